@@ -1,0 +1,129 @@
+#include "app/config.h"
+
+#include <cmath>
+
+#include "app/console.h"
+#include "app/input.h"
+#include "app/numfmt.h"
+#include "app/platform.h"
+#include "app/textio.h"
+
+ConfigVars configVars;
+
+namespace {
+const char* const kConfigPath = "configVars.dat";
+}
+
+ConfigVars defaultConfig() {
+    ConfigVars c;
+    c.screenWidth = 800;
+    c.screenHeight = 600;
+    c.colourDepth = 32;
+    c.fullScreen = 0;
+    c.controlMode = 0;
+    for (int k = 0; k < 6; ++k) {
+        c.axisNegativeFull[k] = -1.0f;
+        c.axisPositiveFull[k] = 1.0f;
+    }
+    c.joystickNumber = 0;
+    // Arrows steer, z and x steer at half rate, up thrusts with both engines
+    // (one key gives full speed), down brakes.
+    const int8_t bindings[10] = {86, 87, 54, 52, 84, 84, 85, 0, 0, 0};
+    for (int i = 0; i < 10; ++i) c.binding[i] = bindings[i];
+    c.option[1] = 1;  // line smoothing
+    c.option[2] = 1;  // engine flames
+    c.option[3] = 1;  // sky dome
+    c.option[4] = 1;  // placed objects
+    c.option[5] = 1;  // flame glow
+    c.joystickFound = -1;
+    return c;
+}
+
+std::string configFileText(const ConfigVars& c) {
+    std::string text;
+    auto line = [&text](const std::string& item) { text += item + "\r\n"; };
+    line(std::to_string(c.screenWidth));
+    line(std::to_string(c.screenHeight));
+    line(std::to_string(c.colourDepth));
+    line(std::to_string(c.fullScreen));
+    line(std::to_string(c.controlMode));
+    for (int k = 0; k < 6; ++k) {
+        line(formatGeneral(c.axisNegativeFull[k]).substr(c.axisNegativeFull[k] < 0 ? 0 : 1));
+        line(formatGeneral(c.axisPositiveFull[k]).substr(c.axisPositiveFull[k] < 0 ? 0 : 1));
+    }
+    line(std::to_string(c.joystickNumber));
+    for (int8_t b : c.binding) line(std::to_string(b));
+    for (int8_t o : c.option) line(std::to_string(o));
+    return text;
+}
+
+void readConfig() {
+    TextReader reader(kConfigPath);
+    if (!reader.isOpen()) {
+        reportProblem(kConfigPath, "missing; using 800x600 windowed with keyboard controls");
+        configVars = defaultConfig();
+    } else {
+        ConfigVars& c = configVars;
+        c.screenWidth = reader.readInt();
+        c.screenHeight = reader.readInt();
+        c.colourDepth = reader.readByte();
+        c.fullScreen = reader.readByte();
+        c.controlMode = reader.readByte();
+        for (int k = 0; k < 6; ++k) {
+            c.axisNegativeFull[k] = reader.readSingle();
+            c.axisPositiveFull[k] = reader.readSingle();
+        }
+        c.joystickNumber = reader.readByte();
+        for (int8_t& b : c.binding) b = reader.readByte();
+        for (int8_t& o : c.option) o = reader.readByte();
+    }
+
+    configVars.joystickFound = -1;
+    for (int id = 0; id < 16; ++id) {
+        JoystickReading discarded;
+        if (platformReadJoystick(id, discarded)) configVars.joystickFound = static_cast<int8_t>(id);
+    }
+}
+
+int bindingKeyCode(int code) {
+    if (code >= 29 && code <= 54) return 97 + (code - 29);   // a to z
+    if (code >= 55 && code <= 64) return 48 + (code - 55);   // 0 to 9
+    if (code >= 65 && code <= 74) return 256 + (code - 65);  // keypad 0 to 9
+    static const int kRest[] = {
+        kKeyLeftCtrl, kKeyRightCtrl, kKeyLeftShift, kKeyRightShift, kKeySpace, kKeyTab, kKeyReturn,
+        kKeyLeftAlt, kKeyRightAlt, kKeyUp, kKeyDown, kKeyLeft, kKeyRight, kKeyInsert, kKeyHome,
+        kKeyEnd, kKeyDelete, kKeyPageUp, kKeyPageDown, kKeyPadPeriod, kKeyPadDivide,
+        kKeyPadMultiply, kKeyPadMinus, kKeyPadPlus, kKeyPadEnter,
+    };
+    if (code >= 75 && code <= 99) return kRest[code - 75];
+    return -1;
+}
+
+float controlAxis(int axis) {
+    if (axis < 0 || axis > 9) return 0.0f;
+    const int code = configVars.binding[axis];
+    double value = 0.0;
+    if (configVars.controlMode == 0) {
+        int key = bindingKeyCode(code);
+        if (key >= 0 && keyDown(key)) value = 1.0;
+    } else if (configVars.controlMode == 1 && configVars.joystickFound != -1) {
+        JoystickReading reading;
+        if (platformReadJoystick(configVars.joystickNumber, reading)) {
+            if (code >= 1 && code <= 16) {
+                uint32_t mask = static_cast<uint32_t>(roundEven(std::pow(2.0, code - 1)));
+                if (reading.buttons & mask) value = 1.0;
+            } else if (code >= 17 && code <= 28) {
+                const int k = (code - 17) / 2;
+                double r = reading.axes[k];
+                if (std::fabs(r) < 0.02) r = 0.0;
+                if ((code - 17) % 2 == 0) {
+                    if (r < 0) value = std::floor(r / configVars.axisNegativeFull[k] * 128.0) / 128.0;
+                } else {
+                    if (r > 0) value = std::floor(r / configVars.axisPositiveFull[k] * 128.0) / 128.0;
+                }
+            }
+        }
+    }
+    if (value > 1.0) value = 1.0;  // no lower clamp: a reversed calibration goes negative
+    return static_cast<float>(value);
+}

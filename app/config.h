@@ -1,0 +1,28 @@
+// configVars.dat: screen, controls, joystick calibration and option flags.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct ConfigVars {
+    int32_t screenWidth = 0;
+    int32_t screenHeight = 0;
+    int8_t colourDepth = 0;
+    int8_t fullScreen = 0;
+    int8_t controlMode = 0;  // 0 keyboard, 1 joystick
+    float axisNegativeFull[6] = {};
+    float axisPositiveFull[6] = {};
+    int8_t joystickNumber = 0;
+    int8_t binding[10] = {};
+    int8_t option[24] = {};
+    int8_t joystickFound = -1;
+};
+extern ConfigVars configVars;
+
+// The defaults used when configVars.dat is missing, and shipped as the file.
+ConfigVars defaultConfig();
+std::string configFileText(const ConfigVars& config);
+
+void readConfig();
+float controlAxis(int axis);
+// SDL key code named by a keyboard binding code, or -1.
+int bindingKeyCode(int code);

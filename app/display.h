@@ -1,0 +1,31 @@
+// The window, its viewport and the matrices read back at set-up.
+#pragma once
+
+struct DisplayState {
+    int width = 0;
+    int height = 0;
+    int depth = 0;
+    bool surface = false;  // the window exists
+    int viewport[4] = {0, 0, 0, 0};
+    int viewportHeight = 0;
+    int viewportMode = 0;  // 0 full window, 1 letterbox 1680:1050
+    double projectionMatrix[16] = {};
+    double baseModelview[16] = {};
+    float degToRad = 0.0f;
+};
+extern DisplayState displayState;
+
+// The single-precision degrees-to-radians factor; also stored in displayState.
+constexpr float kDegToRad = static_cast<float>(0.017453292222222219);
+// Going back from radians uses this pi.
+constexpr double kRadToDeg = 180.0 / 3.14159;
+
+// Letterbox geometry, shared by setViewportMode and its tests.
+struct ViewportRect {
+    int x, y, width, height;
+};
+ViewportRect letterboxRect(int width, int height);
+
+// GL layer: applies the viewport for mode 0 or 1 and reads it back.
+void setViewportMode(int mode);
+void initVideo();

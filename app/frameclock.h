@@ -1,0 +1,19 @@
+// Frame timing shared by every mode's loop.
+#pragma once
+#include <cstdint>
+
+struct FrameClock {
+    int32_t tick = 0;
+    int32_t delta = 0;
+    double timeFactor = 0.0;  // smoothed frame time in units of 20 ms
+    int32_t frameCounter = 0;
+    int32_t fps = 0;
+    int32_t nextSecond = 0;
+    int32_t keyGuardTick = 0;
+};
+extern FrameClock frameClock;
+extern int loopExit;  // a mode's loop runs while this is not 1
+
+void tickFrameClock();
+void endOfFrame();
+void raceLoop();

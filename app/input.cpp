@@ -1,0 +1,53 @@
+#include "app/input.h"
+
+#include "app/display.h"
+#include "app/numfmt.h"
+#include "app/platform.h"
+#include "app/startup.h"
+
+InputState inputState;
+
+bool keyDown(int code) {
+    return inputState.keyState && code >= 0 && code < kKeyStateSize && inputState.keyState[code] == 1;
+}
+
+void pollInput() {
+    MouseData& mouse = inputState.mouseData;
+    mouse.scrollUp = 0;
+    mouse.scrollDown = 0;
+    const int previousX = mouse.x;
+    const int previousY = mouse.y;
+
+    PlatformEvent event;
+    while (platformPollEvent(event)) {
+        if (event.type == PlatformEventType::MouseButtonDown) {
+            if (event.button == 4) mouse.scrollUp = 1;
+            if (event.button == 5) mouse.scrollDown = 1;
+        } else if (event.type == PlatformEventType::Quit) {
+            quit();
+        }
+    }
+
+    inputState.keyState = platformKeyState();
+    inputState.buttonMask = platformMouseState(inputState.rawX, inputState.rawY);
+
+    // Stretch the letterboxed viewport over the whole window height.
+    const int viewportY = displayState.viewport[1];
+    const int viewportH = displayState.viewport[3];
+    if (viewportH != 0) {
+        int32_t offset = inputState.rawY - viewportY;
+        int32_t scaled = offset * displayState.height;
+        inputState.rawY = roundEven(static_cast<double>(scaled) / viewportH);
+    }
+
+    mouse.x = inputState.rawX;
+    mouse.y = inputState.rawY;
+
+    mouse.buttonDown = 0;
+    if (inputState.buttonMask & 1) mouse.buttonDown = 1;
+    if (inputState.buttonMask & 2) mouse.buttonDown = 2;
+    if (inputState.buttonMask & 4) mouse.buttonDown = 3;
+
+    mouse.deltaX = mouse.x - previousX;
+    mouse.deltaY = mouse.y - previousY;
+}

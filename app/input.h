@@ -1,0 +1,40 @@
+// The per-frame input snapshot; everything reads this, never SDL.
+#pragma once
+#include <cstdint>
+
+struct MouseData {
+    int x = 0;
+    int y = 0;
+    double x3d = 0, y3d = 0, z3d = 0;
+    uint8_t scrollUp = 0;
+    uint8_t scrollDown = 0;
+    int buttonDown = 0;  // 0 none, 1 left, 2 middle, 3 right
+    int deltaX = 0;
+    int deltaY = 0;
+};
+
+struct InputState {
+    const uint8_t* keyState = nullptr;  // indexed by SDL key code
+    int rawX = 0;
+    int rawY = 0;
+    uint8_t buttonMask = 0;
+    MouseData mouseData;
+};
+extern InputState inputState;
+
+// True when the key code is down in the latest snapshot.
+bool keyDown(int code);
+
+void pollInput();
+
+// Key codes the game reads by number (SDL 1.2 values).
+enum KeyCode : int {
+    kKeyTab = 9, kKeyReturn = 13, kKeyEscape = 27, kKeySpace = 32, kKeyDelete = 127,
+    kKeyPad0 = 256, kKeyPadPeriod = 266, kKeyPadDivide = 267, kKeyPadMultiply = 268,
+    kKeyPadMinus = 269, kKeyPadPlus = 270, kKeyPadEnter = 271,
+    kKeyUp = 273, kKeyDown = 274, kKeyRight = 275, kKeyLeft = 276,
+    kKeyInsert = 277, kKeyHome = 278, kKeyEnd = 279, kKeyPageUp = 280, kKeyPageDown = 281,
+    kKeyRightShift = 303, kKeyLeftShift = 304, kKeyRightCtrl = 305, kKeyLeftCtrl = 306,
+    kKeyRightAlt = 307, kKeyLeftAlt = 308,
+    kKeyStateSize = 512,
+};

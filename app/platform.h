@@ -1,0 +1,73 @@
+// The only door to SDL. Two implementations sit behind it: platform_sdl.cpp
+// for the game and the GL tests, platform_fake.cpp for windowless tests.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Event kinds the game cares about; everything else arrives as Other.
+enum class PlatformEventType { Other, MouseButtonDown, Quit };
+struct PlatformEvent {
+    PlatformEventType type = PlatformEventType::Other;
+    int button = 0;
+};
+
+// One joystick reading: buttons as a bit mask, six axes X Y Z R U V in -1..1,
+// -1000 for an axis the device lacks.
+struct JoystickReading {
+    uint32_t buttons = 0;
+    float axes[6] = {0, 0, 0, 0, 0, 0};
+};
+
+// A decoded image, rows top first, each row padded to a multiple of 4 bytes.
+struct DecodedImage {
+    int width = 0;
+    int height = 0;
+    int bytesPerPixel = 0;
+    int pitch = 0;
+    std::vector<unsigned char> pixels;
+};
+
+struct VideoRequest {
+    int width = 800;
+    int height = 600;
+    int depth = 32;
+    bool fullScreen = false;
+    int multisampleSamples = 0;  // 0: no multisample attributes
+    const char* caption = "";
+};
+
+// Clock and pacing.
+uint32_t platformTicks();
+void platformSleep(int ms);
+
+// Video: false when SDL or the video mode cannot be had.
+bool platformInitSubsystems();
+bool platformOpenWindow(const VideoRequest& request);
+void platformShowCursor(bool show);
+void platformSwapBuffers();
+void platformShutdown();  // SDL_Quit
+
+// Input.
+bool platformPollEvent(PlatformEvent& event);
+void platformPumpEvents();
+const uint8_t* platformKeyState();               // indexed by SDL key code
+uint8_t platformMouseState(int& x, int& y);     // button bits 1 left, 2 middle, 4 right
+bool platformHasInputFocus();
+
+// Joystick reader: false when id does not answer.
+bool platformReadJoystick(int id, JoystickReading& reading);
+
+// Images through SDL_image, converted to 3 or 4 bytes per pixel (R, G, B[, A]).
+// false (and no pixels) when the file cannot be decoded.
+bool platformDecodeImage(const std::string& fsPath, int bytesPerPixel, DecodedImage& out);
+
+// Process end.
+[[noreturn]] void platformExit(int status);
+
+// Console text: row and column start at 1.
+void platformConsoleMove(int row, int column);
+void platformConsoleWrite(const std::string& text);
+
+// Lines about missing or bad data go to stderr, away from the read-out rows.
+void platformReportLine(const std::string& text);

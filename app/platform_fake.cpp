@@ -1,0 +1,102 @@
+#include "app/platform_fake.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+
+#include "app/input.h"
+
+namespace {
+struct FakeState {
+    uint32_t ticks = 0;
+    uint8_t keys[kKeyStateSize] = {};
+    int mouseX = 0, mouseY = 0;
+    uint8_t buttons = 0;
+    std::deque<PlatformEvent> events;
+    bool focus = true;
+    bool joyAnswers[16] = {};
+    JoystickReading joy[16];
+    int joyReads = 0;
+    std::string console;
+    std::string reports;
+    int slept = 0;
+    int swaps = 0;
+};
+FakeState fake;
+}  // namespace
+
+void fakeReset() { fake = FakeState(); }
+void fakeSetTicks(uint32_t ticks) { fake.ticks = ticks; }
+void fakeAdvanceTicks(uint32_t ms) { fake.ticks += ms; }
+void fakeSetKey(int code, bool down) {
+    if (code >= 0 && code < kKeyStateSize) fake.keys[code] = down ? 1 : 0;
+}
+void fakeSetMouse(int x, int y, uint8_t buttons) {
+    fake.mouseX = x;
+    fake.mouseY = y;
+    fake.buttons = buttons;
+}
+void fakePushEvent(const PlatformEvent& event) { fake.events.push_back(event); }
+void fakeSetFocus(bool focus) { fake.focus = focus; }
+void fakeSetJoystick(int id, bool answers, const JoystickReading& reading) {
+    if (id < 0 || id >= 16) return;
+    fake.joyAnswers[id] = answers;
+    fake.joy[id] = reading;
+}
+int fakeJoystickReads() { return fake.joyReads; }
+std::string& fakeConsoleText() { return fake.console; }
+std::string& fakeReportText() { return fake.reports; }
+int fakeSleptMs() { return fake.slept; }
+int fakeSwapCount() { return fake.swaps; }
+
+uint32_t platformTicks() { return fake.ticks; }
+void platformSleep(int ms) {
+    fake.slept += ms;
+    fake.ticks += static_cast<uint32_t>(ms);
+}
+bool platformInitSubsystems() { return true; }
+bool platformOpenWindow(const VideoRequest&) { return true; }
+void platformShowCursor(bool) {}
+void platformSwapBuffers() { ++fake.swaps; }
+void platformShutdown() {}
+
+bool platformPollEvent(PlatformEvent& event) {
+    if (fake.events.empty()) return false;
+    event = fake.events.front();
+    fake.events.pop_front();
+    return true;
+}
+void platformPumpEvents() {}
+const uint8_t* platformKeyState() { return fake.keys; }
+uint8_t platformMouseState(int& x, int& y) {
+    x = fake.mouseX;
+    y = fake.mouseY;
+    return fake.buttons;
+}
+bool platformHasInputFocus() { return fake.focus; }
+
+bool platformReadJoystick(int id, JoystickReading& reading) {
+    ++fake.joyReads;
+    if (id < 0 || id >= 16 || !fake.joyAnswers[id]) return false;
+    reading = fake.joy[id];
+    return true;
+}
+
+bool platformDecodeImage(const std::string&, int, DecodedImage& out) {
+    out = DecodedImage();
+    return false;
+}
+
+void platformExit(int status) {
+    std::fflush(stdout);
+    std::exit(status);
+}
+
+void platformConsoleMove(int row, int column) {
+    fake.console += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+void platformConsoleWrite(const std::string& text) { fake.console += text; }
+void platformReportLine(const std::string& text) {
+    fake.reports += text + "\n";
+    std::fprintf(stderr, "%s\n", text.c_str());
+}

@@ -1,0 +1,21 @@
+// Controls for the windowless platform: tests feed ticks, keys, the pointer,
+// events, focus and joystick readings, and read back what went to the console.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "app/platform.h"
+
+void fakeReset();
+void fakeSetTicks(uint32_t ticks);
+void fakeAdvanceTicks(uint32_t ms);
+void fakeSetKey(int code, bool down);
+void fakeSetMouse(int x, int y, uint8_t buttons);
+void fakePushEvent(const PlatformEvent& event);
+void fakeSetFocus(bool focus);
+void fakeSetJoystick(int id, bool answers, const JoystickReading& reading);
+int fakeJoystickReads();          // reads since the last reset
+std::string& fakeConsoleText();   // everything written to the console
+std::string& fakeReportText();    // every problem line, each ending in '\n'
+int fakeSleptMs();                // total sleep requested
+int fakeSwapCount();

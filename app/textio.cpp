@@ -1,0 +1,159 @@
+#include "app/textio.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/paths.h"
+
+namespace {
+constexpr size_t kTextMax = 4096;
+constexpr size_t kIntMax = 11;
+constexpr size_t kRealMax = 22;
+
+bool isBlank(int c) { return c == ' ' || c == '\t'; }
+bool isLineEnd(int c) { return c == '\r' || c == '\n'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+TextReader::TextReader(const std::string& gamePath) {
+    file_ = openGameFile(gamePath, "rb");
+    item_.reserve(kTextMax);
+}
+
+TextReader::~TextReader() {
+    if (file_) std::fclose(file_);
+}
+
+bool TextReader::fill() {
+    if (!file_) return false;
+    len_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+    pos_ = 0;
+    return len_ > 0;
+}
+
+int TextReader::peekChar() {
+    if (pos_ >= len_ && !fill()) return EOF;
+    return static_cast<unsigned char>(buffer_[pos_]);
+}
+
+int TextReader::getChar() {
+    if (pos_ >= len_ && !fill()) return EOF;
+    return static_cast<unsigned char>(buffer_[pos_++]);
+}
+
+bool TextReader::atEnd() {
+    for (;;) {
+        int c = peekChar();
+        if (c == EOF) return true;
+        if (!isBlank(c) && !isLineEnd(c)) return false;
+        ++pos_;
+    }
+}
+
+std::string_view TextReader::readItem(bool numberMode, size_t maxLength) {
+    item_.clear();
+    if (atEnd()) return {};
+
+    if (peekChar() == '"') {
+        ++pos_;
+        for (;;) {
+            int c = getChar();
+            if (c == EOF || c == '"') break;
+            if (isLineEnd(c)) {  // an unclosed quote stops at its line end
+                if (c == '\r' && peekChar() == '\n') ++pos_;
+                return item_;
+            }
+            if (item_.size() < maxLength) item_.push_back(static_cast<char>(c));
+        }
+        while (isBlank(peekChar())) ++pos_;
+        int c = peekChar();
+        if (c == ',' || c == '\n') {
+            ++pos_;
+        } else if (c == '\r') {
+            ++pos_;
+            if (peekChar() == '\n') ++pos_;
+        }
+        return item_;
+    }
+
+    // Scan the buffer in runs; a blank ends a number item on its own, so a
+    // comma right after it is left for the next item.
+    for (;;) {
+        if (item_.size() >= maxLength) return item_;  // cut: the rest is the next item
+        if (pos_ >= len_ && !fill()) return item_;
+        size_t start = pos_;
+        size_t room = maxLength - item_.size();
+        size_t limit = len_ - start > room ? start + room : len_;
+        size_t i = start;
+        while (i < limit) {
+            char c = buffer_[i];
+            if (c == ',' || c == '\n' || c == '\r' || (numberMode && (c == ' ' || c == '\t'))) break;
+            ++i;
+        }
+        item_.append(buffer_ + start, i - start);
+        pos_ = i;
+        if (i < limit) {
+            char c = buffer_[pos_++];
+            if (c == '\r' && peekChar() == '\n') ++pos_;
+            return item_;
+        }
+    }
+}
+
+std::string_view TextReader::readText() { return readItem(false, kTextMax); }
+
+int32_t TextReader::readInt() { return parseIntPrefix(readItem(true, kIntMax)); }
+
+int8_t TextReader::readByte() {
+    return static_cast<int8_t>(static_cast<uint8_t>(static_cast<uint32_t>(readInt()) & 0xFFu));
+}
+
+float TextReader::readSingle() { return static_cast<float>(parseDecimalPrefix(readItem(true, kRealMax))); }
+
+double TextReader::readDouble() { return parseDecimalPrefix(readItem(true, kRealMax)); }
+
+int32_t parseIntPrefix(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && isBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    uint32_t value = 0;  // wraps like a 32-bit register on overlong digits
+    for (; i < text.size() && isDigit(text[i]); ++i) value = value * 10u + static_cast<uint32_t>(text[i] - '0');
+    if (negative) value = 0u - value;
+    return static_cast<int32_t>(value);
+}
+
+double parseDecimalPrefix(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && isBlank(text[i])) ++i;
+    size_t start = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t digits = 0;
+    while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return 0.0;
+    size_t end = i;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        if (j < text.size() && isDigit(text[j])) {
+            while (j < text.size() && isDigit(text[j])) ++j;
+            end = j;
+        }
+    }
+    char local[64];
+    size_t n = end - start;
+    if (n < sizeof local) {
+        std::memcpy(local, text.data() + start, n);
+        local[n] = 0;
+        return std::strtod(local, nullptr);
+    }
+    std::string copy(text.substr(start, n));
+    return std::strtod(copy.c_str(), nullptr);
+}

@@ -1,0 +1,44 @@
+// The one reader of every text file the game reads: buffered, item by item.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+class TextReader {
+public:
+    // gamePath uses backslashes as the game stores it.
+    explicit TextReader(const std::string& gamePath);
+    ~TextReader();
+    TextReader(const TextReader&) = delete;
+    TextReader& operator=(const TextReader&) = delete;
+
+    bool isOpen() const { return file_ != nullptr; }
+    // True once only blanks and line ends remain.
+    bool atEnd();
+
+    // Text mode: an item of at most 4096 characters, blanks inside kept.
+    // The view stays valid until the next read.
+    std::string_view readText();
+    // Number mode: a blank after the first character also ends the item.
+    int32_t readInt();
+    int8_t readByte();
+    float readSingle();
+    double readDouble();
+
+private:
+    int peekChar();
+    int getChar();
+    bool fill();
+    std::string_view readItem(bool numberMode, size_t maxLength);
+
+    FILE* file_ = nullptr;
+    char buffer_[1 << 16];
+    size_t pos_ = 0;
+    size_t len_ = 0;
+    std::string item_;
+};
+
+// Conversions shared by the readers, exposed for the loaders' own pieces.
+int32_t parseIntPrefix(std::string_view text);
+double parseDecimalPrefix(std::string_view text);  // leading blanks skipped; nothing readable gives 0
