@@ -1,0 +1,62 @@
+// The ship's state, the hover probes and the debug tweak values.
+#pragma once
+#include <cstdint>
+
+#include "model/model.h"
+
+struct ShipState {
+    Vec3f position;
+    Vec3f velocity;
+    float pitch = 0, heading = 0, roll = 0;
+    Vec3f cameraPosition;
+    float cameraPitch = 0, cameraHeading = 0, cameraRoll = 0;
+    int32_t currentNode = 0;
+    float thrust1 = 0, thrust2 = 0, brake = 0;
+    float steerLeft = 0, steerRight = 0, halfSteerLeft = 0, halfSteerRight = 0;
+    float thrustFraction = 0;
+    float trackAlignment = 0;
+    float enginePower = 0;
+    float speed = 0;
+    float hoverHeight = 0;
+    float viewOffsetY = 0, viewOffsetZ = 0;
+    // Race assets and the start flag.
+    int32_t raceAssetsLoaded = 0;
+    int32_t shipModel = 0;
+    int32_t shipList = 0;
+    int32_t overlayTexture = 0;
+    float hudOpacity = 0;
+    int32_t rocketsTexture = 0;
+    int32_t minesTexture = 0;
+    int32_t glowTexture = 0;
+    int32_t raceStart = 0;
+};
+extern ShipState shipState;
+extern int previousNearest;
+
+struct HoverProbe {
+    float elevation = 0;
+    float azimuth = 0;
+    float forceScale = 0;
+    float forceLevel = 0;
+    float hitHeight = 0;  // 0 means no hit yet
+    Vec3f direction;
+    Vec3f turnedDirection;
+    Vec3f projectionAngles;
+    Vec3f rayTop;
+    Vec3f rayBottom;
+    float unused[3] = {0, 0, 0};
+};
+constexpr int kProbeSlots = 12;
+extern HoverProbe hoverProbes[kProbeSlots];
+extern int probeCount;
+extern float probeLocalPosition[13][3];
+void allocateProbes();  // start-up: 12 zeroed probes, zeroed local positions
+
+extern float debugTweak[7];
+
+void shipPhysicsStep();
+void setUpProbes();
+void placeProbeRays();
+void updateHoverHeight();
+void collideWithTrack(int node);
+void debugKeys();

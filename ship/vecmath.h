@@ -1,0 +1,29 @@
+// Vector operations on single-precision 3-vectors, and a small matrix stack
+// that reproduces the GL modelview calls the simulation needs.
+#pragma once
+#include "model/model.h"
+
+struct HoverProbe;
+
+Vec3f faceNormal(const Vec3f& p1, const Vec3f& p2, const Vec3f& p3);
+float angleBetween(const Vec3f& a, const Vec3f& b);
+float cosBetween(const Vec3f& a, const Vec3f& b);
+int planeSide(const Vec3f& planePoint, const Vec3f& normal, const Vec3f& q);
+Vec3f transformPoint(const Vec3f& v);  // through the current matrix of our own stack
+Vec3f rotateEuler(const Vec3f& p, float ax, float ay, float az);
+Vec3f sphericalPoint(float radiusR, float radiusV, float theta, float phi);
+void directionFromAngles(HoverProbe& probe);
+void projectionAngles(HoverProbe& probe);
+void normaliseDirection(HoverProbe& probe);
+
+// Our own modelview stack: same values as glPushMatrix, glLoadIdentity,
+// glTranslatef, glRotatef, glScalef, column-major like GL.
+namespace matrixStack {
+void push();
+void pop();
+void loadIdentity();
+void translate(float x, float y, float z);
+void rotate(float degrees, float x, float y, float z);
+void scale(float x, float y, float z);
+const double* current();  // 16 values, column-major
+}  // namespace matrixStack

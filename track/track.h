@@ -1,0 +1,98 @@
+// The track tables: 32 control points, 512 sampled nodes, styles and TrackInfo.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/model.h"
+
+constexpr int kSegmentSlots = 32;
+constexpr int kNodeSlots = 512;
+constexpr int kNodesPerSegment = 16;
+
+// A fixed 32-character text, NUL padded, compared byte for byte.
+struct FixedName {
+    char text[33] = {};
+    void assign(const std::string& value);  // cut to 32 characters
+    std::string str() const { return std::string(text); }
+    bool operator==(const FixedName& other) const;
+};
+
+struct SegmentObject {
+    float x = 0;
+    float z = 0;
+    int32_t model = 0;
+    int32_t list = 0;
+    float scale = 0;
+    float yaw = 0;
+};
+
+struct TrackSegment {
+    Vec3f position;
+    int32_t solidList = 0;
+    int32_t wireList = 0;
+    int32_t objectCount = 0;
+    std::vector<SegmentObject> objects;
+};
+
+struct TrackNode {
+    Vec3f position;
+    Vec3f forward;
+    Vec3f up;
+    Vec3f side;
+    float bank = 0;
+    int32_t styleIndex = 0;
+    FixedName styleName;
+};
+
+struct SegmentStyle {
+    FixedName name;
+    int32_t meshModel = 0;
+    int32_t clipModel = 0;
+    int32_t clipScratchModel = 0;
+};
+
+struct TrackInfo {
+    int32_t startNode = 0;
+    Vec3f domePosition;
+    float domeScale = 0;
+    Vec3f editorOffset;
+    float editorPitch = 0;
+    float editorYaw = 0;
+};
+
+extern int segmentCount;
+extern int nodeCount;
+extern TrackSegment trackSegments[kSegmentSlots];
+extern TrackNode trackNodes[kNodeSlots];
+extern std::vector<SegmentStyle> segmentStyles;
+extern int styleCount;
+extern TrackInfo trackInfo;
+
+// Start-up: counts, the circle of control points, fresh list names per segment.
+// newListName gives one display-list name per call (glGenLists in the game).
+void initTrackTables(uint32_t (*newListName)());
+Vec3f startCirclePoint(int segment);
+
+inline int nextNode(int n) { return n + 1 >= nodeCount ? 0 : n + 1; }
+inline int previousNode(int n) { return n <= 0 ? nodeCount - 1 : n - 1; }
+
+// Track file.
+bool loadTrack();  // false when the file is missing or not a complete track
+bool saveTrack();
+std::string trackFileText();  // the file's contents, as saveTrack writes them
+
+// Geometry.
+void buildTrackNodes();
+void resolveSegmentStyles();
+void addSegmentStyle(const std::string& name);
+int findModelByName(const std::string& name);  // -1 for none
+Vec3f bendPoint(int node, const Vec3f& meshPoint);
+void resetTrack();
+void shrinkTrack();
+void growTrack();
+void smoothTrack();
+
+// Drawing lists (GL layer).
+void buildTrackLists();
+void buildObjectList(int model, uint32_t list);
