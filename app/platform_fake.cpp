@@ -21,6 +21,8 @@ struct FakeState {
     std::string reports;
     int slept = 0;
     int swaps = 0;
+    int polls = 0;
+    void (*pollHook)(int) = nullptr;
 };
 FakeState fake;
 }  // namespace
@@ -48,6 +50,7 @@ std::string& fakeConsoleText() { return fake.console; }
 std::string& fakeReportText() { return fake.reports; }
 int fakeSleptMs() { return fake.slept; }
 int fakeSwapCount() { return fake.swaps; }
+void fakeOnPoll(void (*hook)(int)) { fake.pollHook = hook; }
 
 uint32_t platformTicks() { return fake.ticks; }
 void platformSleep(int ms) {
@@ -61,6 +64,7 @@ void platformSwapBuffers() { ++fake.swaps; }
 void platformShutdown() {}
 
 bool platformPollEvent(PlatformEvent& event) {
+    if (fake.pollHook) fake.pollHook(++fake.polls);
     if (fake.events.empty()) return false;
     event = fake.events.front();
     fake.events.pop_front();

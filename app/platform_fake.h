@@ -19,3 +19,5 @@ std::string& fakeConsoleText();   // everything written to the console
 std::string& fakeReportText();    // every problem line, each ending in '\n'
 int fakeSleptMs();                // total sleep requested
 int fakeSwapCount();
+// Called at the start of every event poll with the number of polls so far.
+void fakeOnPoll(void (*hook)(int pollCount));
