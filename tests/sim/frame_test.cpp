@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "app/display.h"
+#include "app/frameclock.h"
+#include "app/input.h"
+#include "app/platform_fake.h"
+
+namespace {
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fakeReset();
+        frameClock = FrameClock();
+        loopExit = 0;
+        inputState = InputState();
+        displayState = DisplayState();
+        displayState.width = 800;
+        displayState.height = 600;
+    }
+};
+
+TEST_F(FrameTest, LetterboxTable) {
+    const struct {
+        int w, h;
+        ViewportRect box;
+    } cases[] = {
+        {800, 600, {0, 50, 800, 500}},
+        {1280, 1024, {0, 112, 1280, 800}},
+        {1680, 1050, {0, 0, 1680, 1050}},
+        {1280, 720, {0, -40, 1280, 800}},  // wider than 1680:1050: taller than the window
+        {640, 480, {0, 40, 640, 400}},
+    };
+    for (const auto& c : cases) {
+        ViewportRect r = letterboxRect(c.w, c.h);
+        EXPECT_EQ(r.x, c.box.x);
+        EXPECT_EQ(r.y, c.box.y) << c.w << "x" << c.h;
+        EXPECT_EQ(r.width, c.box.width);
+        EXPECT_EQ(r.height, c.box.height) << c.w << "x" << c.h;
+    }
+}
+
+TEST_F(FrameTest, TimeFactorAveragesWithWeightOneHalf) {
+    double expected[] = {0.5, 0.75, 0.875, 0.9375};
+    for (double e : expected) {
+        fakeAdvanceTicks(20);
+        tickFrameClock();
+        EXPECT_DOUBLE_EQ(frameClock.timeFactor, e);
+        EXPECT_EQ(frameClock.delta, 20);
+    }
+    frameClock.timeFactor = 1.0;
+    fakeAdvanceTicks(40);
+    tickFrameClock();
+    EXPECT_DOUBLE_EQ(frameClock.timeFactor, 1.5);
+    fakeAdvanceTicks(20);
+    tickFrameClock();
+    EXPECT_DOUBLE_EQ(frameClock.timeFactor, 1.25);
+}
+
+TEST_F(FrameTest, FramesPerSecondUpdatesOncePerSecond) {
+    fakeSetTicks(5);
+    tickFrameClock();
+    EXPECT_EQ(frameClock.fps, 1);  // nextSecond was still 0
+    EXPECT_EQ(frameClock.nextSecond, 1005);
+    for (int i = 0; i < 50; ++i) {
+        fakeAdvanceTicks(20);
+        tickFrameClock();
+    }
+    EXPECT_EQ(frameClock.tick, 1005);
+    EXPECT_EQ(frameClock.fps, 1);  // 1005 is not greater than 1005
+    fakeAdvanceTicks(20);
+    tickFrameClock();
+    EXPECT_EQ(frameClock.fps, 51);
+    EXPECT_EQ(frameClock.frameCounter, 0);
+}
+
+TEST_F(FrameTest, LoopWithoutFocusOnlyPolls) {
+    fakeSetFocus(false);
+    fakeOnPoll([](int polls) {
+        if (polls == 5) {
+            fakeSetFocus(true);
+            loopExit = 1;  // the pass that regains focus runs to its end, then the loop stops
+        }
+    });
+    raceLoop();
+    fakeOnPoll(nullptr);
+    EXPECT_EQ(fakeSwapCount(), 1);
+    EXPECT_EQ(fakeSleptMs(), 20);
+    EXPECT_EQ(loopExit, 0);
+    EXPECT_EQ(frameClock.keyGuardTick, frameClock.tick + 150);
+}
+
+TEST_F(FrameTest, PointerRescaleButtonsWheelAndDeltas) {
+    // Letterbox of an 800x600 window: viewport y 50, height 500.
+    displayState.viewport[1] = 50;
+    displayState.viewport[3] = 500;
+    const struct {
+        int raw, y;
+    } rows[] = {{50, 0}, {300, 300}, {550, 600}};
+    for (const auto& r : rows) {
+        fakeSetMouse(10, r.raw, 0);
+        pollInput();
+        EXPECT_EQ(inputState.mouseData.y, r.y) << r.raw;
+    }
+    // Full window: unchanged.
+    displayState.viewport[1] = 0;
+    displayState.viewport[3] = 600;
+    fakeSetMouse(30, 123, 1 | 4);
+    pollInput();
+    EXPECT_EQ(inputState.mouseData.y, 123);
+    EXPECT_EQ(inputState.mouseData.x, 30);
+    EXPECT_EQ(inputState.mouseData.deltaX, 20);
+    EXPECT_EQ(inputState.mouseData.deltaY, 123 - 600);
+    EXPECT_EQ(inputState.mouseData.buttonDown, 3);  // right beats left
+    fakeSetMouse(30, 123, 1 | 2);
+    pollInput();
+    EXPECT_EQ(inputState.mouseData.buttonDown, 2);
+    EXPECT_EQ(inputState.mouseData.deltaX, 0);
+
+    PlatformEvent up{PlatformEventType::MouseButtonDown, 4};
+    PlatformEvent down{PlatformEventType::MouseButtonDown, 5};
+    fakePushEvent(up);
+    fakePushEvent(up);
+    pollInput();
+    EXPECT_EQ(inputState.mouseData.scrollUp, 1);
+    EXPECT_EQ(inputState.mouseData.scrollDown, 0);
+    fakePushEvent(down);
+    pollInput();
+    EXPECT_EQ(inputState.mouseData.scrollUp, 0);
+    EXPECT_EQ(inputState.mouseData.scrollDown, 1);
+    pollInput();
+    EXPECT_EQ(inputState.mouseData.scrollDown, 0);
+    fakeSetKey(kKeyEscape, true);
+    EXPECT_TRUE(keyDown(kKeyEscape));
+}
+
+TEST_F(FrameTest, ClosingTheWindowEndsTheProcessWithStatusOne) {
+    EXPECT_EXIT(
+        {
+            fakePushEvent(PlatformEvent{PlatformEventType::Quit, 0});
+            pollInput();
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
