@@ -18,3 +18,8 @@ void buildDomeList();
 void drawEngineFlames();
 void captureGlow();
 void compositeGlow();
+
+// A cheaper bloom kept for measurement beside the one above, not used by the
+// race: the 15 layers summed at 128 x 128 during the capture, then one quad.
+void captureGlowSummed();
+void compositeGlowSummed();

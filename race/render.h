@@ -9,6 +9,15 @@ void drawSegmentObjects();
 void drawShip();
 void drawTrackSegments();
 
+// The camera of every 3-D race pass: pushes the modelview, then view offset,
+// camera heading and minus the camera position. Light 0 goes to (-3, 3, -3)
+// either before the last translation (it keeps that offset from the camera)
+// or after it (it stands at that world point).
+enum class LightPlacement { CameraRelative, WorldPoint };
+void pushRaceView(LightPlacement light);
+// The ship's model transform, shared by the ship and its flames.
+void applyShipTransform();
+
 // The segment at `offset` from the ship's segment, wrapped once into 0..31.
 // A node outside the table gives -1 rather than an index past the end.
 inline int windowSegment(int currentNode, int offset) {

@@ -1,0 +1,303 @@
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+
+#include "app/display.h"
+#include "app/numfmt.h"
+#include "app/random.h"
+#include "race/effects.h"
+#include "race/glhelpers.h"
+#include "race/render.h"
+#include "ship/ship.h"
+#include "ship/vecmath.h"
+
+namespace {
+
+struct DomeLayer {
+    float radius;
+    float inset;
+    float colourOffset;
+};
+
+void domeCorner(const DomeLayer& layer, float brightness, double theta, double phi, double colourPhi) {
+    const DomeColour c = domeColour(static_cast<float>(theta), static_cast<float>(colourPhi + layer.colourOffset));
+    glColor3f(brightness * c.r, brightness * c.g, brightness * c.b);
+    const Vec3f p = sphericalPoint(layer.radius, 0.5f * layer.radius, static_cast<float>(theta), static_cast<float>(phi));
+    glVertex3f(p.x, p.y, p.z);
+}
+
+void domeCorner(const DomeLayer& layer, float brightness, double theta, double phi) {
+    domeCorner(layer, brightness, theta, phi, phi);
+}
+
+struct P3 {
+    double x, y, z;
+};
+P3 operator+(P3 a, P3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+P3 operator-(P3 a, P3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+P3 operator*(double k, P3 a) { return {k * a.x, k * a.y, k * a.z}; }
+double length(P3 a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+void vertex(P3 a) { glVertex3d(a.x, a.y, a.z); }
+
+double cosDeg(double degrees) { return std::cos(kDegToRad * degrees); }
+double sinDeg(double degrees) { return std::sin(kDegToRad * degrees); }
+
+// One blade: five quads in one begin/end.
+void drawBlade(double r, double z, P3 m) {
+    const P3 a{r * cosDeg(30), r * sinDeg(30), 0};
+    const P3 b{r * cosDeg(150), r * sinDeg(150), 0};
+    const double g = length(a - b);
+    const P3 c{b.x + g / 2 * cosDeg(60), b.y + g / 2 * sinDeg(60), z};
+    const P3 d{a.x + g / 2 * cosDeg(120), a.y + g / 2 * sinDeg(120), z};
+    const double p = length(c - d);
+    const P3 e{c.x + 0.25 * p, c.y + 1.5 * p, -z};
+    const P3 f{d.x - 0.25 * p, d.y + 1.5 * p, -z};
+    const P3 fin1{3 * p * cosDeg(30), 3 * p * sinDeg(30), 1.5 * z};
+    const P3 g1 = a + fin1, h1 = d + fin1;
+    const P3 fin2{3 * p * cosDeg(150), 3 * p * sinDeg(150), 1.5 * z};
+    const P3 g2 = b + fin2, h2 = c + fin2;
+    const P3 back{0, 0, 3 * z};
+
+    glBegin(GL_QUADS);
+    glColor4d(m.x, m.y, m.z, 0.25);
+    vertex(a), vertex(b), vertex(c), vertex(d);
+    glColor4d(m.x, m.y, m.z, 0.1);
+    vertex(c), vertex(e), vertex(f), vertex(d);
+    vertex(a), vertex(g1 + 0.25 * (h1 - g1)), vertex(g1 + 0.75 * (h1 - g1)), vertex(d);
+    vertex(b), vertex(g2 + 0.25 * (h2 - g2)), vertex(g2 + 0.75 * (h2 - g2)), vertex(c);
+    vertex(b), vertex(c + back), vertex(d + back), vertex(a);
+    glEnd();
+}
+
+}  // namespace
+
+void buildDomeList() {
+    const int step = 10;
+    glNewList(domeList, GL_COMPILE);
+    glTranslatef(0, 0.5f, 0);
+    const DomeLayer layers[2] = {{5.5f, 0.0f, 20}, {5.0f, 0.1f, 0}};
+    for (int layerIndex = 0; layerIndex < 2; ++layerIndex) {
+        const DomeLayer& layer = layers[layerIndex];
+        const double a = step * layer.inset;          // 10a
+        const double e = step * (1.0 - layer.inset);  // 10e
+        for (int pass = 0; pass < 2; ++pass) {
+            glPolygonMode(GL_FRONT_AND_BACK, pass == 0 ? GL_FILL : GL_LINE);
+            const float b = pass == 0 ? 1.0f : 1.5f;
+            if (layerIndex == 0) glBegin(GL_QUADS);
+            for (int h = 0; h <= 350; h += step) {
+                for (int l = 10; l <= 90; l += step) {
+                    if (layerIndex == 0) {
+                        domeCorner(layer, b, l + a, h + e);
+                        domeCorner(layer, b, l + e, h + e);
+                        domeCorner(layer, b, l + e, h + a);
+                        domeCorner(layer, b, l + a, h + a);
+                    } else {
+                        // A panel inset by 1 degree on every side, one corner cut off.
+                        glBegin(GL_POLYGON);
+                        domeCorner(layer, b, l + a, h + e);
+                        domeCorner(layer, b, l + e, h + e);
+                        domeCorner(layer, b, l + e, h + a + 0.2 * (e - a));
+                        domeCorner(layer, b, l + a + 0.8 * (e - a), h + a);
+                        domeCorner(layer, b, l + a, h + a);
+                        glEnd();
+                    }
+                }
+            }
+            if (layerIndex == 0) glEnd();
+            // The cap closes the top; its apex takes the colour at h, not h + 5.
+            glBegin(GL_TRIANGLES);
+            for (int h = step; h <= 360; h += step) {
+                domeCorner(layer, b, a, h + 5, h);
+                domeCorner(layer, b, e, h + e);
+                domeCorner(layer, b, e, h + a);
+            }
+            glEnd();
+        }
+    }
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glTranslatef(0, -0.5f, 0);
+    glEndList();
+}
+
+void drawEngineFlames() {
+    const ShipState& ship = shipState;
+    const double power = ship.enginePower;
+    pushRaceView(LightPlacement::CameraRelative);
+    applyShipTransform();
+    glTranslatef(0, 0, -0.57f);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glScalef(0.023f, 0.023f, 0.023f);
+
+    // Sprite trails.
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, metaBallTexture);
+    const double q = randomUnit();
+    const double w = (40 * q + 80) * power * (-10) / 100;
+    const int n = roundEven(-4 * w);
+    if (n > 0) {  // a count of 0 draws no sprite at all
+        const double d = (-4.8 * w) / n;
+        for (int i = 0; i < 2; ++i) {
+            for (int j = 0; j < 2; ++j) {
+                const float s = static_cast<float>(2 * j - 1);
+                glPushMatrix();
+                glTranslatef(3.5f * s, 1.45f, 3.0f);
+                for (int k = 0; k <= n; ++k) {
+                    glTranslated(0, 0, -d);
+                    const double f = 1.0 - static_cast<double>(k) / n;
+                    double sz;
+                    if (i == 0) {
+                        sz = (1 + power) * f;
+                        glColor4d(0.2, 0.4, 1.0, f);
+                    } else {
+                        sz = (0.5 * power + 0.5) * f;
+                        glColor4d(1, 1, 1, f);
+                    }
+                    glBegin(GL_QUADS);
+                    glTexCoord2f(0, 0), glVertex3d(-sz, -sz, 0);
+                    glTexCoord2f(0, 1), glVertex3d(-sz, sz, 0);
+                    glTexCoord2f(1, 1), glVertex3d(sz, sz, 0);
+                    glTexCoord2f(1, 0), glVertex3d(sz, -sz, 0);
+                    glEnd();
+                }
+                glPopMatrix();
+            }
+        }
+    }
+    glDisable(GL_TEXTURE_2D);
+
+    // Flame blades: with the default blend colour this adds the source squared.
+    glBlendFunc(GL_SRC_COLOR, GL_ONE_MINUS_CONSTANT_COLOR);
+    const P3 white{1, 1, 1}, blue{0.2, 0.4, 1.0};
+    for (int j = 0; j < 2; ++j) {
+        const float s = static_cast<float>(2 * j - 1);
+        glPushMatrix();
+        glTranslatef(3.5f * s, 1.45f, 1.66f);
+        for (int l = 0; l < 2; ++l) {
+            const double q1 = randomUnit();
+            const double q2 = randomUnit();
+            const double r = (40 * q1 + 80) * (l + 1) / 100 * power * 0.3;
+            const double z = (40 * q2 + 80) * power * (-10) / 100;
+            const P3 m = 0.5 * (white + static_cast<double>(l) * (blue - white));
+            for (int blade = 0; blade < 3; ++blade) {
+                glRotatef(120, 0, 0, 1);
+                drawBlade(r, z, m);
+            }
+        }
+        glPopMatrix();
+    }
+
+    glEnable(GL_LIGHTING);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glPopMatrix();
+}
+
+void captureGlow() {
+    glViewport(0, 0, 128, 128);
+    drawEngineFlames();  // the depth buffer is empty here, nothing hides the flames
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(shipState.glowTexture));
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, 128, 128, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    setViewportMode(1);
+}
+
+namespace {
+// Layer i of the bloom: scale about the centre and alpha.
+double glowLayerScale(int i) { return i / 15.0 + 1; }
+double glowLayerAlpha(int i) { return 0.25 - 0.125 * glowLayerScale(i); }
+}  // namespace
+
+void compositeGlow() {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(shipState.glowTexture));
+    const float hw = displayState.width / 2.0f;
+    const float hh = displayState.viewportHeight / 2.0f;
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    for (int i = 0; i < 15; ++i) {
+        const double t = glowLayerScale(i);
+        glColor4d(1, 1, 1, glowLayerAlpha(i));
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 1), glVertex3d(hw - hw * t, hh - hh * t, 0);
+        glTexCoord2f(0, 0), glVertex3d(hw - hw * t, hh + hh * t, 0);
+        glTexCoord2f(1, 0), glVertex3d(hw + hw * t, hh + hh * t, 0);
+        glTexCoord2f(1, 1), glVertex3d(hw + hw * t, hh - hh * t, 0);
+        glEnd();
+    }
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_TEXTURE_2D);
+}
+
+// --- A cheaper bloom, measured beside the one above and not used by the race.
+// The 15 layers are summed once at the capture's 128 x 128 resolution, right
+// after the capture while the corner is still free, and the sum is stretched
+// over the viewport with one quad.
+namespace {
+GLuint glowSumTexture = 0;
+}
+
+void captureGlowSummed() {
+    captureGlow();
+    glViewport(0, 0, 128, 128);
+    if (glowSumTexture == 0) {
+        glGenTextures(1, &glowSumTexture);
+        glBindTexture(GL_TEXTURE_2D, glowSumTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(shipState.glowTexture));
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    // The same layers as compositeGlow, in clip space of the 128 x 128 corner.
+    for (int i = 0; i < 15; ++i) {
+        const double t = glowLayerScale(i);
+        glColor4d(1, 1, 1, glowLayerAlpha(i));
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 1), glVertex2d(-t, t);
+        glTexCoord2f(0, 0), glVertex2d(-t, -t);
+        glTexCoord2f(1, 0), glVertex2d(t, -t);
+        glTexCoord2f(1, 1), glVertex2d(t, t);
+        glEnd();
+    }
+    glBindTexture(GL_TEXTURE_2D, glowSumTexture);
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, 128, 128, 0);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    setViewportMode(1);
+}
+
+void compositeGlowSummed() {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, glowSumTexture);
+    const float w = static_cast<float>(displayState.width);
+    const float h = static_cast<float>(displayState.viewportHeight);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glColor4f(1, 1, 1, 1);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 1), glVertex2f(0, 0);
+    glTexCoord2f(0, 0), glVertex2f(0, h);
+    glTexCoord2f(1, 0), glVertex2f(w, h);
+    glTexCoord2f(1, 1), glVertex2f(w, 0);
+    glEnd();
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_TEXTURE_2D);
+}

@@ -1,0 +1,127 @@
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/config.h"
+#include "app/display.h"
+#include "app/frameclock.h"
+#include "model/font.h"
+#include "race/effects.h"
+#include "race/glhelpers.h"
+#include "race/hud.h"
+#include "race/render.h"
+#include "ship/ship.h"
+#include "track/track.h"
+
+namespace {
+bool optionOn(int index) { return configVars.option[index] == 1; }
+bool glowOn() { return optionOn(2) && optionOn(5); }
+}  // namespace
+
+void pushRaceView(LightPlacement light) {
+    const ShipState& ship = shipState;
+    glPushMatrix();
+    glLoadIdentity();
+    glTranslatef(0, ship.viewOffsetY, ship.viewOffsetZ);
+    glRotatef(ship.cameraHeading, 0, 1, 0);
+    if (light == LightPlacement::CameraRelative) setLightVector(0, GL_POSITION, -3, 3, -3);
+    glTranslatef(-ship.cameraPosition.x, -ship.cameraPosition.y, -ship.cameraPosition.z);
+    if (light == LightPlacement::WorldPoint) setLightVector(0, GL_POSITION, -3, 3, -3);
+}
+
+void applyShipTransform() {
+    const ShipState& ship = shipState;
+    glTranslatef(ship.position.x, ship.position.y, ship.position.z);
+    // Together a rotation by -heading about +Y.
+    glRotatef(ship.cameraHeading, 0, -1, 0);
+    glRotatef(ship.cameraHeading - ship.heading, 0, 1, 0);
+    glRotatef(180, 0, 1, 0);
+    glRotatef(ship.pitch, 1, 0, 0);
+    glRotatef(ship.roll, 0, 0, -1);
+    glScalef(0.006f, 0.006f, 0.006f);
+}
+
+void drawSegmentObjects() {
+    pushRaceView(LightPlacement::WorldPoint);
+    for (int offset = -5; offset <= 5; ++offset) {
+        const int s = windowSegment(shipState.currentNode, offset);
+        if (s < 0) continue;
+        const TrackSegment& segment = trackSegments[s];
+        const int count = std::min<int>(segment.objectCount, static_cast<int>(segment.objects.size()));
+        for (int i = 0; i < count; ++i) {
+            const SegmentObject& object = segment.objects[i];
+            glPushMatrix();
+            glTranslatef(object.x, -0.01f, object.z);
+            glRotatef(object.yaw, 0, 1, 0);
+            glScalef(object.scale, object.scale, object.scale);
+            glCallList(static_cast<GLuint>(object.list));
+            glPopMatrix();
+        }
+    }
+    glPopMatrix();
+}
+
+void drawShip() {
+    pushRaceView(LightPlacement::CameraRelative);
+    applyShipTransform();
+    glCallList(static_cast<GLuint>(shipState.shipList));
+    glPopMatrix();
+}
+
+void drawTrackSegments() {
+    const bool wireframe = optionOn(0);
+    pushRaceView(LightPlacement::WorldPoint);
+    for (int pass = 0; pass < (wireframe ? 2 : 1); ++pass) {
+        // Lines drawn over the solids; race entry's line polygon offset keeps them apart.
+        if (pass == 1) glPolygonMode(GL_FRONT, GL_LINE);
+        for (int offset = -3; offset <= 3; ++offset) {
+            const int s = windowSegment(shipState.currentNode, offset);
+            if (s < 0) continue;
+            glCallList(static_cast<GLuint>(pass == 0 ? trackSegments[s].solidList : trackSegments[s].wireList));
+        }
+    }
+    if (wireframe) glPolygonMode(GL_FRONT, GL_FILL);
+    glPopMatrix();
+}
+
+namespace {
+void drawDome() {
+    const ShipState& ship = shipState;
+    glDisable(GL_LIGHTING);
+    glPushMatrix();
+    glLoadIdentity();
+    glTranslatef(0, ship.viewOffsetY, ship.viewOffsetZ);
+    glRotatef(ship.cameraHeading, 0, 1, 0);
+    glTranslatef(trackInfo.domePosition.x, trackInfo.domePosition.y, trackInfo.domePosition.z);
+    glTranslatef(-ship.cameraPosition.x, -ship.cameraPosition.y, -ship.cameraPosition.z);
+    glScalef(trackInfo.domeScale, trackInfo.domeScale, trackInfo.domeScale);
+    glCallList(domeList);
+    glPopMatrix();
+    glEnable(GL_LIGHTING);
+}
+}  // namespace
+
+void renderRaceFrame() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glPushMatrix();
+    if (glowOn()) captureGlow();
+    if (optionOn(3)) drawDome();
+    if (optionOn(4)) drawSegmentObjects();
+    drawShip();
+    drawTrackSegments();
+    if (optionOn(2)) drawEngineFlames();
+
+    beginOverlay2D();
+    if (glowOn()) compositeGlow();
+    glColor3f(1, 1, 1);
+    drawFontTextAtCell(0, 0, std::to_string(frameClock.fps));
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    drawHud();
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    endOverlay2D();
+
+    glPopMatrix();
+    glFlush();
+}
