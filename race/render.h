@@ -19,10 +19,10 @@ void pushRaceView(LightPlacement light);
 void applyShipTransform();
 
 // The segment at `offset` from the ship's segment, wrapped once into 0..31.
-// A node outside the table gives -1 rather than an index past the end.
+// A node far outside the table gives -1 rather than an index past the end.
 inline int windowSegment(int currentNode, int offset) {
     int s = currentNode / 16 + offset;
     if (s < 0) s += 32;
     if (s >= 32) s -= 32;
-    return (s < 0 || s >= 32 || currentNode < 0) ? -1 : s;
+    return (s < 0 || s >= 32) ? -1 : s;
 }
