@@ -6,7 +6,7 @@
 struct HoverProbe;
 
 Vec3f faceNormal(const Vec3f& p1, const Vec3f& p2, const Vec3f& p3);
-float angleBetween(const Vec3f& a, const Vec3f& b);
+float angleBetween(const Vec3f& a, const Vec3f& b);  // degrees; acos argument not clamped
 float cosBetween(const Vec3f& a, const Vec3f& b);
 int planeSide(const Vec3f& planePoint, const Vec3f& normal, const Vec3f& q);
 Vec3f transformPoint(const Vec3f& v);  // through the current matrix of our own stack
@@ -16,14 +16,24 @@ void directionFromAngles(HoverProbe& probe);
 void projectionAngles(HoverProbe& probe);
 void normaliseDirection(HoverProbe& probe);
 
+// Degrees to radians with the game's single-precision factor, and back with 180 / 3.14159.
+double degreesToRadians(double degrees);
+double radiansToDegrees(double radians);
+
 // Our own modelview stack: same values as glPushMatrix, glLoadIdentity,
-// glTranslatef, glRotatef, glScalef, column-major like GL.
+// glTranslatef, glRotatef, glScalef, column-major like GL. Like GL it keeps
+// every element as a single; a push past 32 levels or a pop of the last one
+// does nothing, as GL refuses them.
 namespace matrixStack {
+void reset();  // one identity matrix
 void push();
 void pop();
 void loadIdentity();
+void load(const double* m);      // 16 values, column-major
+void multiply(const double* m);  // current = current x m
 void translate(float x, float y, float z);
 void rotate(float degrees, float x, float y, float z);
 void scale(float x, float y, float z);
 const double* current();  // 16 values, column-major
+int depth();
 }  // namespace matrixStack

@@ -69,17 +69,27 @@ extern std::vector<SegmentStyle> segmentStyles;
 extern int styleCount;
 extern TrackInfo trackInfo;
 
+// The track file's one path.
+extern const char* const kTrackFilePath;
+
 // Start-up: counts, the circle of control points, fresh list names per segment.
-// newListName gives one display-list name per call (glGenLists in the game).
+// newListName gives one display-list name per call (glGenLists in the game);
+// it is kept for the scenery lists that loadTrack creates later.
 void initTrackTables(uint32_t (*newListName)());
+uint32_t newTrackListName();  // 0 before initTrackTables
 Vec3f startCirclePoint(int segment);
+
+// The environment texture scenery reflects under option 8 (loaded at start-up).
+extern uint32_t skyTexture;
 
 inline int nextNode(int n) { return n + 1 >= nodeCount ? 0 : n + 1; }
 inline int previousNode(int n) { return n <= 0 ? nodeCount - 1 : n - 1; }
 
-// Track file.
-bool loadTrack();  // false when the file is missing or not a complete track
-bool saveTrack();
+// Track file. loadTrack reads into temporaries and changes the tables only
+// when the whole file was read; otherwise it reports one line and returns
+// false, leaving the tables as they were.
+bool loadTrack();
+bool saveTrack();             // false (and one reported line) when it could not be written
 std::string trackFileText();  // the file's contents, as saveTrack writes them
 
 // Geometry.

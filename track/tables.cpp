@@ -1,0 +1,55 @@
+#include <cmath>
+#include <cstring>
+
+#include "app/display.h"
+#include "track/track.h"
+
+int segmentCount = kSegmentSlots;
+int nodeCount = kNodeSlots;
+TrackSegment trackSegments[kSegmentSlots];
+TrackNode trackNodes[kNodeSlots];
+std::vector<SegmentStyle> segmentStyles;
+int styleCount = 0;
+TrackInfo trackInfo;
+uint32_t skyTexture = 0;
+
+const char* const kTrackFilePath = "data\\tracks\\0.trk";
+
+namespace {
+uint32_t (*listNameSource)() = nullptr;
+}
+
+void FixedName::assign(const std::string& value) {
+    std::memset(text, 0, sizeof text);
+    size_t n = value.size() < 32 ? value.size() : 32;
+    std::memcpy(text, value.data(), n);
+}
+
+bool FixedName::operator==(const FixedName& other) const { return std::strncmp(text, other.text, 32) == 0; }
+
+Vec3f startCirclePoint(int segment) {
+    // The angle goes through singles, step by step, as at start-up.
+    float a = kDegToRad * static_cast<float>(segment);
+    a = a / 32.0f;
+    a = a * 360.0f;
+    return {static_cast<float>(std::cos(double(a))), 0.0f, static_cast<float>(std::sin(double(a)))};
+}
+
+uint32_t newTrackListName() { return listNameSource ? listNameSource() : 0; }
+
+void initTrackTables(uint32_t (*newListName)()) {
+    listNameSource = newListName;
+    segmentCount = kSegmentSlots;
+    nodeCount = kSegmentSlots * kNodesPerSegment;
+    for (TrackNode& node : trackNodes) node = TrackNode{};
+    for (int i = 0; i < kSegmentSlots; ++i) {
+        TrackSegment& seg = trackSegments[i];
+        seg.position = startCirclePoint(i);
+        seg.solidList = static_cast<int32_t>(newTrackListName());
+        seg.wireList = static_cast<int32_t>(newTrackListName());
+        seg.objectCount = 0;
+        seg.objects.clear();
+    }
+    segmentStyles.clear();
+    styleCount = 0;
+}
