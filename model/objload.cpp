@@ -1,0 +1,304 @@
+// The OBJ/MTL reader for our own restricted dialect: fields split at single
+// spaces, absolute 1-based indices, Z up in the file and Y up in memory.
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string_view>
+
+#include "app/console.h"
+#include "app/numfmt.h"
+#include "app/textio.h"
+#include "model/model.h"
+#include "model/texture.h"
+
+namespace {
+
+// Pieces of one line, as views into the reader's item; the vector is reused
+// so reading a line costs no allocation once it has grown.
+class Pieces {
+public:
+    void split(std::string_view source, char separator) {
+        views_.clear();
+        size_t start = 0;
+        for (;;) {
+            const void* hit = source.size() > start
+                                  ? std::memchr(source.data() + start, separator, source.size() - start)
+                                  : nullptr;
+            if (!hit) {
+                views_.push_back(source.substr(start));
+                return;
+            }
+            size_t at = static_cast<size_t>(static_cast<const char*>(hit) - source.data());
+            views_.push_back(source.substr(start, at - start));
+            start = at + 1;
+        }
+    }
+    size_t size() const { return views_.size(); }
+    // A piece the line does not have reads like an empty one.
+    std::string_view operator[](size_t i) const { return i < views_.size() ? views_[i] : std::string_view(); }
+
+private:
+    std::vector<std::string_view> views_;
+};
+
+// Piece 0 without splitting the rest: the text before the first space.
+std::string_view firstPiece(std::string_view line) {
+    size_t at = line.find(' ');
+    return at == std::string_view::npos ? line : line.substr(0, at);
+}
+
+float number(std::string_view piece) { return static_cast<float>(parseDecimalPrefix(piece)); }
+
+// number(part) - 1, rounded; the plain-digits form skips the float parse
+// but gives the same value.
+int32_t index(std::string_view part) {
+    if (!part.empty() && part.size() <= 9) {
+        int32_t value = 0;
+        auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+        if (error == std::errc() && end == part.data() + part.size() && part[0] != '-') return value - 1;
+    }
+    return roundEven(parseDecimalPrefix(part) - 1.0);
+}
+
+void copyName(char* target, size_t capacity, std::string_view source) {
+    size_t n = source.size() < capacity - 1 ? source.size() : capacity - 1;
+    std::memcpy(target, source.data(), n);
+    target[n] = 0;
+}
+
+Vec3f zUpToYUp(const Pieces& p) { return Vec3f{number(p[1]), number(p[3]), -number(p[2])}; }
+
+constexpr int32_t kCountLimit = std::numeric_limits<int32_t>::max();
+
+// Appends to a list whose growth may fail; after one failure the list takes
+// nothing more, so nothing is ever written past what was allocated.
+template <typename T>
+bool append(std::vector<T>& list, const T& value, bool& stopped, const char* message) {
+    if (stopped) return false;
+    try {
+        if (list.size() >= static_cast<size_t>(kCountLimit)) throw std::bad_alloc();
+        list.push_back(value);
+        return true;
+    } catch (const std::bad_alloc&) {
+        stopped = true;
+        reportLine(message);
+        return false;
+    }
+}
+
+struct LoadState {
+    int model = 0;
+    std::string directory;
+    int currentObject = -1;
+    int32_t currentMaterial = 0;
+    int32_t vertexFill = 0, texCoordFill = 0, normalFill = 0;
+    bool objectsStopped = false;
+    bool facesStopped = false;
+    Pieces line;
+    Pieces corner;
+};
+
+Model& modelOf(int m) { return modelTable.models[static_cast<size_t>(m)]; }
+
+void readCorner(LoadState& s, std::string_view text, Face& face, int slot) {
+    s.corner.split(text, '/');
+    face.vertexIndex[slot] = index(s.corner[0]);
+    face.texCoordIndex[slot] = s.corner.size() > 1 ? index(s.corner[1]) : -1;
+    face.normalIndex[slot] = s.corner.size() > 2 ? index(s.corner[2]) : -1;
+}
+
+// One face line; pieces after "f" are the corners.
+void readFace(LoadState& s) {
+    if (s.currentObject < 0 || s.facesStopped) return;  // no "o" yet: dropped
+    ModelObject& object = modelOf(s.model).objects[static_cast<size_t>(s.currentObject)];
+    const int n = static_cast<int>(s.line.size()) - 1;
+    Face face;
+    face.material = s.currentMaterial;
+    if (n <= 4) {
+        face.cornerCount = n;
+        for (int k = 0; k < n; ++k) readCorner(s, s.line[static_cast<size_t>(k) + 1], face, k);
+        append(object.faces, face, s.facesStopped, "Unable to Resize Faces");
+        return;
+    }
+    // More corners than a face holds: a fan around corner 1, quads while two
+    // fresh corners remain, a triangle for a single leftover one.
+    Face first;
+    readCorner(s, s.line[1], first, 0);
+    for (int previous = 2; previous < n;) {
+        const int fresh = n - previous >= 2 ? 2 : 1;
+        Face part;
+        part.material = s.currentMaterial;
+        part.cornerCount = 2 + fresh;
+        part.vertexIndex[0] = first.vertexIndex[0];
+        part.texCoordIndex[0] = first.texCoordIndex[0];
+        part.normalIndex[0] = first.normalIndex[0];
+        for (int k = 1; k <= 1 + fresh; ++k) readCorner(s, s.line[static_cast<size_t>(previous + k - 1)], part, k);
+        if (!append(object.faces, part, s.facesStopped, "Unable to Resize Faces")) return;
+        previous += fresh;
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> splitText(const std::string& separator, const std::string& source) {
+    std::vector<std::string> pieces;
+    if (separator.empty()) {
+        pieces.push_back(source);
+        return pieces;
+    }
+    size_t start = 0;
+    for (;;) {
+        size_t at = source.find(separator, start);
+        if (at == std::string::npos) {
+            pieces.push_back(source.substr(start));
+            return pieces;
+        }
+        pieces.push_back(source.substr(start, at - start));
+        start = at + separator.size();
+    }
+}
+
+std::string directoryOf(const std::string& path) {
+    size_t at = path.rfind('\\');
+    return at == std::string::npos ? std::string() : path.substr(0, at + 1);
+}
+
+void loadMaterialLibrary(int m, const std::string& path) {
+    if (m < 0 || m >= modelTable.modelCount) return;
+    const std::string textureDirectory = directoryOf(path);
+    std::vector<Material>& materials = modelOf(m).materials;
+    materials.clear();
+    modelOf(m).materialCount = 0;
+
+    TextReader reader(path);
+    if (!reader.isOpen()) {
+        reportProblem(path, "material library missing or unreadable; the model has no materials");
+        return;
+    }
+    // Values before the first "newmtl" go into this record, which that
+    // "newmtl" then names.
+    Material preamble;
+    Material* current = &preamble;
+    bool stopped = false;
+    Pieces p;
+    while (!reader.atEnd()) {
+        std::string_view item = reader.readText();
+        std::string_view key = firstPiece(item);
+        if (key == "newmtl") {
+            p.split(item, ' ');
+            Material fresh = materials.empty() ? preamble : Material();
+            copyName(fresh.name, sizeof fresh.name, p[1]);
+            if (append(materials, fresh, stopped, "Unable to Resize Material")) current = &materials.back();
+            else current = &preamble;  // keeps later values out of the last good record
+            modelOf(m).materialCount = static_cast<int32_t>(materials.size());
+        } else if (key == "Kd") {
+            p.split(item, ' ');
+            current->diffuse[0] = number(p[1]);
+            current->diffuse[1] = number(p[2]);
+            current->diffuse[2] = number(p[3]);
+        } else if (key == "d") {
+            p.split(item, ' ');
+            current->opacity = number(p[1]);
+        } else if (key == "Ns") {
+            p.split(item, ' ');
+            double shininess = parseDecimalPrefix(p[1]) / 1024.0 * 128.0;
+            if (shininess < 0) shininess = 0;
+            if (shininess > 128) shininess = 128;
+            current->shininess = static_cast<float>(shininess);
+        } else if (key == "map_Kd") {
+            p.split(item, ' ');
+            current->hasTexture = 1;
+            loadMaterialTexture(textureDirectory + std::string(p[1]), current->texture);
+        }
+    }
+}
+
+int loadModel(const std::string& path) {
+    LoadState s;
+    s.directory = directoryOf(path);
+
+    const int m = modelTable.modelCount;
+    modelTable.models.emplace_back();
+    modelTable.modelCount = m + 1;
+    s.model = m;
+    copyName(modelOf(m).name, sizeof modelOf(m).name, path);
+
+    // First pass: only the counts, to size the arrays once.
+    int64_t vertices = 0, texCoords = 0, normals = 0;
+    {
+        TextReader reader(path);
+        if (!reader.isOpen()) {
+            reportProblem(path, "model missing or unreadable; loaded as an empty model");
+            return m;
+        }
+        while (!reader.atEnd()) {
+            std::string_view key = firstPiece(reader.readText());
+            if (key.size() == 1) {
+                if (key[0] == 'v') ++vertices;
+            } else if (key.size() == 2 && key[0] == 'v') {
+                if (key[1] == 't') ++texCoords;
+                else if (key[1] == 'n') ++normals;
+            }
+        }
+    }
+    try {
+        if (vertices > kCountLimit || texCoords > kCountLimit || normals > kCountLimit) throw std::bad_alloc();
+        Model& model = modelOf(m);
+        model.vertices.assign(static_cast<size_t>(vertices), Vec3f());
+        model.texCoords.assign(static_cast<size_t>(texCoords), Vec2f());
+        model.normals.assign(static_cast<size_t>(normals), Vec3f());
+        model.vertexCount = static_cast<int32_t>(vertices);
+        model.texCoordCount = static_cast<int32_t>(texCoords);
+        model.normalCount = static_cast<int32_t>(normals);
+    } catch (const std::bad_alloc&) {
+        Model& model = modelOf(m);
+        model.vertices.clear();
+        model.texCoords.clear();
+        model.normals.clear();
+        reportProblem(path, "too many points to hold; loaded as an empty model");
+        return m;
+    }
+
+    TextReader reader(path);
+    if (!reader.isOpen()) {
+        reportProblem(path, "model vanished between the two passes; loaded without faces");
+        return m;
+    }
+    while (!reader.atEnd()) {
+        std::string_view item = reader.readText();
+        std::string_view key = firstPiece(item);
+        // Arrays are re-fetched after "mtllib" and "o": the model record
+        // itself never moves during one load, but keep it simple and safe.
+        Model& model = modelOf(m);
+        if (key == "v") {
+            s.line.split(item, ' ');
+            if (s.vertexFill < model.vertexCount) model.vertices[static_cast<size_t>(s.vertexFill++)] = zUpToYUp(s.line);
+        } else if (key == "f") {
+            s.line.split(item, ' ');
+            readFace(s);
+        } else if (key == "vt") {
+            s.line.split(item, ' ');
+            if (s.texCoordFill < model.texCoordCount)
+                model.texCoords[static_cast<size_t>(s.texCoordFill++)] = Vec2f{number(s.line[1]), -number(s.line[2])};
+        } else if (key == "vn") {
+            s.line.split(item, ' ');
+            if (s.normalFill < model.normalCount) model.normals[static_cast<size_t>(s.normalFill++)] = zUpToYUp(s.line);
+        } else if (key == "o") {
+            if (append(model.objects, ModelObject(), s.objectsStopped, "Unable to Resize Object")) {
+                model.objectCount = static_cast<int32_t>(model.objects.size());
+                s.currentObject = model.objectCount - 1;
+                s.facesStopped = false;
+            }
+        } else if (key == "usemtl") {
+            s.line.split(item, ' ');
+            std::string_view wanted = s.line[1];
+            for (int32_t l = 0; l < model.materialCount; ++l)
+                if (wanted == model.materials[static_cast<size_t>(l)].name) s.currentMaterial = l;
+        } else if (key == "mtllib") {
+            s.line.split(item, ' ');
+            loadMaterialLibrary(m, s.directory + std::string(s.line[1]));
+        }
+    }
+    return m;
+}

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/platform_fake.h"
+#include "model/model.h"
+#include "tests/sim/scratch_dir.h"
+
+namespace {
+
+class ModelLoader : public ::testing::Test {
+protected:
+    void SetUp() override {
+        freeAllModels();
+        fakeReportText().clear();
+    }
+    void TearDown() override { freeAllModels(); }
+
+    // Writes model.obj with the given text and loads it.
+    const Model& load(const std::string& obj, const std::string& path = "model.obj") {
+        ScratchDir::write(path, obj);
+        int m = loadModel(path);
+        return modelTable.models[static_cast<size_t>(m)];
+    }
+    ScratchDir dir;
+};
+
+struct FaceCase {
+    const char* line;
+    int corners;
+    std::vector<int> vertex, texCoord, normal;
+};
+
+TEST_F(ModelLoader, FaceFormsGiveZeroBasedIndices) {
+    const FaceCase cases[] = {
+        {"f 1/2/3 4/5/6 7/8/9", 3, {0, 3, 6}, {1, 4, 7}, {2, 5, 8}},
+        {"f 1//3 2//4 3//5", 3, {0, 1, 2}, {-1, -1, -1}, {2, 3, 4}},
+        {"f 1/2 3/4 5/6", 3, {0, 2, 4}, {1, 3, 5}, {-1, -1, -1}},
+        {"f 1 2 3 4", 4, {0, 1, 2, 3}, {-1, -1, -1, -1}, {-1, -1, -1, -1}},
+        {"f 1 2 3 ", 4, {0, 1, 2, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}},  // trailing space: empty corner
+        {"f 1.5 2.5 3", 3, {0, 2, 2}, {-1, -1, -1}, {-1, -1, -1}},         // rounded, ties to even
+        {"f -1 -2 -3", 3, {-2, -3, -4}, {-1, -1, -1}, {-1, -1, -1}},        // relative indices not resolved
+        {"f 1 2", 2, {0, 1}, {-1, -1}, {-1, -1}},
+    };
+    for (const FaceCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Model& m = load(std::string("o a\n") + c.line + "\n");
+        ASSERT_EQ(m.objectCount, 1);
+        ASSERT_EQ(m.objects[0].faceCount(), 1);
+        const Face& f = m.objects[0].faces[0];
+        ASSERT_EQ(f.cornerCount, c.corners);
+        for (int k = 0; k < c.corners; ++k) {
+            EXPECT_EQ(f.vertexIndex[k], c.vertex[k]) << k;
+            EXPECT_EQ(f.texCoordIndex[k], c.texCoord[k]) << k;
+            EXPECT_EQ(f.normalIndex[k], c.normal[k]) << k;
+        }
+    }
+}
+
+TEST_F(ModelLoader, LongFacesBecomeAFanAroundTheFirstCorner) {
+    const Model& m = load("o a\nf 1 2 3 4 5\nf 1 2 3 4 5 6\nf 1/1 2/2 3/3 4/4 5/5 6/6 7/7\n");
+    const auto& faces = m.objects[0].faces;
+    ASSERT_EQ(faces.size(), 2u + 2u + 3u);
+    auto vertices = [](const Face& f) {
+        std::vector<int> v(f.vertexIndex, f.vertexIndex + f.cornerCount);
+        return v;
+    };
+    EXPECT_EQ(vertices(faces[0]), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(vertices(faces[1]), (std::vector<int>{0, 3, 4}));
+    EXPECT_EQ(vertices(faces[2]), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(vertices(faces[3]), (std::vector<int>{0, 3, 4, 5}));
+    EXPECT_EQ(vertices(faces[6]), (std::vector<int>{0, 5, 6}));
+    EXPECT_EQ(faces[6].texCoordIndex[0], 0);  // the shared corner keeps its parts
+    EXPECT_EQ(faces[6].texCoordIndex[2], 6);
+}
+
+TEST_F(ModelLoader, PointsTurnFromZUpToYUp) {
+    const Model& m = load(
+        "v 1 2 3\n"
+        "v  1 2 3\n"          // two spaces: empty piece 1
+        "v\t4 5 6\n"          // a tab does not split
+        "vn 0 1 0\n"
+        "vt 0.25 0.75 0.5\n"
+        "# note, v 7 8 9\n"   // the text after a comma is a line of its own
+        "v 1e1 -2.5e-1 x\n"
+        "v 4\n");             // missing pieces read as 0
+    ASSERT_EQ(m.vertexCount, 5);
+    ASSERT_EQ(m.normalCount, 1);
+    ASSERT_EQ(m.texCoordCount, 1);
+    const float expected[5][3] = {{1, 3, -2}, {0, 2, -1}, {7, 9, -8}, {10, 0, 0.25f}, {4, 0, 0}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FLOAT_EQ(m.vertices[i].x, expected[i][0]) << i;
+        EXPECT_FLOAT_EQ(m.vertices[i].y, expected[i][1]) << i;
+        EXPECT_FLOAT_EQ(m.vertices[i].z, expected[i][2]) << i;
+    }
+    EXPECT_EQ(m.normals[0].y, 0.0f);
+    EXPECT_EQ(m.normals[0].z, -1.0f);
+    EXPECT_EQ(m.texCoords[0].u, 0.25f);
+    EXPECT_EQ(m.texCoords[0].v, -0.75f);
+}
+
+TEST_F(ModelLoader, ObjectsMaterialsAndUsemtl) {
+    ScratchDir::write("lib.mtl",
+                      "Kd 0.1 0.2 0.3\n"  // before any newmtl: lands in the first material
+                      "newmtl red\nKd 1 0 0\nd 0.5\nNs 96\n"
+                      "newmtl blue\nNs 2000\n"
+                      "newmtl red\nNs -5\n"
+                      "newmtl averyveryverylongname\n"
+                      "# comment\nillum 2\n");
+    const Model& m = load(
+        "o early\n"
+        "usemtl blue\n"  // before the library: matches nothing
+        "f 1 2 3\n"
+        "mtllib lib.mtl\n"
+        "usemtl blue\n"
+        "f 1 2 3\n"
+        "o second\n"
+        "f 1 2 3\n"  // material carries over the "o"
+        "usemtl red\n"
+        "f 1 2 3\n"  // the later "red" wins
+        "usemtl nosuch\n"
+        "f 1 2 3\n"
+        "usemtl averyveryverylongname\n"
+        "f 1 2 3\n");
+    ASSERT_EQ(m.materialCount, 4);
+    EXPECT_STREQ(m.materials[0].name, "red");
+    EXPECT_FLOAT_EQ(m.materials[0].diffuse[0], 1.0f);
+    EXPECT_FLOAT_EQ(m.materials[0].opacity, 0.5f);
+    EXPECT_FLOAT_EQ(m.materials[0].shininess, 12.0f);
+    EXPECT_FLOAT_EQ(m.materials[1].shininess, 128.0f);
+    EXPECT_FLOAT_EQ(m.materials[2].shininess, 0.0f);
+    EXPECT_STREQ(m.materials[3].name, "averyveryverylon");
+    EXPECT_EQ(m.materials[1].diffuse[0], 0.0f);
+
+    ASSERT_EQ(m.objectCount, 2);
+    ASSERT_EQ(m.objects[0].faceCount(), 2);
+    ASSERT_EQ(m.objects[1].faceCount(), 4);
+    EXPECT_EQ(m.objects[0].faces[0].material, 0);
+    EXPECT_EQ(m.objects[0].faces[1].material, 1);
+    EXPECT_EQ(m.objects[1].faces[0].material, 1);
+    EXPECT_EQ(m.objects[1].faces[1].material, 2);
+    EXPECT_EQ(m.objects[1].faces[2].material, 2);
+    EXPECT_EQ(m.objects[1].faces[3].material, 2);
+}
+
+TEST_F(ModelLoader, ValuesBeforeTheFirstNewmtlAreKept) {
+    ScratchDir::write("lib.mtl", "Kd 0.1 0.2 0.3\nnewmtl first\n");
+    const Model& m = load("mtllib lib.mtl\n");
+    ASSERT_EQ(m.materialCount, 1);
+    EXPECT_FLOAT_EQ(m.materials[0].diffuse[2], 0.3f);
+    ScratchDir::write("none.mtl", "Kd 1 1 1\n");
+    const Model& bare = load("mtllib none.mtl\n", "bare.obj");
+    EXPECT_EQ(bare.materialCount, 0);
+}
+
+TEST_F(ModelLoader, SecondLibraryReplacesTheFirst) {
+    ScratchDir::write("a.mtl", "newmtl a1\nnewmtl a2\n");
+    ScratchDir::write("b.mtl", "newmtl b1\n");
+    const Model& m = load("mtllib a.mtl\nmtllib b.mtl\n");
+    ASSERT_EQ(m.materialCount, 1);
+    EXPECT_STREQ(m.materials[0].name, "b1");
+}
+
+TEST_F(ModelLoader, FacesBeforeTheFirstObjectAreDropped) {
+    const Model& m = load("v 0 0 0\nf 1 1 1\n");
+    EXPECT_EQ(m.objectCount, 0);
+    const Model& n = load("f 1 1 1\no a\nf 1 1 1\n", "n.obj");
+    ASSERT_EQ(n.objectCount, 1);
+    EXPECT_EQ(n.objects[0].faceCount(), 1);
+}
+
+TEST_F(ModelLoader, LibraryAndTexturesResolveFromTheModelsFolder) {
+    ASSERT_EQ(mkdir("data", 0755), 0);
+    ASSERT_EQ(mkdir("data/gear", 0755), 0);
+    ScratchDir::write("data/gear/ring.mtl", "newmtl steel\nmap_Kd ring.png\n");
+    ScratchDir::write("ring.mtl", "newmtl wrong\n");
+    int m = loadModel((ScratchDir::write("data/gear/ring.obj", "mtllib ring.mtl\n"), "data\\gear\\ring.obj"));
+    ASSERT_EQ(modelTable.models[m].materialCount, 1);
+    EXPECT_STREQ(modelTable.models[m].materials[0].name, "steel");
+    EXPECT_EQ(modelTable.models[m].materials[0].hasTexture, 1);
+
+    ScratchDir::write("body.obj", "mtllib ring.mtl\n");
+    int b = loadModel("body.obj");
+    ASSERT_EQ(modelTable.models[b].materialCount, 1);
+    EXPECT_STREQ(modelTable.models[b].materials[0].name, "wrong");
+    EXPECT_EQ(fakeReportText(), "");
+}
+
+TEST_F(ModelLoader, MissingFilesGiveOneLineAndAnEmptyModel) {
+    int m = loadModel("data\\nothing.obj");
+    EXPECT_EQ(m, 0);
+    EXPECT_EQ(modelTable.modelCount, 1);
+    EXPECT_EQ(modelTable.models[0].objectCount, 0);
+    EXPECT_EQ(modelTable.models[0].vertexCount, 0);
+    EXPECT_EQ(fakeReportText(), "data\\nothing.obj: model missing or unreadable; loaded as an empty model\n");
+
+    fakeReportText().clear();
+    const Model& n = load("mtllib gone.mtl\nv 1 2 3\n");
+    EXPECT_EQ(n.materialCount, 0);
+    EXPECT_EQ(n.vertexCount, 1);
+    EXPECT_EQ(fakeReportText(), "gone.mtl: material library missing or unreadable; the model has no materials\n");
+}
+
+TEST_F(ModelLoader, OverlongLinesAreReadInPiecesAndBothPassesAgree) {
+    // The reader cuts an item at 4096 characters; the rest is an item of its own.
+    std::string comment = "#" + std::string(4095, 'x') + "v 7 8 9\n";
+    const Model& m = load(comment + "v 1 2 3\n");
+    ASSERT_EQ(m.vertexCount, 2);
+    EXPECT_EQ(m.vertices[0].x, 7.0f);
+    EXPECT_EQ(m.vertices[1].x, 1.0f);
+}
+
+TEST_F(ModelLoader, NamesAreCutAndRepeatedLoadsAppend) {
+    const std::string longName = "abcdefghijklmnopqrstuvwxyz0123456789.obj";
+    ScratchDir::write(longName, "v 1 1 1\n");
+    EXPECT_EQ(loadModel(longName), 0);
+    EXPECT_EQ(loadModel(longName), 1);
+    EXPECT_EQ(modelTable.modelCount, 2);
+    EXPECT_EQ(std::string(modelTable.models[0].name), longName.substr(0, 32));
+    EXPECT_STREQ(modelTable.models[0].name, modelTable.models[1].name);
+    EXPECT_NE(std::string(modelTable.models[0].name), longName);
+}
+
+TEST(ModelText, SplitTextKeepsEmptyPieces) {
+    struct Case {
+        const char* separator;
+        const char* source;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"/", "1//3", {"1", "", "3"}},
+        {"/", "1/2/", {"1", "2", ""}},
+        {"/", "12", {"12"}},
+        {"/", "", {""}},
+        {" ", "v  1", {"v", "", "1"}},
+        {"ab", "xabyab", {"x", "y", ""}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(splitText(c.separator, c.source), c.pieces) << c.source;
+}
+
+TEST(ModelText, DirectoryOfUsesBackslashesOnly) {
+    EXPECT_EQ(directoryOf("data\\gear\\ring.obj"), "data\\gear\\");
+    EXPECT_EQ(directoryOf("body.obj"), "");
+    EXPECT_EQ(directoryOf("data/fontimg/a.png"), "");
+    EXPECT_EQ(directoryOf("data\\x/y.obj"), "data\\");
+    EXPECT_EQ(directoryOf("\\"), "\\");
+}
+
+}  // namespace
