@@ -1,5 +1,6 @@
 #include "app/textio.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +14,21 @@ constexpr size_t kRealMax = 22;
 bool isBlank(int c) { return c == ' ' || c == '\t'; }
 bool isLineEnd(int c) { return c == '\r' || c == '\n'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// What ends an item: a comma or a line end, and in number mode a blank too.
+struct ItemEnds {
+    bool text[256] = {};
+    bool number[256] = {};
+    constexpr ItemEnds() {
+        for (unsigned char c : {',', '\n', '\r'}) text[c] = number[c] = true;
+        number[static_cast<unsigned char>(' ')] = number[static_cast<unsigned char>('\t')] = true;
+    }
+};
+constexpr ItemEnds kItemEnds;
+inline bool endsItem(char c, bool numberMode) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return numberMode ? kItemEnds.number[u] : kItemEnds.text[u];
+}
 }  // namespace
 
 TextReader::TextReader(const std::string& gamePath) {
@@ -78,6 +94,30 @@ std::string_view TextReader::readItem(bool numberMode, size_t maxLength) {
 
     // Scan the buffer in runs; a blank ends a number item on its own, so a
     // comma right after it is left for the next item.
+    {
+        // Common case: the whole item sits in the buffer, so hand out a view
+        // of it without copying.
+        size_t limit = len_ - pos_ > maxLength ? pos_ + maxLength : len_;
+        size_t i = pos_;
+        while (i < limit && !endsItem(buffer_[i], numberMode)) ++i;
+        if (i < limit) {
+            std::string_view view(buffer_ + pos_, i - pos_);
+            pos_ = i;
+            char c = buffer_[pos_++];
+            if (c == '\r') {
+                // A refill would overwrite the view: copy it first when the
+                // LF that may follow is not in the buffer yet.
+                if (pos_ < len_) {
+                    if (buffer_[pos_] == '\n') ++pos_;
+                    return view;
+                }
+                item_.assign(view.data(), view.size());
+                if (peekChar() == '\n') ++pos_;
+                return item_;
+            }
+            return view;
+        }
+    }
     for (;;) {
         if (item_.size() >= maxLength) return item_;  // cut: the rest is the next item
         if (pos_ >= len_ && !fill()) return item_;
@@ -85,11 +125,7 @@ std::string_view TextReader::readItem(bool numberMode, size_t maxLength) {
         size_t room = maxLength - item_.size();
         size_t limit = len_ - start > room ? start + room : len_;
         size_t i = start;
-        while (i < limit) {
-            char c = buffer_[i];
-            if (c == ',' || c == '\n' || c == '\r' || (numberMode && (c == ' ' || c == '\t'))) break;
-            ++i;
-        }
+        while (i < limit && !endsItem(buffer_[i], numberMode)) ++i;
         item_.append(buffer_ + start, i - start);
         pos_ = i;
         if (i < limit) {
@@ -146,6 +182,15 @@ double parseDecimalPrefix(std::string_view text) {
             while (j < text.size() && isDigit(text[j])) ++j;
             end = j;
         }
+    }
+    // from_chars rounds exactly as strtod does and is much quicker; strtod
+    // stays for overflow and underflow, where the two report differently.
+    {
+        const char* first = text.data() + start;
+        if (*first == '+') ++first;
+        double value = 0;
+        auto result = std::from_chars(first, text.data() + end, value);
+        if (result.ec == std::errc() && result.ptr == text.data() + end) return value;
     }
     char local[64];
     size_t n = end - start;

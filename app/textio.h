@@ -18,7 +18,8 @@ public:
     bool atEnd();
 
     // Text mode: an item of at most 4096 characters, blanks inside kept.
-    // The view stays valid until the next read.
+    // The view stays valid until the next read or atEnd (it may point into
+    // the buffer).
     std::string_view readText();
     // Number mode: a blank after the first character also ends the item.
     int32_t readInt();

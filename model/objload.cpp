@@ -20,19 +20,15 @@ class Pieces {
 public:
     void split(std::string_view source, char separator) {
         views_.clear();
+        const char* data = source.data();
+        const size_t n = source.size();
         size_t start = 0;
-        for (;;) {
-            const void* hit = source.size() > start
-                                  ? std::memchr(source.data() + start, separator, source.size() - start)
-                                  : nullptr;
-            if (!hit) {
-                views_.push_back(source.substr(start));
-                return;
+        for (size_t i = 0; i < n; ++i)
+            if (data[i] == separator) {
+                views_.emplace_back(data + start, i - start);
+                start = i + 1;
             }
-            size_t at = static_cast<size_t>(static_cast<const char*>(hit) - source.data());
-            views_.push_back(source.substr(start, at - start));
-            start = at + 1;
-        }
+        views_.emplace_back(data + start, n - start);
     }
     size_t size() const { return views_.size(); }
     // A piece the line does not have reads like an empty one.
@@ -97,6 +93,7 @@ struct LoadState {
     bool facesStopped = false;
     Pieces line;
     Pieces corner;
+    std::vector<size_t> facesPerObject;  // first-pass face lines of each "o"
 };
 
 Model& modelOf(int m) { return modelTable.models[static_cast<size_t>(m)]; }
@@ -236,6 +233,8 @@ int loadModel(const std::string& path) {
             std::string_view key = firstPiece(reader.readText());
             if (key.size() == 1) {
                 if (key[0] == 'v') ++vertices;
+                else if (key[0] == 'f' && !s.facesPerObject.empty()) ++s.facesPerObject.back();
+                else if (key[0] == 'o') s.facesPerObject.push_back(0);
             } else if (key.size() == 2 && key[0] == 'v') {
                 if (key[1] == 't') ++texCoords;
                 else if (key[1] == 'n') ++normals;
@@ -289,6 +288,11 @@ int loadModel(const std::string& path) {
                 model.objectCount = static_cast<int32_t>(model.objects.size());
                 s.currentObject = model.objectCount - 1;
                 s.facesStopped = false;
+                // A hint from the first pass; growing still works without it.
+                if (static_cast<size_t>(s.currentObject) < s.facesPerObject.size()) try {
+                        model.objects.back().faces.reserve(s.facesPerObject[static_cast<size_t>(s.currentObject)]);
+                    } catch (const std::exception&) {
+                    }
             }
         } else if (key == "usemtl") {
             s.line.split(item, ' ');

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/platform_fake.h"
+#include "app/textio.h"
 #include "model/model.h"
 #include "tests/sim/scratch_dir.h"
 
@@ -244,6 +245,30 @@ TEST(ModelText, DirectoryOfUsesBackslashesOnly) {
     EXPECT_EQ(directoryOf("data/fontimg/a.png"), "");
     EXPECT_EQ(directoryOf("data\\x/y.obj"), "data\\");
     EXPECT_EQ(directoryOf("\\"), "\\");
+}
+
+}  // namespace
+
+namespace {
+
+// The reader hands out views into its buffer; a CR LF split by a refill must
+// still read as one line end and leave the item intact.
+TEST(ModelReader, LineEndsAcrossTheBufferEdge) {
+    ScratchDir dir;
+    for (size_t crAt : {size_t(65535), size_t(65534), size_t(65536)}) {
+        // Short items up to the edge, then one that ends in CR exactly there.
+        std::string text;
+        while (text.size() + 100 < crAt) text += "# filler line\n";
+        text += std::string(crAt - text.size(), 'a');
+        text += "\r\nv 1 2 3\r\n";
+        ScratchDir::write("edge.txt", text);
+        TextReader reader("edge.txt");
+        std::vector<std::string> items;
+        while (!reader.atEnd()) items.emplace_back(reader.readText());
+        ASSERT_GE(items.size(), 2u);
+        EXPECT_EQ(items[items.size() - 1], "v 1 2 3") << crAt;
+        EXPECT_EQ(items[items.size() - 2].find_first_not_of('a'), std::string::npos) << crAt;
+    }
 }
 
 }  // namespace
