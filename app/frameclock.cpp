@@ -2,6 +2,8 @@
 
 #include "app/input.h"
 #include "app/platform.h"
+#include "race/render.h"
+#include "ship/ship.h"
 
 FrameClock frameClock;
 int loopExit = 0;
@@ -19,18 +21,23 @@ void tickFrameClock() {
     }
 }
 
-// Probe rays, collision and hover join here, before the clock step.
+// Collision and hover act after drawing: the picture shows where physics left the ship.
 void endOfFrame() {
+    placeProbeRays();
+    collideWithTrack(shipState.currentNode);
+    updateHoverHeight();
     tickFrameClock();
     platformSleep(20);
 }
 
 // One pass per frame; a pass that sets loopExit still runs to its end.
-// Debug keys, physics and drawing join between the focus test and endOfFrame.
 void raceLoop() {
     do {
         pollInput();
         if (!platformHasInputFocus()) continue;
+        debugKeys();
+        shipPhysicsStep();
+        renderRaceFrame();
         endOfFrame();
         platformSwapBuffers();
         platformPumpEvents();

@@ -9,11 +9,18 @@ struct LapTimer {
     int32_t visited[512] = {};
     int32_t visitedCount = 0;
     int32_t lapStartTick = 0;
+    // The first kLapSlots laps; later laps still count in lapCount, total and
+    // the best lap, but have no row of their own.
     int32_t lapTimes[kLapSlots] = {};
     int32_t lapCount = 0;
+    // Lap number (from 0) of the best lap and its time; past the table only
+    // bestLapTime holds the time.
     int32_t bestLapIndex = 0;
     int32_t bestLapTime = 0;
     int32_t total = 0;
+    // Earliest lap holding the fastest time: an earlier tied lap takes the
+    // best back as soon as a slower lap follows.
+    int32_t earliestBestIndex = 0;
 };
 extern LapTimer lapTimer;
 

@@ -59,4 +59,18 @@ void setUpProbes();
 void placeProbeRays();
 void updateHoverHeight();
 void collideWithTrack(int node);
+
+// A face of a collision mesh in world space, corners in the face's order.
+struct ClipPolygon {
+    int cornerCount = 0;  // 3 or 4
+    Vec3f corner[4];
+};
+constexpr float kNoHit = -999.0f;
+void fitClipMesh(int node);
+// Pushes the ship out along the face normal when the point lies behind the plane.
+void wallPush(const ClipPolygon& polygon, const Vec3f& point);
+// Height of the ray's crossing inside the face, or kNoHit.
+float rayPolygonHeight(const ClipPolygon& polygon, const Vec3f& a, const Vec3f& b);
+// Wall pushes so far, counted for tuning and tests; nothing in the game reads it.
+extern int wallPushCount;
 void debugKeys();

@@ -1,0 +1,48 @@
+#include <GL/gl.h>
+
+#include "app/display.h"
+#include "app/frameclock.h"
+#include "app/platform.h"
+#include "model/model.h"
+#include "model/texture.h"
+#include "race/effects.h"
+#include "race/enter.h"
+#include "ship/ship.h"
+#include "track/track.h"
+
+void loadRaceAssets() {
+    ShipState& s = shipState;
+    s.shipModel = loadShipModel();
+    s.shipList = static_cast<int32_t>(glGenLists(1));
+    buildModelList(s.shipModel, static_cast<uint32_t>(s.shipList));
+    uint32_t name = 0;
+    loadTextureRgba("data\\overlay.png", name);
+    s.overlayTexture = static_cast<int32_t>(name);
+    loadTextureRgba("data\\rockets.png", name);
+    s.rocketsTexture = static_cast<int32_t>(name);
+    loadTextureRgba("data\\mines.png", name);
+    s.minesTexture = static_cast<int32_t>(name);
+    loadTextureRgb("data\\blankTex.png", name);
+    s.glowTexture = static_cast<int32_t>(name);
+    s.hudOpacity = 1.0f;
+}
+
+void enterRace() {
+    if (shipState.raceAssetsLoaded == 0) {
+        loadRaceAssets();
+        shipState.raceAssetsLoaded = 1;
+    }
+    platformShowCursor(false);
+    setViewportMode(1);
+    glLineWidth(static_cast<float>(displayState.width / 640.0f * 1.5f));
+    glEnable(GL_POLYGON_OFFSET_LINE);
+    glPolygonOffset(0.0f, -0.356f);
+    // A half-read track would put the ship among stale nodes: no race then
+    // (loadTrack has said what is wrong).
+    if (!loadTrack()) return;
+    buildTrackLists();
+    prepareRaceState();
+    buildDomeList();
+    shipState.raceStart = 1;
+    raceLoop();
+}

@@ -1,0 +1,105 @@
+#include "race/lap.h"
+
+#include <cmath>
+
+#include "app/console.h"
+#include "app/numfmt.h"
+#include "app/platform.h"
+#include "ship/ship.h"
+#include "track/track.h"
+
+LapTimer lapTimer;
+
+namespace {
+
+// The flag table is sized for 512 nodes; a bad count never indexes past it.
+int trackNodeCount() { return nodeCount < 1 ? 1 : (nodeCount > kNodeSlots ? kNodeSlots : nodeCount); }
+
+bool inTable(int node) { return node >= 0 && node < kNodeSlots; }
+
+void clearVisitedFlags() {
+    for (int32_t& flag : lapTimer.visited) flag = 0;
+}
+
+// A new lap is best when no earlier lap is strictly faster; otherwise the best
+// goes to the earliest of the fastest earlier laps. The fastest time is kept
+// beside the table so laps past the hundredth still count.
+void recordLap(int32_t lapTime) {
+    LapTimer& t = lapTimer;
+    const bool first = t.lapCount == 0;
+    const int32_t earlierBest = t.bestLapTime;
+    if (first || lapTime <= earlierBest) {
+        if (first || lapTime < earlierBest) t.earliestBestIndex = t.lapCount;
+        t.bestLapTime = lapTime;
+        t.bestLapIndex = t.lapCount;
+    } else {
+        t.bestLapIndex = t.earliestBestIndex;
+    }
+    if (t.lapCount < kLapSlots) t.lapTimes[t.lapCount] = lapTime;
+    t.total += lapTime;
+    t.lapCount += 1;
+}
+
+}  // namespace
+
+void updateLapProgress() {
+    LapTimer& t = lapTimer;
+    const int nodes = trackNodeCount();
+    const int start = trackInfo.startNode;
+    const int n = shipState.currentNode;
+    const int p = previousNearest;
+
+    if (shipState.raceStart == 1) {
+        t.lapStartTick = static_cast<int32_t>(platformTicks());
+        clearVisitedFlags();
+        if (inTable(start)) t.visited[start] = 1;
+        t.visitedCount = 0;
+        t.lapCount = 0;
+        t.total = 0;
+        t.bestLapIndex = 0;
+        t.bestLapTime = 0;
+        t.earliestBestIndex = 0;
+    }
+
+    if (p == start && static_cast<double>(t.visitedCount) / nodes > 0.5) {
+        t.visitedCount = 0;
+        clearVisitedFlags();
+        if (inTable(start)) t.visited[start] = 1;
+        const int32_t newLapStart = static_cast<int32_t>(platformTicks());
+        const int32_t lapTime = static_cast<int32_t>(platformTicks()) - t.lapStartTick;
+        recordLap(lapTime);
+        t.lapStartTick = newLapStart;
+    }
+
+    // A node joins the chain only next to the chain: one of the eight after it.
+    if (inTable(n) && t.visited[n] == 0) {
+        if (shipState.raceStart != 0) t.visited[n] = 1;
+        bool linked = false;
+        for (int k = 0; k <= 8 && !linked; ++k) {
+            int m = n + k;
+            if (m >= nodes) m -= nodes;
+            if (inTable(m) && t.visited[m] != 0) linked = true;
+        }
+        if (linked) {
+            t.visitedCount += 1;
+            t.visited[n] = 1;
+        }
+    }
+
+    shipState.raceStart = 0;
+
+    consoleWrite(formatInteger(t.visitedCount));
+    consoleEndLine();
+}
+
+std::string formatLapTime(int32_t ms) {
+    const double t = ms;
+    const double minutes = std::floor(t / 1000.0 / 60.0);
+    const double seconds = std::floor(t / 1000.0 - std::floor(t / 1000.0 / 60.0) * 60.0);
+    const double hundredths = std::floor((t - std::floor(t / 1000.0) * 1000.0) / 10.0);
+    auto twoDigits = [](double value) {
+        std::string text = std::to_string(static_cast<long long>(value));
+        return text.size() < 2 ? "0" + text : text;
+    };
+    return twoDigits(minutes) + "." + twoDigits(seconds) + "." + twoDigits(hundredths);
+}

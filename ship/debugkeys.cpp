@@ -1,0 +1,63 @@
+#include "app/console.h"
+#include "app/frameclock.h"
+#include "app/input.h"
+#include "app/numfmt.h"
+#include "ship/ship.h"
+#include "track/track.h"
+
+namespace {
+
+// Minus and plus key for each tweak value, in value order.
+struct TweakKeys {
+    int minus;
+    int plus;
+};
+constexpr TweakKeys kTweakKeys[7] = {
+    {'s', 'f'}, {'w', 'r'}, {'e', 'd'}, {'j', 'l'}, {'u', 'o'}, {'i', 'k'}, {kKeyPadMinus, kKeyPadPlus},
+};
+
+}  // namespace
+
+void debugKeys() {
+    if (keyDown(kKeyEscape) && frameClock.keyGuardTick < frameClock.tick) loopExit = 1;
+
+    // Control is coarse, shift fine, both together the plain step.
+    float step = 0.1f;
+    if (keyDown(kKeyLeftCtrl)) step = step * 10.0f;
+    if (keyDown(kKeyLeftShift)) step = step / 10.0f;
+    step = static_cast<float>(step * frameClock.timeFactor);
+
+    for (int i = 0; i < 7; ++i) {
+        if (keyDown(kTweakKeys[i].minus)) debugTweak[i] -= step;
+        if (keyDown(kTweakKeys[i].plus)) debugTweak[i] += step;
+    }
+
+    float& opacity = shipState.hudOpacity;
+    if (keyDown(kKeyPadPlus)) opacity = static_cast<float>(opacity + 0.1 * step);
+    if (keyDown(kKeyPadMinus)) opacity = static_cast<float>(opacity - 0.1 * step);
+    if (opacity < 0.0f) opacity = 0.0f;
+    if (opacity > 1.0f) opacity = 1.0f;
+
+    // Rows 1 to 3 are rewritten in place; physics and the lap update add rows 4 and 5.
+    consoleMoveTo(1, 1);
+    consoleWrite(formatGeneral(debugTweak[0]));
+    consoleNextZone();
+    consoleWrite(formatGeneral(debugTweak[1]));
+    consoleNextZone();
+    consoleWrite(formatGeneral(debugTweak[2]));
+    consoleEndLine();
+    consoleWrite(formatGeneral(debugTweak[3]));
+    consoleNextZone();
+    consoleWrite(formatGeneral(debugTweak[4]));
+    consoleNextZone();
+    consoleWrite(formatGeneral(debugTweak[5]));
+    consoleEndLine();
+    consoleWrite(formatGeneral(debugTweak[6]));
+    consoleEndLine();
+
+    const int nodes = segmentCount * kNodesPerSegment;
+    if (keyDown(kKeyPadPlus)) shipState.currentNode += 1;
+    if (keyDown(kKeyPadMinus)) shipState.currentNode -= 1;
+    if (shipState.currentNode > nodes - 1) shipState.currentNode -= nodes;
+    if (shipState.currentNode < 0) shipState.currentNode += nodes;
+}

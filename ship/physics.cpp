@@ -1,0 +1,140 @@
+#include <cmath>
+
+#include "app/config.h"
+#include "app/console.h"
+#include "app/display.h"
+#include "app/frameclock.h"
+#include "race/lap.h"
+#include "ship/ship.h"
+#include "track/track.h"
+
+namespace {
+
+// The nearest-node window always wraps over the full table, whatever the count.
+constexpr int kWrap = 512;
+
+double radians(double degrees) { return degrees * static_cast<double>(kDegToRad); }
+
+void findNearestNode() {
+    const Vec3f& p = shipState.position;
+    double best = 999.0;
+    int nearest = 0;
+    previousNearest = 0;
+    for (int i = -10; i <= 10; ++i) {
+        int n = shipState.currentNode + i;
+        if (n < 0) n += kWrap;
+        if (n >= kWrap) n -= kWrap;
+        if (n < 0 || n >= kNodeSlots) continue;  // a node stepped far off the table
+        const Vec3f& q = trackNodes[n].position;
+        const double dx = static_cast<double>(p.x) - q.x;
+        const double dy = static_cast<double>(p.y) - q.y;
+        const double dz = static_cast<double>(p.z) - q.z;
+        const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (d < best) {
+            best = d;
+            previousNearest = nearest;
+            nearest = n;
+        }
+    }
+    shipState.currentNode = nearest;
+}
+
+// Halves the gap to the target each frame, the step capped by up/down limits.
+float easeLevel(float level, double target, double upLimit, double downLimit) {
+    double r = (target - level) / 2.0;
+    if (r > 0 && r > upLimit) r = upLimit;
+    if (r < 0 && r < -downLimit) r = -downLimit;
+    return static_cast<float>(level + r);
+}
+
+}  // namespace
+
+void shipPhysicsStep() {
+    ShipState& s = shipState;
+    const double tf = frameClock.timeFactor;
+
+    findNearestNode();
+
+    const float axis4 = controlAxis(4);
+    const float axis5 = controlAxis(5);
+    const float axis0 = controlAxis(0);
+    const float axis1 = controlAxis(1);
+    const float axis6 = controlAxis(6);
+    const float axis2 = controlAxis(2);
+    const float axis3 = controlAxis(3);
+    consoleLineNumber(axis4);
+
+    // Thrust climbs twice as fast as it falls; steering and brake are symmetric.
+    const double thrustUp = 0.9 * tf, thrustDown = 0.45 * tf;
+    const double steerLimit = 10.0 * tf, brakeLimit = 0.9 * tf;
+    s.thrust1 = easeLevel(s.thrust1, 20.0 * axis4, thrustUp, thrustDown);
+    s.thrust2 = easeLevel(s.thrust2, 20.0 * axis5, thrustUp, thrustDown);
+    s.steerLeft = easeLevel(s.steerLeft, -60.0 * axis0, steerLimit, steerLimit);
+    s.steerRight = easeLevel(s.steerRight, 60.0 * axis1, steerLimit, steerLimit);
+    s.brake = easeLevel(s.brake, 45.0 * axis6, brakeLimit, brakeLimit);
+    s.halfSteerLeft = easeLevel(s.halfSteerLeft, -30.0 * axis2, steerLimit, steerLimit);
+    s.halfSteerRight = easeLevel(s.halfSteerRight, 30.0 * axis3, steerLimit, steerLimit);
+
+    const double thrustSum = s.thrust2 / 20.0 + s.thrust1 / 20.0;
+    s.thrustFraction = static_cast<float>(thrustSum / 2.0);
+    const double turn =
+        (-static_cast<double>(s.steerRight) - s.steerLeft - s.halfSteerRight - s.halfSteerLeft) / 60.0;
+
+    // Alignment and bank come from the node below the nearest one.
+    const int p = (previousNearest >= 0 && previousNearest < kNodeSlots) ? previousNearest : 0;
+    const TrackNode& node = trackNodes[p];
+    const double fLength = std::sqrt(static_cast<double>(node.forward.x) * node.forward.x +
+                                     static_cast<double>(node.forward.z) * node.forward.z);
+    double alignment = 0.0;  // a node without a horizontal direction gives no bank
+    if (fLength > 0.0 && std::isfinite(fLength)) {
+        const double fx = node.forward.x / fLength, fz = node.forward.z / fLength;
+        const double h = radians(static_cast<double>(s.heading) - 90.0);
+        alignment = std::cos(h) * fx + std::sin(h) * fz;
+    }
+    s.trackAlignment = static_cast<float>(alignment);
+    const double bank = node.bank;
+    const double targetRoll = 20.0 * turn - static_cast<double>(s.trackAlignment) * bank;
+    const double targetPitch = 0.05 * s.trackAlignment * bank;
+
+    s.heading = static_cast<float>(s.heading - tf * turn);
+    s.roll = static_cast<float>(s.roll + (targetRoll - s.roll) * 0.05);
+    s.pitch = static_cast<float>(s.pitch + (targetPitch - s.pitch) * 0.05);
+    s.enginePower =
+        static_cast<float>(s.enginePower + ((2.0 * thrustSum + 1.0) / 2.0 - s.enginePower) * tf * 0.05);
+
+    const double h = radians(static_cast<double>(s.heading) - 90.0);
+    const double accel = 3.5 * thrustSum;
+    s.velocity.x = static_cast<float>(s.velocity.x + std::cos(h) * accel * tf * 0.0001);
+    s.velocity.z = static_cast<float>(s.velocity.z + std::sin(h) * accel * tf * 0.0001);
+
+    const double drag = 0.04f;  // the single nearest 0.04, as the ship always had it
+    s.velocity.x = static_cast<float>(s.velocity.x - drag * s.velocity.x * tf);
+    s.velocity.z = static_cast<float>(s.velocity.z - drag * s.velocity.z * tf);
+
+    // The brake bites per frame, whatever the frame time.
+    const double b = s.brake / 45.0;
+    s.velocity.x = static_cast<float>(s.velocity.x - b * s.velocity.x * 0.1);
+    s.velocity.z = static_cast<float>(s.velocity.z - b * s.velocity.z * 0.1);
+
+    s.speed = static_cast<float>(std::sqrt(static_cast<double>(s.velocity.x) * s.velocity.x +
+                                           static_cast<double>(s.velocity.z) * s.velocity.z));
+
+    s.position.x = static_cast<float>(static_cast<double>(s.position.x) + s.velocity.x);
+    s.position.z = static_cast<float>(static_cast<double>(s.position.z) + s.velocity.z);
+
+    auto follow = [](float& value, float goal, double share) {
+        value = static_cast<float>(value + (static_cast<double>(goal) - value) * share);
+    };
+    follow(s.cameraPosition.x, s.position.x, 0.6);
+    follow(s.cameraPosition.y, s.position.y, 0.6);
+    follow(s.cameraPosition.z, s.position.z, 0.6);
+    follow(s.cameraPitch, s.pitch, 0.45);
+    follow(s.cameraHeading, s.heading, 0.45);
+    follow(s.cameraRoll, s.roll, 0.45);
+
+    s.hoverHeight = static_cast<float>(std::fabs(static_cast<double>(s.cameraRoll)) * 0.00002 + 0.0015);
+    s.viewOffsetY = -0.00153f;
+    s.viewOffsetZ = -0.009225f;
+
+    updateLapProgress();
+}
