@@ -180,8 +180,10 @@ void rotate(float degrees, float x, float y, float z) {
     double length = std::sqrt(double(x) * x + double(y) * y + double(z) * z);
     if (length <= 1.0e-4) return;  // GL leaves the matrix alone for a null axis
     double ux = x / length, uy = y / length, uz = z / length;
-    double angle = double(degrees) * M_PI / 180.0;
-    double c = std::cos(angle), s = std::sin(angle), oneC = 1.0 - c;
+    // GL takes sine and cosine of the angle in radians held as a single, so
+    // a quarter turn leaves a cosine of about -4.4e-8, not 0.
+    const double angle = static_cast<float>(double(degrees) * M_PI / 180.0);
+    const double c = asSingle(std::cos(angle)), s = asSingle(std::sin(angle)), oneC = 1.0 - c;
     double m[16] = {asSingle(ux * ux * oneC + c),      asSingle(uy * ux * oneC + uz * s),
                     asSingle(ux * uz * oneC - uy * s), 0.0,
                     asSingle(ux * uy * oneC - uz * s), asSingle(uy * uy * oneC + c),

@@ -18,8 +18,17 @@ const Vec3f* entry(const std::vector<Vec3f>& values, int index) {
     return &values[static_cast<size_t>(index)];
 }
 
+// An empty glBegin/glEnd pair is skipped: it draws nothing and only lengthens the list.
+bool hasFaces(const Model& mesh, int material, int corners) {
+    for (const ModelObject& object : mesh.objects)
+        for (const Face& face : object.faces)
+            if (face.material == material && face.cornerCount == corners) return true;
+    return false;
+}
+
 // Faces of one material and one corner count, bent between node n and the next.
 void emitBentFaces(const Model& mesh, int material, int corners, int node, bool textured) {
+    if (!hasFaces(mesh, material, corners)) return;
     glBegin(corners == 3 ? GL_TRIANGLES : GL_QUADS);
     for (const ModelObject& object : mesh.objects)
         for (const Face& face : object.faces) {
@@ -134,6 +143,7 @@ void buildObjectList(int model, uint32_t list) {
         }
         glMaterialf(GL_FRONT, GL_SHININESS, m.shininess);
         for (int corners = 3; corners <= 4; ++corners) {
+            if (!hasFaces(*mesh, i, corners)) continue;
             glBegin(corners == 3 ? GL_TRIANGLES : GL_QUADS);
             for (const ModelObject& object : mesh->objects)
                 for (const Face& face : object.faces) {

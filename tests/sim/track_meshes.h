@@ -38,7 +38,9 @@ inline std::string treeObj() {
            "f 1//1 2//1 3//1\n";
 }
 
-inline const char* treeMtl() { return "newmtl bark\nKd 1 0.5 0.2\nd 1\nNs 0\nnewmtl leaf\nKd 0 1 0\nd 1\nNs 0\n"; }
+// The two materials differ in shininess too: Mesa's feedback mode loses a
+// list's primitive that follows another with no state change between them.
+inline const char* treeMtl() { return "newmtl bark\nKd 1 0.5 0.2\nd 1\nNs 0\nnewmtl leaf\nKd 0 1 0\nd 1\nNs 512\n"; }
 
 // The files of one style base name ("data/tracks/seg1" gives seg1.obj,
 // seg1clip.obj and seg1clip_temp.obj) and of the tree.
