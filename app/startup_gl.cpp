@@ -5,31 +5,63 @@
 #include <ctime>
 
 #include "app/config.h"
+#include "app/console.h"
 #include "app/display.h"
-#include "app/frameclock.h"
-#include "app/platform.h"
 #include "app/random.h"
+#include "menu/menu.h"
+#include "model/font.h"
+#include "model/model.h"
+#include "model/texture.h"
+#include "race/effects.h"
+#include "race/enter.h"
+#include "ship/ship.h"
+#include "track/track.h"
 
 float gravity = 0.0f;
 
-void initialise() {
-    readConfig();
-    initVideo();
-    displayState.degToRad = kDegToRad;
-}
+namespace {
+uint32_t generateList() { return glGenLists(1); }
 
-void startUp(StartMode mode) {
-    seedRandom(static_cast<uint32_t>(std::time(nullptr)));
-    gravity = 9.8f;
-    initialise();
+void enterMode(StartMode mode) {
     switch (mode) {
         case StartMode::Race:
+            enterRace();
+            return;
         case StartMode::Menu:
         case StartMode::Editor:
         case StartMode::HoverBench:
         case StartMode::FlameBench:
-            raceLoop();
-            break;
+            reportLine("This mode is not part of this build yet.");
+            return;
     }
+}
+}  // namespace
+
+void initialise() {
+    readConfig();
+    initVideo();
+    loadMenuAssets();
+    displayState.degToRad = kDegToRad;
+    blockFont = BlockFont();
+    loadBlockFont();
+    loadTextureFont("vera");
+    textureFont.scaleX = 0.75f;
+    textureFont.scaleY = 0.75f;
+    textureFont.spacing = 0;
+    initTrackTables(generateList);
+    segmentStyles.clear();
+    styleCount = 0;
+    domeList = glGenLists(1);
+    loadTextureRgb("data\\envMap\\sky.png", skyTexture);
+    loadTextureRgba("data\\metaBall.png", metaBallTexture);
+}
+
+void startUp(StartMode mode) {
+    seedRandom(static_cast<uint32_t>(std::time(nullptr)));
+    modelTable = ModelTable();
+    gravity = 9.8f;
+    allocateProbes();
+    initialise();
+    enterMode(mode);
     quit();
 }
