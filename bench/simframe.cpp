@@ -1,0 +1,54 @@
+// One whole simulation frame on the default track: physics (with the lap
+// update), probe rays, collision and hover, with the pilot at the keys.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include "tests/sim/flight_autopilot.h"
+
+namespace {
+
+void simulationFrame() {
+    shipPhysicsStep();
+    placeProbeRays();
+    collideWithTrack(shipState.currentNode);
+    updateHoverHeight();
+}
+
+void BM_SimulationFrame(benchmark::State& state) {
+    const std::string problem = flight::enterRaceWithoutWindow(GAME_DIR);
+    if (!problem.empty()) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    const flight::Pilot pilot;
+    // Up to speed first, so the frames measured are race frames.
+    for (int i = 0; i < 300; ++i) {
+        pilot.drive();
+        simulationFrame();
+        fakeConsoleText().clear();
+    }
+    int frames = 0;
+    for (auto _ : state) {
+        pilot.drive();
+        simulationFrame();
+        if (++frames % 256 == 0) fakeConsoleText().clear();
+    }
+    state.counters["laps"] = lapTimer.lapCount;
+}
+BENCHMARK(BM_SimulationFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_CollisionOnly(benchmark::State& state) {
+    const std::string problem = flight::enterRaceWithoutWindow(GAME_DIR);
+    if (!problem.empty()) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    placeProbeRays();
+    for (auto _ : state) collideWithTrack(shipState.currentNode);
+}
+BENCHMARK(BM_CollisionOnly)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,233 @@
+// The acceptance flight: the default track and ship from the game directory,
+// flown by a simple pilot through the real race loop on the fake platform.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/sim/flight_autopilot.h"
+
+namespace {
+
+struct LapRecord {
+    int frames = 0;
+    int pushFrames = 0;
+};
+
+struct FlightLog {
+    flight::Pilot pilot;
+    int lapsWanted = 3;
+    int frameLimit = 9000;
+    int frames = 0;
+    int worstNodeGap = 0;
+    int framesWithoutFloor = 0;
+    int framesWithNaN = 0;
+    double lowestAboveFloor = 1e9;
+    double highestAboveFloor = -1e9;
+    int pushFrames = 0;
+    int pushesSeen = 0;
+    LapRecord currentLap;
+    std::vector<LapRecord> laps;
+    std::string firstProblem;
+};
+FlightLog* flightLog = nullptr;
+
+bool finite(const Vec3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool shipStateFinite() {
+    const ShipState& s = shipState;
+    const float singles[] = {s.pitch,          s.heading,       s.roll,          s.cameraPitch,
+                             s.cameraHeading,  s.cameraRoll,    s.thrust1,       s.thrust2,
+                             s.brake,          s.steerLeft,     s.steerRight,    s.halfSteerLeft,
+                             s.halfSteerRight, s.thrustFraction, s.trackAlignment, s.enginePower,
+                             s.speed,          s.hoverHeight,   s.viewOffsetY,   s.viewOffsetZ,
+                             s.hudOpacity};
+    for (float value : singles)
+        if (!std::isfinite(value)) return false;
+    return finite(s.position) && finite(s.velocity) && finite(s.cameraPosition);
+}
+
+int nearestNodeOverAll() {
+    int best = 0;
+    double bestDistance = 1e30;
+    for (int n = 0; n < kNodeSlots; ++n) {
+        const Vec3f& q = trackNodes[n].position;
+        const double dx = q.x - shipState.position.x, dy = q.y - shipState.position.y,
+                     dz = q.z - shipState.position.z;
+        const double d = dx * dx + dy * dy + dz * dz;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = n;
+        }
+    }
+    return best;
+}
+
+// Height of the road floor straight under the ship, from the collision meshes
+// of the steps around it (upward-facing faces only); false over no floor.
+bool floorUnderShip(double& height) {
+    const Vec3f& p = shipState.position;
+    const Vec3f top{p.x, p.y + 0.05f, p.z}, bottom{p.x, p.y - 0.05f, p.z};
+    bool found = false;
+    for (int k = -3; k <= 3; ++k) {
+        const int n = flight::wrapNode(shipState.currentNode + k);
+        fitClipMesh(n);
+        const SegmentStyle& style = segmentStyles[static_cast<size_t>(trackNodes[n].styleIndex)];
+        const Model& mesh = modelTable.models[static_cast<size_t>(style.clipScratchModel)];
+        for (const ModelObject& object : mesh.objects) {
+            for (const Face& face : object.faces) {
+                ClipPolygon polygon;
+                polygon.cornerCount = face.cornerCount;
+                for (int c = 0; c < face.cornerCount; ++c)
+                    polygon.corner[c] = mesh.vertices[static_cast<size_t>(face.vertexIndex[c])];
+                const Vec3f normal = faceNormal(polygon.corner[0], polygon.corner[1], polygon.corner[2]);
+                if (!(normal.y > 0.7f)) continue;
+                const float h = rayPolygonHeight(polygon, top, bottom);
+                if (h == kNoHit) continue;
+                if (!found || h > height) height = h;
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
+// Climbing, the hover step's easing lets the ship trail the rising floor by a
+// little; this much below it is that lag, not a fall through.
+constexpr double kClimbLag = 0.002;
+
+void noteProblem(FlightLog& log, const std::string& what) {
+    if (log.firstProblem.empty()) log.firstProblem = "frame " + std::to_string(log.frames) + ": " + what;
+}
+
+// Looks at the state a finished frame left behind.
+void checkFrame(FlightLog& log) {
+    log.frames += 1;
+    log.currentLap.frames += 1;
+    if (!shipStateFinite()) {
+        log.framesWithNaN += 1;
+        noteProblem(log, "not-a-number in the ship state");
+        return;
+    }
+    const int global = nearestNodeOverAll();
+    int gap = std::abs(global - shipState.currentNode);
+    gap = std::min(gap, 512 - gap);
+    if (gap > log.worstNodeGap) log.worstNodeGap = gap;
+    if (gap > 3) noteProblem(log, "tracking node " + std::to_string(shipState.currentNode) + ", nearest is " +
+                                      std::to_string(global));
+
+    double floor = 0.0;
+    if (floorUnderShip(floor)) {
+        const double above = shipState.position.y - floor;
+        log.lowestAboveFloor = std::min(log.lowestAboveFloor, above);
+        log.highestAboveFloor = std::max(log.highestAboveFloor, above);
+        if (above < -kClimbLag || above > 0.01) noteProblem(log, "height above the floor " + std::to_string(above));
+    } else {
+        log.framesWithoutFloor += 1;
+        noteProblem(log, "no floor under the ship at node " + std::to_string(shipState.currentNode));
+    }
+
+    if (wallPushCount != log.pushesSeen) {
+        log.pushesSeen = wallPushCount;
+        log.pushFrames += 1;
+        log.currentLap.pushFrames += 1;
+    }
+    if (std::getenv("SKARN_FLIGHT_TRACE"))
+        std::printf("%5d node %3d pos %.4f %.4f %.4f head %.2f err %.2f far %.2f v %.5f above %.5f push %d\n",
+                    log.frames, shipState.currentNode, shipState.position.x, shipState.position.y,
+                    shipState.position.z, shipState.heading, flight::headingError(shipState.currentNode - 8),
+                    flight::headingError(shipState.currentNode - 30), shipState.speed,
+                    shipState.position.y - floor, wallPushCount);
+    if (lapTimer.lapCount > static_cast<int>(log.laps.size())) {
+        log.laps.push_back(log.currentLap);
+        log.currentLap = LapRecord();
+    }
+}
+
+// Called at every event poll, that is once at the start of every race frame.
+void onPoll(int pollCount) {
+    FlightLog& log = *flightLog;
+    if (pollCount > 1) checkFrame(log);
+    fakeConsoleText().clear();
+    frameClock.timeFactor = 1.0;  // a steady 20 ms frame
+    if (lapTimer.lapCount >= log.lapsWanted || log.frames >= log.frameLimit) {
+        flight::releaseKeys();
+        fakeSetKey(kKeyEscape, true);
+        return;
+    }
+    log.pilot.drive();
+}
+
+// Flies the race that is set up until the laps are done or the frames run out,
+// then prints the laps.
+FlightLog fly(const char* title) {
+    FlightLog log;
+    flightLog = &log;
+    wallPushCount = 0;
+    fakeOnPoll(onPoll);
+    raceLoop();
+    fakeOnPoll(nullptr);
+    checkFrame(log);  // the last pass ran to its end
+    flightLog = nullptr;
+    fakeSetKey(kKeyEscape, false);
+
+    std::printf("%s: %d frames, %d laps\n", title, log.frames, lapTimer.lapCount);
+    for (int i = 0; i < lapTimer.lapCount && i < kLapSlots; ++i) {
+        const LapRecord lap = i < static_cast<int>(log.laps.size()) ? log.laps[static_cast<size_t>(i)] : LapRecord();
+        std::printf("  lap %d: %d frames (%s), wall pushes in %d frames\n", i + 1, lapTimer.lapTimes[i] / 20,
+                    formatLapTime(lapTimer.lapTimes[i]).c_str(), lap.pushFrames);
+    }
+    std::printf("  height above the floor %.5f to %.5f, node gap at most %d\n", log.lowestAboveFloor,
+                log.highestAboveFloor, log.worstNodeGap);
+    return log;
+}
+
+void expectCleanLaps(const FlightLog& log) {
+    EXPECT_GE(lapTimer.lapCount, 3) << "after " << log.frames << " frames";
+    for (int i = 0; i < lapTimer.lapCount && i < kLapSlots; ++i) EXPECT_GT(lapTimer.lapTimes[i], 0);
+    EXPECT_EQ(log.firstProblem, "");
+    EXPECT_EQ(log.framesWithNaN, 0);
+    EXPECT_LE(log.worstNodeGap, 3);
+    EXPECT_EQ(log.framesWithoutFloor, 0);
+    EXPECT_GE(log.lowestAboveFloor, -kClimbLag);
+    EXPECT_LE(log.highestAboveFloor, 0.01);
+    // A well-driven lap keeps off the walls nearly all the time.
+    for (size_t i = 0; i < log.laps.size(); ++i)
+        EXPECT_LE(log.laps[i].pushFrames * 50, log.laps[i].frames) << "lap " << i + 1;  // at most 2 %
+}
+
+class Flight : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char cwd[4096];
+        previousDir_ = getcwd(cwd, sizeof cwd) ? cwd : "/tmp";
+    }
+    void TearDown() override { ASSERT_EQ(chdir(previousDir_.c_str()), 0); }
+
+private:
+    std::string previousDir_;
+};
+
+TEST_F(Flight, AutopilotFliesThreeCleanLapsOnTheDefaultTrack) {
+    ASSERT_EQ(flight::enterRaceWithoutWindow(GAME_DIR), "") << "build the gamedata target first";
+    expectCleanLaps(fly("default track"));
+}
+
+// The same flight on the start-up circle, bent from the default style meshes:
+// a loop of radius 1 that a ship at full speed can only just follow.
+TEST_F(Flight, AutopilotFliesThreeCleanLapsOnTheStartUpCircle) {
+    ASSERT_EQ(flight::enterRaceWithoutWindow(GAME_DIR), "") << "build the gamedata target first";
+    for (int s = 0; s < kSegmentSlots; ++s) trackSegments[s].position = startCirclePoint(s);
+    resetTrack();
+    buildTrackNodes();
+    prepareRaceState();
+    shipState.raceStart = 1;
+    expectCleanLaps(fly("start-up circle"));
+}
+
+}  // namespace
