@@ -125,6 +125,7 @@ float heightOnPlane(const ClipPolygon& polygon, const Vec3f& n, const Vec3f& a, 
     if (t > 1.0) t = 1.0;
     const Vec3f h{static_cast<float>(a.x + t * dx), static_cast<float>(a.y + t * dy),
                   static_cast<float>(a.z + t * dz)};
+    if (!std::isfinite(h.x) || !std::isfinite(h.y) || !std::isfinite(h.z)) return kNoHit;
 
     double sum = 0.0;
     const int corners = polygon.cornerCount;
