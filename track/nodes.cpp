@@ -19,12 +19,24 @@ double squaredLength(const Vec3f& a) { return double(a.x) * a.x + double(a.y) * 
 float lengthOf(const Vec3f& a) { return single(std::sqrt(squaredLength(a))); }
 bool finite(const Vec3f& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
 
-// v / (|v| x 10): length 0.1. A null vector has no direction; keep the fallback.
-Vec3f tenthLength(const Vec3f& v, const Vec3f& fallback) {
+// v / (|v| x 10): length 0.1. A null vector has no direction: false, v untouched.
+bool toTenthLength(Vec3f& v) {
     float len = lengthOf(v);
-    if (!(len > 0) || !std::isfinite(len)) return fallback;
+    if (!(len > 0) || !std::isfinite(len)) return false;
     double d = double(len) * 10.0;
-    return {single(v.x / d), single(v.y / d), single(v.z / d)};
+    v = {single(v.x / d), single(v.y / d), single(v.z / d)};
+    return true;
+}
+
+// The smoothed vector, or when the neighbours cancel out, the node's own one.
+void smoothToTenth(Vec3f& own, const Vec3f& next, const Vec3f& prev, const Vec3f& lastResort) {
+    Vec3f v{single((double(next.x) + own.x + prev.x) / 3.0), single((double(next.y) + own.y + prev.y) / 3.0),
+            single((double(next.z) + own.z + prev.z) / 3.0)};
+    if (toTenthLength(v)) {
+        own = v;
+    } else if (!toTenthLength(own)) {
+        own = lastResort;
+    }
 }
 
 // The forward vector a frame is built from. Two coinciding nodes give a null
@@ -127,14 +139,8 @@ void buildTrackNodes() {
             TrackNode& node = trackNodes[i];
             const TrackNode& next = trackNodes[(i + 1) % count];
             const TrackNode& prev = trackNodes[(i + count - 1) % count];
-            Vec3f up{single((double(next.up.x) + node.up.x + prev.up.x) / 3.0),
-                     single((double(next.up.y) + node.up.y + prev.up.y) / 3.0),
-                     single((double(next.up.z) + node.up.z + prev.up.z) / 3.0)};
-            node.up = tenthLength(up, tenthLength(node.up, Vec3f{0.0f, 0.1f, 0.0f}));
-            Vec3f side{single((double(next.side.x) + node.side.x + prev.side.x) / 3.0),
-                       single((double(next.side.y) + node.side.y + prev.side.y) / 3.0),
-                       single((double(next.side.z) + node.side.z + prev.side.z) / 3.0)};
-            node.side = tenthLength(side, tenthLength(node.side, Vec3f{0.1f, 0.0f, 0.0f}));
+            smoothToTenth(node.up, next.up, prev.up, Vec3f{0.0f, 0.1f, 0.0f});
+            smoothToTenth(node.side, next.side, prev.side, Vec3f{0.1f, 0.0f, 0.0f});
         }
 }
 
