@@ -4,17 +4,74 @@
 #include <string>
 
 #include "app/config.h"
-#include "app/paths.h"
+#include "tools/font_render.h"
+#include "tools/images.h"
+#include "tools/meshes.h"
+#include "tools/output.h"
+#include "tools/track_design.h"
+
+namespace {
+
+bool writeModels(const std::string& data) {
+    bool ok = true;
+    ok = writeMesh(data + "ships/pigeon4/", "body", shipMesh()) && ok;
+    for (int style = 1; style <= kStyleCount; ++style) {
+        const std::string base = "seg" + std::to_string(style);
+        ok = writeMesh(data + "tracks/", base, styleVisibleMesh(style)) && ok;
+        // The collision mesh and its scratch copy share the style's library.
+        Mesh clip = styleClipMesh(style);
+        ok = writeMeshWithLibrary(data + "tracks/", base + "clip", base + ".mtl", clip, false) && ok;
+        ok = writeMeshWithLibrary(data + "tracks/", base + "clip_temp", base + ".mtl", clip, false) && ok;
+    }
+    for (const char* name : {"two-towers", "sandwich", "i-shaped"})
+        ok = writeMesh(data + "buildings/", name, buildingMesh(name)) && ok;
+    for (const char* name : {"ring", "middleGear", "innerGear", "outterGear", "centerGear"})
+        ok = writeMesh(data + "gear/", name, gearMesh(name)) && ok;
+    return ok;
+}
+
+bool writeImages(const std::string& dir) {
+    bool ok = true;
+    for (const NamedImage& named : buildImages()) ok = writePng(dir + named.path, named.image) && ok;
+    return ok;
+}
+
+bool writeFonts(const std::string& data) {
+    bool ok = writeOutputFile(data + "5x5.fnt", blockFontText());
+    for (int code = 32; code <= 126; ++code) {
+        bool fontOk = false;
+        Image glyph = textureFontGlyph(code, &fontOk);
+        if (!fontOk) {
+            std::fprintf(stderr, "skarn-datagen: cannot read the font %s\n", kSansFont);
+            return false;
+        }
+        ok = writePng(data + "fontimg/vera/" + std::to_string(code) + ".png", glyph) && ok;
+    }
+    return ok;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: skarn-datagen <game directory>\n");
+    // --report prints the default track's figures after writing everything.
+    bool report = argc == 3 && std::string(argv[1]) == "--report";
+    if (argc != 2 && !report) {
+        std::fprintf(stderr, "usage: skarn-datagen [--report] <game directory>\n");
         return 2;
     }
-    const std::string dir = argv[1];
-    if (!writeGameFileAtomically(dir + "/configVars.dat", configFileText(defaultConfig()))) {
-        std::fprintf(stderr, "skarn-datagen: cannot write %s/configVars.dat\n", dir.c_str());
-        return 1;
+    std::string dir = argv[argc - 1];
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    const std::string data = dir + "data/";
+    bool ok = makeDirectories(data);
+    ok = ok && writeOutputFile(dir + "configVars.dat", configFileText(defaultConfig()));
+    ok = ok && writeModels(data);
+    ok = ok && writeImages(dir);
+    ok = ok && writeFonts(data);
+    ok = ok && writeDefaultTrack(dir);
+    if (ok && report) {
+        std::fputs(trackFiguresText(measureTrack()).c_str(), stdout);
+        V3 nozzle = shipNozzleAfterNormalise();
+        std::printf("ship nozzle after centring and normalising: %.4f %.4f %.4f\n", nozzle.x, nozzle.y, nozzle.z);
     }
-    return 0;
+    return ok ? 0 : 1;
 }
