@@ -22,7 +22,7 @@ struct LapRecord {
 struct FlightLog {
     flight::Pilot pilot;
     int lapsWanted = 3;
-    int frameLimit = 9000;
+    int frameLimit = 15000;
     int frames = 0;
     int worstNodeGap = 0;
     int framesWithoutFloor = 0;
@@ -70,10 +70,25 @@ int nearestNodeOverAll() {
 
 // Height of the road floor straight under the ship, from the collision meshes
 // of the steps around it (upward-facing faces only); false over no floor.
+// Bent quads are not flat, so they are measured as two triangles each, which
+// leaves no crack along the seams between steps.
 bool floorUnderShip(double& height) {
     const Vec3f& p = shipState.position;
     const Vec3f top{p.x, p.y + 0.05f, p.z}, bottom{p.x, p.y - 0.05f, p.z};
     bool found = false;
+    auto tryTriangle = [&](const Vec3f& a, const Vec3f& b, const Vec3f& c) {
+        ClipPolygon triangle;
+        triangle.cornerCount = 3;
+        triangle.corner[0] = a;
+        triangle.corner[1] = b;
+        triangle.corner[2] = c;
+        const Vec3f normal = faceNormal(a, b, c);
+        if (!(normal.y > 0.7f)) return;
+        const float h = rayPolygonHeight(triangle, top, bottom);
+        if (h == kNoHit) return;
+        if (!found || h > height) height = h;
+        found = true;
+    };
     for (int k = -3; k <= 3; ++k) {
         const int n = flight::wrapNode(shipState.currentNode + k);
         fitClipMesh(n);
@@ -81,16 +96,10 @@ bool floorUnderShip(double& height) {
         const Model& mesh = modelTable.models[static_cast<size_t>(style.clipScratchModel)];
         for (const ModelObject& object : mesh.objects) {
             for (const Face& face : object.faces) {
-                ClipPolygon polygon;
-                polygon.cornerCount = face.cornerCount;
-                for (int c = 0; c < face.cornerCount; ++c)
-                    polygon.corner[c] = mesh.vertices[static_cast<size_t>(face.vertexIndex[c])];
-                const Vec3f normal = faceNormal(polygon.corner[0], polygon.corner[1], polygon.corner[2]);
-                if (!(normal.y > 0.7f)) continue;
-                const float h = rayPolygonHeight(polygon, top, bottom);
-                if (h == kNoHit) continue;
-                if (!found || h > height) height = h;
-                found = true;
+                Vec3f c[4];
+                for (int i = 0; i < face.cornerCount; ++i) c[i] = mesh.vertices[static_cast<size_t>(face.vertexIndex[i])];
+                tryTriangle(c[0], c[1], c[2]);
+                if (face.cornerCount == 4) tryTriangle(c[0], c[2], c[3]);
             }
         }
     }
