@@ -53,10 +53,23 @@ bool writeFonts(const std::string& data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // --report prints the default track's figures after writing everything.
-    bool report = argc == 3 && std::string(argv[1]) == "--report";
-    if (argc != 2 && !report) {
-        std::fprintf(stderr, "usage: skarn-datagen [--report] <game directory>\n");
+    // --report prints the default track's figures after writing everything,
+    // --map FILE also draws its top view.
+    bool report = false;
+    std::string mapFile;
+    for (int i = 1; i + 1 < argc; ++i) {
+        std::string option = argv[i];
+        if (option == "--report") {
+            report = true;
+        } else if (option == "--map" && i + 2 < argc) {
+            mapFile = argv[++i];
+        } else {
+            argc = 0;
+            break;
+        }
+    }
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: skarn-datagen [--report] [--map FILE] <game directory>\n");
         return 2;
     }
     std::string dir = argv[argc - 1];
@@ -73,5 +86,6 @@ int main(int argc, char** argv) {
         V3 nozzle = shipNozzleAfterNormalise();
         std::printf("ship nozzle after centring and normalising: %.4f %.4f %.4f\n", nozzle.x, nozzle.y, nozzle.z);
     }
+    if (ok && !mapFile.empty()) ok = writePng(mapFile, trackMapImage(800));
     return ok ? 0 : 1;
 }

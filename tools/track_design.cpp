@@ -37,7 +37,7 @@ const Piece kPlan[] = {
     {'S', 0, 0, 0, 5, "seg1"},         // main straight (start and finish)
     {'A', 0, 2.0, -90, 4, "seg2"},     // turn 1: fast right sweeper behind glass
     {'S', 3.4, 0, 0, 3, "seg1"},       // down the right side
-    {'A', 0, 0.62, -180, 5, "seg2"},   // the hairpin: brake
+    {'A', 0, 0.72, -180, 5, "seg2"},   // the hairpin: brake
     {'S', 0.4, 0, 0, 0, "seg4"},       // boost out of the hairpin
     {'A', 0, 1.2, 45, 2, "seg3"},      // S-bend under the light arches, left...
     {'A', 0, 1.2, -45, 2, "seg3"},     // ...then right
@@ -56,8 +56,14 @@ struct PlanPoint {
     double distance;  // along the plan, from the start of the main straight
 };
 
+struct PlanSample {
+    V2 position;
+    int piece;
+};
+
 struct Layout {
     std::vector<PlanPoint> controls;     // race order
+    std::vector<PlanSample> samples;     // the plan's centre line, finely
     std::vector<double> pieceStart;      // distance at which each piece begins
     double lapLength = 0;
 };
@@ -73,6 +79,8 @@ Layout trace(double mainLength, double linkLength, V2* end) {
             double length = piece.length;
             if (length == 0) length = openIndex++ == 0 ? mainLength : linkLength;
             double c = std::cos(rad(heading)), s = std::sin(rad(heading));
+            for (double d = 0; d < length; d += 0.02)
+                layout.samples.push_back({{x + d * c, y + d * s}, int(layout.pieceStart.size()) - 1});
             for (int i = 0; i < piece.points; ++i) {
                 double t = (i + 0.5) / piece.points;
                 layout.controls.push_back({{x + length * t * c, y + length * t * s}, distance + length * t});
@@ -88,6 +96,11 @@ Layout trace(double mainLength, double linkLength, V2* end) {
             double sweep = rad(piece.angle);
             // Control points sit a little outside the arc, so the curve that
             // passes between them keeps the arc's radius.
+            for (double d = 0; d < piece.radius * std::fabs(sweep); d += 0.02) {
+                double a = a0 + sweep * d / (piece.radius * std::fabs(sweep));
+                layout.samples.push_back({{cx + piece.radius * std::cos(a), cy + piece.radius * std::sin(a)},
+                                          int(layout.pieceStart.size()) - 1});
+            }
             double step = std::fabs(sweep) / piece.points;
             double outward = piece.radius / std::cos(step / 2);
             for (int i = 0; i < piece.points; ++i) {
@@ -250,18 +263,24 @@ void designDefaultTrack() {
     }
     buildTrackNodes();
 
-    // Styles by where each node falls along the plan.
+    // Styles by the piece of the plan nearest to each node.
     std::vector<double> raceDistance = nodeRaceDistances();
-    double nodeLap = raceDistance.empty() ? 0 : raceDistance[1];
+    double nodeLap = 0;
     for (int n = 0; n < nodeCount; ++n) nodeLap = std::max(nodeLap, raceDistance[n]);
     for (int n = 0; n < nodeCount; ++n) {
-        double planDistance = raceDistance[n] / nodeLap * layout.lapLength;
+        const Vec3f& p = trackNodes[n].position;
         int piece = 0;
-        for (int i = 0; i < kPieceCount; ++i)
-            if (planDistance >= layout.pieceStart[i]) piece = i;
+        double best = 1e30;
+        for (const PlanSample& sample : layout.samples) {
+            double d = std::hypot(sample.position.x - p.x, sample.position.y + p.z);
+            if (d < best) {
+                best = d;
+                piece = sample.piece;
+            }
+        }
         std::string style = kPlan[piece].style;
         // Boost pads on the first stretch of the main straight.
-        double into = planDistance - layout.pieceStart[piece];
+        double into = raceDistance[n];
         if (piece == 0 && into > 0.3 && into < 0.9) style = "seg4";
         trackNodes[n].styleName.assign(kStylePrefix + style);
     }
@@ -436,4 +455,50 @@ std::string trackFiguresText(const TrackFigures& f) {
                   f.roadWidth, f.lapSeconds, f.topSpeedLapSeconds, f.domeClearance, f.worstFloorAbove,
                   f.worstFloorBelow, f.sceneryCount, f.minSceneryClearance);
     return text;
+}
+
+Image trackMapImage(int size) {
+    Image image(size, size, 3);
+    for (auto& p : image.pixels) p = 24;
+    double minX = 1e30, maxX = -1e30, minZ = 1e30, maxZ = -1e30;
+    for (int n = 0; n < nodeCount; ++n) {
+        minX = std::min(minX, double(trackNodes[n].position.x));
+        maxX = std::max(maxX, double(trackNodes[n].position.x));
+        minZ = std::min(minZ, double(trackNodes[n].position.z));
+        maxZ = std::max(maxZ, double(trackNodes[n].position.z));
+    }
+    double scale = (size - 40) / std::max(maxX - minX, maxZ - minZ);
+    auto plot = [&](double x, double z, int radius, uint8_t r, uint8_t g, uint8_t b) {
+        int px = int(20 + (x - minX) * scale), py = int(20 + (z - minZ) * scale);
+        for (int dy = -radius; dy <= radius; ++dy)
+            for (int dx = -radius; dx <= radius; ++dx) {
+                int qx = px + dx, qy = py + dy;
+                if (qx < 0 || qy < 0 || qx >= size || qy >= size || dx * dx + dy * dy > radius * radius) continue;
+                uint8_t* p = image.at(qx, qy);
+                p[0] = r;
+                p[1] = g;
+                p[2] = b;
+            }
+    };
+    const uint8_t colours[6][3] = {{200, 200, 200}, {220, 220, 220}, {80, 160, 255}, {255, 220, 80}, {255, 120, 40},
+                                   {190, 120, 90}};
+    int road = std::max(1, int(0.12 * scale));
+    for (int n = 0; n < nodeCount; ++n) {
+        const std::string name = trackNodes[n].styleName.str();
+        int style = name.empty() ? 0 : std::max(0, std::min(5, name.back() - '0'));
+        double h = (trackNodes[n].position.y - 0.0) / 0.25;
+        uint8_t shade = uint8_t(std::min(255.0, 120 + 135 * h));
+        (void)shade;
+        plot(trackNodes[n].position.x, trackNodes[n].position.z, road, colours[style][0], colours[style][1],
+             colours[style][2]);
+    }
+    for (int s = 0; s < segmentCount; ++s) {
+        const Vec3f& k = trackSegments[s].position;
+        plot(k.x, k.z, 3, 255, 0, 255);
+        for (const SegmentObject& o : trackSegments[s].objects) plot(o.x, o.z, int(0.15 * scale), 90, 200, 90);
+    }
+    const Vec3f& start = trackNodes[trackInfo.startNode].position;
+    plot(start.x, start.z, 6, 255, 40, 40);
+    plot(trackNodes[0].position.x, trackNodes[0].position.z, 4, 40, 255, 255);
+    return image;
 }

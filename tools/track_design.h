@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "tools/png_writer.h"
+
 // Fills the track tables with the designed circuit and builds its nodes.
 void designDefaultTrack();
 // Designs the track and saves it into the game directory.
@@ -28,3 +30,6 @@ struct TrackFigures {
 };
 TrackFigures measureTrack();
 std::string trackFiguresText(const TrackFigures& figures);
+
+// A top view of the nodes coloured by style, control points, scenery and the start.
+Image trackMapImage(int size);

@@ -1,0 +1,305 @@
+// The generated data set: the same bytes on every run, every model and image in
+// the form its loader expects, and a default track that can be raced.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/model.h"
+#include "ship/vecmath.h"
+#include "track/track.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string datagenPath() {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "";
+    self[n] = 0;
+    return (fs::path(self).parent_path() / "skarn-datagen").string();
+}
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Runs the generator twice into fresh directories, once for the whole suite.
+class GeneratedData : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const std::string tool = datagenPath();
+        if (tool.empty() || !fs::exists(tool)) return;
+        for (int i = 0; i < 2; ++i) {
+            char pattern[] = "/tmp/skarn-datagen-XXXXXX";
+            dirs_[i] = mkdtemp(pattern);
+            const std::string command = "'" + tool + "' '" + dirs_[i] + "' > /dev/null";
+            if (std::system(command.c_str()) != 0) dirs_[i].clear();
+        }
+    }
+    static void TearDownTestSuite() {
+        for (std::string& dir : dirs_)
+            if (!dir.empty()) fs::remove_all(dir);
+    }
+    void SetUp() override {
+        if (dirs_[0].empty() || dirs_[1].empty()) GTEST_SKIP() << "skarn-datagen not built beside test_sim";
+    }
+    // The game opens files relative to its working directory.
+    struct InGameDirectory {
+        explicit InGameDirectory(const std::string& dir) {
+            char cwd[4096];
+            old = getcwd(cwd, sizeof cwd) ? cwd : "/tmp";
+            if (chdir(dir.c_str()) != 0) std::abort();
+        }
+        ~InGameDirectory() {
+            if (chdir(old.c_str()) != 0) std::abort();
+        }
+        std::string old;
+    };
+    static std::string dirs_[2];
+};
+std::string GeneratedData::dirs_[2];
+
+TEST_F(GeneratedData, SameBytesOnEveryRun) {
+    std::map<std::string, std::string> first;
+    for (const auto& entry : fs::recursive_directory_iterator(dirs_[0]))
+        if (entry.is_regular_file()) first[fs::relative(entry.path(), dirs_[0]).string()] = readBytes(entry.path());
+    size_t seen = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dirs_[1])) {
+        if (!entry.is_regular_file()) continue;
+        const std::string name = fs::relative(entry.path(), dirs_[1]).string();
+        ASSERT_TRUE(first.count(name)) << name << " appears in one run only";
+        EXPECT_TRUE(first[name] == readBytes(entry.path())) << name << " differs between runs";
+        ++seen;
+    }
+    EXPECT_EQ(seen, first.size());
+    // configVars.dat, 5x5.fnt, 95 glyphs and the track at least.
+    EXPECT_GT(seen, 150u);
+}
+
+struct PngHeader {
+    bool ok = false;
+    int width = 0, height = 0, depth = 0, colourType = 0;
+};
+
+PngHeader pngHeader(const fs::path& path) {
+    std::string bytes = readBytes(path);
+    PngHeader h;
+    if (bytes.size() < 33 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0)
+        return h;
+    auto u32 = [&](size_t at) {
+        return (unsigned(uint8_t(bytes[at])) << 24) | (unsigned(uint8_t(bytes[at + 1])) << 16) |
+               (unsigned(uint8_t(bytes[at + 2])) << 8) | unsigned(uint8_t(bytes[at + 3]));
+    };
+    h.ok = true;
+    h.width = int(u32(16));
+    h.height = int(u32(20));
+    h.depth = uint8_t(bytes[24]);
+    h.colourType = uint8_t(bytes[25]);
+    return h;
+}
+
+bool powerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+TEST_F(GeneratedData, ImagesHaveTheChannelsAndSizesTheirLoadersNeed) {
+    struct Expected {
+        std::string path;
+        int channels;        // 3 RGB, 4 RGBA
+        bool levelZeroOnly;  // uploaded without mipmaps: power-of-two sides
+        int minSide;
+    };
+    std::vector<Expected> table = {
+        {"data/envMap/sky.png", 3, true, 1},       {"data/metaBall.png", 4, true, 1},
+        {"data/blankTex.png", 3, true, 128},       {"data/overlay.png", 4, true, 1},
+        {"data/rockets.png", 4, true, 1},          {"data/mines.png", 4, true, 1},
+        {"data/menuMap.png", 3, true, 1},          {"data/menuMapS.png", 3, true, 1},
+        {"data/menuMapS2.png", 3, true, 1},        {"data/menuLogo.png", 4, true, 1},
+        {"data/seven.png", 4, true, 1},            {"data/sevenBlur0.png", 4, true, 1},
+        {"data/sevenBlur1.png", 4, true, 1},       {"data/menuOptions.png", 4, true, 1},
+        {"data/menuLogin.png", 4, true, 1},        {"data/ships/pigeon4/body.png", 3, false, 1},
+    };
+    for (int i = 0; i < 4; ++i) table.push_back({"data/logoBlur/logoBlur" + std::to_string(i) + ".png", 4, true, 1});
+    for (const Expected& e : table) {
+        PngHeader h = pngHeader(fs::path(dirs_[0]) / e.path);
+        ASSERT_TRUE(h.ok) << e.path;
+        EXPECT_EQ(h.depth, 8) << e.path;
+        EXPECT_EQ(h.colourType, e.channels == 4 ? 6 : 2) << e.path;
+        EXPECT_GE(std::min(h.width, h.height), e.minSide) << e.path;
+        if (e.levelZeroOnly) {
+            EXPECT_TRUE(powerOfTwo(h.width) && powerOfTwo(h.height)) << e.path;
+        }
+    }
+    for (int code = 32; code <= 126; ++code) {
+        const std::string path = "data/fontimg/vera/" + std::to_string(code) + ".png";
+        PngHeader h = pngHeader(fs::path(dirs_[0]) / path);
+        ASSERT_TRUE(h.ok) << path;
+        EXPECT_TRUE(h.width == 16 && h.height == 16 && h.depth == 8 && h.colourType == 6) << path;
+    }
+}
+
+TEST_F(GeneratedData, BlockFontHasFortyOneGlyphsOfFiveRows) {
+    std::ifstream in(fs::path(dirs_[0]) / "data/5x5.fnt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 41u * 6);
+    for (size_t g = 0; g < 41; ++g) {
+        EXPECT_FALSE(lines[g * 6].empty());
+        for (size_t r = 1; r <= 5; ++r) EXPECT_EQ(lines[g * 6 + r].find_first_not_of("01"), std::string::npos);
+    }
+    // "A" (index 0) has a full middle bar, "-" (index 40) a short one.
+    EXPECT_EQ(lines[0 * 6 + 3], "11111");
+    EXPECT_EQ(lines[40 * 6 + 3], "01110");
+}
+
+// Loads a model as the game does and checks that every face is drawable.
+int loadChecked(const std::string& gamePath) {
+    int m = loadModel(gamePath);
+    const Model& model = modelTable.models[m];
+    EXPECT_GT(model.vertexCount, 0) << gamePath;
+    EXPECT_GT(model.objectCount, 0) << gamePath;
+    EXPECT_GT(model.materialCount, 0) << gamePath;
+    for (const Material& material : model.materials)
+        EXPECT_TRUE(material.opacity == 1.0f || (material.opacity > 0 && material.opacity < 1)) << gamePath;
+    for (const ModelObject& object : model.objects)
+        for (const Face& face : object.faces) {
+            EXPECT_TRUE(face.cornerCount == 3 || face.cornerCount == 4) << gamePath;
+            EXPECT_LT(face.material, model.materialCount) << gamePath;
+            for (int k = 0; k < face.cornerCount; ++k) {
+                EXPECT_TRUE(face.vertexIndex[k] >= 0 && face.vertexIndex[k] < model.vertexCount) << gamePath;
+                EXPECT_TRUE(face.normalIndex[k] >= 0 && face.normalIndex[k] < model.normalCount) << gamePath;
+                EXPECT_LT(face.texCoordIndex[k], model.texCoordCount) << gamePath;
+            }
+        }
+    return m;
+}
+
+TEST_F(GeneratedData, EveryModelLoadsWithDrawableFaces) {
+    InGameDirectory in(dirs_[0]);
+    for (const char* path : {"data\\buildings\\two-towers.obj", "data\\buildings\\sandwich.obj",
+                             "data\\buildings\\i-shaped.obj", "data\\gear\\ring.obj", "data\\gear\\middleGear.obj",
+                             "data\\gear\\innerGear.obj", "data\\gear\\outterGear.obj", "data\\gear\\centerGear.obj"})
+        loadChecked(path);
+    int translucentStyles = 0;
+    for (int style = 1; style <= 5; ++style) {
+        const std::string base = "data\\tracks\\seg" + std::to_string(style);
+        int mesh = loadChecked(base + ".obj");
+        for (const Material& material : modelTable.models[mesh].materials)
+            if (material.opacity < 1) {
+                ++translucentStyles;
+                break;
+            }
+        loadChecked(base + "clip.obj");
+        loadChecked(base + "clip_temp.obj");
+    }
+    EXPECT_EQ(translucentStyles, 1);
+    // The ship's hull is textured.
+    int ship = loadChecked("data\\ships\\pigeon4\\body.obj");
+    bool textured = false;
+    for (const Material& material : modelTable.models[ship].materials) textured = textured || material.hasTexture;
+    EXPECT_TRUE(textured);
+}
+
+TEST_F(GeneratedData, CollisionMeshesFaceIntoTheChannel) {
+    InGameDirectory in(dirs_[0]);
+    for (int style = 1; style <= 5; ++style) {
+        const std::string base = "data\\tracks\\seg" + std::to_string(style);
+        const Model& clip = modelTable.models[loadModel(base + "clip.obj")];
+        const Model& scratch = modelTable.models[loadModel(base + "clip_temp.obj")];
+        ASSERT_EQ(clip.vertexCount, scratch.vertexCount);
+        int floors = 0, walls = 0;
+        for (const ModelObject& object : clip.objects)
+            for (const Face& face : object.faces) {
+                const Vec3f& a = clip.vertices[face.vertexIndex[0]];
+                Vec3f n = faceNormal(a, clip.vertices[face.vertexIndex[1]], clip.vertices[face.vertexIndex[2]]);
+                if (n.y > 0.99f) ++floors;
+                if (std::fabs(n.x) > 0.99f) ++walls;
+                // Every point of the flyable channel lies in front of every face.
+                for (float x : {-59.0f, 0.0f, 59.0f})
+                    for (float y : {0.5f, 3.0f, 30.0f})
+                        for (float z : {0.0f, -5.0f, -10.0f})
+                            EXPECT_EQ(planeSide(a, n, Vec3f{x, y, z}), 1) << base << " at " << x << "," << y;
+            }
+        EXPECT_EQ(floors, 1) << base;
+        EXPECT_EQ(walls, 2) << base;
+    }
+}
+
+TEST_F(GeneratedData, ShipPointsForwardWithNozzlesWhereTheFlamesAre) {
+    InGameDirectory in(dirs_[0]);
+    int ship = loadModel("data\\ships\\pigeon4\\body.obj");
+    centreModel(ship);
+    normaliseModel(ship);
+    const Model& model = modelTable.models[ship];
+    float minZ = 0, maxZ = 0;
+    bool left = false, right = false;
+    for (const Vec3f& v : model.vertices) {
+        minZ = std::min(minZ, v.z);
+        maxZ = std::max(maxZ, v.z);
+        auto near = [&](float x) { return std::fabs(v.x - x) < 0.01f && std::fabs(v.y - 0.03f) < 0.01f && std::fabs(v.z + 0.5f) < 0.01f; };
+        left = left || near(-0.08f);
+        right = right || near(0.08f);
+    }
+    EXPECT_GT(maxZ, 0.9f);  // the nose is the farthest point, ahead
+    EXPECT_LT(minZ, -0.45f);
+    EXPECT_TRUE(left && right);
+}
+
+TEST_F(GeneratedData, DefaultTrackIsRaceable) {
+    InGameDirectory in(dirs_[0]);
+    ASSERT_TRUE(loadTrack());
+    ASSERT_EQ(segmentCount, 32);
+    ASSERT_EQ(nodeCount, 512);
+    ASSERT_GE(trackInfo.startNode, 0);
+    ASSERT_LT(trackInfo.startNode, 512);
+    EXPECT_EQ(styleCount, 5);
+    double lap = 0, maxSlope = 0, reach = 0;
+    int objects = 0;
+    for (int n = 0; n < nodeCount; ++n) {
+        const Vec3f& p = trackNodes[n].position;
+        const Vec3f& q = trackNodes[nextNode(n)].position;
+        double step = std::hypot(double(q.x) - p.x, double(q.z) - p.z);
+        lap += step;
+        // Top speed 0.0168 a frame must pass fewer than 10 nodes.
+        EXPECT_GT(step, 0.0168 / 10) << "node " << n;
+        maxSlope = std::max(maxSlope, std::fabs(double(q.y) - p.y) / step);
+        // A hit at height 0 reads as no hit: keep the floor clear of it.
+        EXPECT_GT(p.y, 0.01f) << "node " << n;
+        reach = std::max(reach, std::hypot(double(p.x) - trackInfo.domePosition.x, double(p.z) - trackInfo.domePosition.z));
+        // The road never comes near itself except along the lap.
+        for (int m = 0; m < nodeCount; ++m) {
+            int apart = std::abs(m - n);
+            apart = std::min(apart, nodeCount - apart);
+            if (apart < 40) continue;
+            const Vec3f& o = trackNodes[m].position;
+            EXPECT_GT(std::hypot(double(o.x) - p.x, double(o.z) - p.z), 0.6) << "nodes " << n << " and " << m;
+        }
+    }
+    EXPECT_LT(maxSlope, 0.03);
+    EXPECT_GT(lap, 0.0168 * 50 * 25);  // at least 25 s flat out
+    EXPECT_LT(lap, 0.0168 * 50 * 55);
+    EXPECT_LT(reach, 5.0 * trackInfo.domeScale);  // inside the dome's inner layer
+    EXPECT_LT(trackInfo.domePosition.y, 0.0f);
+    for (int s = 0; s < segmentCount; ++s) {
+        EXPECT_EQ(trackSegments[s].objectCount, int(trackSegments[s].objects.size()));
+        objects += trackSegments[s].objectCount;
+        for (const SegmentObject& o : trackSegments[s].objects) EXPECT_GT(o.scale, 0.1f);
+    }
+    EXPECT_GT(objects, 8);
+}
+
+}  // namespace
