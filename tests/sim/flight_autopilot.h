@@ -3,6 +3,7 @@
 #pragma once
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -65,26 +66,60 @@ inline double headingError(int target) {
     return wrapDegrees(want - have);
 }
 
+// The ship turns at most one degree per frame, so a bend of radius R can be
+// taken at R * pi / 180 per frame; the pilot slows for the tightest bend in
+// reach, allowing for the distance left to brake in.
 struct Pilot {
-    int lookAhead = 8;        // nodes toward the start, the racing direction
-    int brakeLookAhead = 30;  // a far node for slowing before bends
-    double fullSteer = 1.5;   // degrees of error for the full-rate keys
-    double halfSteer = 0.3;   // and for the half-rate keys
-    double brakeError = 12.0;  // error to the far node that calls for the brake
+    int lookAhead = 12;           // steering target, nodes toward the start (the racing direction)
+    double fullSteer = 1.5;       // degrees of error for the full-rate keys
+    double halfSteer = 0.3;       // and for the half-rate keys
+    double cornerMargin = 0.7;    // share of the turn-limited speed to take a bend at
+    double slowing = 0.02;        // speed the ship can shed per world unit
+    double reach = 1.5;           // world units of road looked at for bends
+    double bendSpeed[kNodeSlots] = {};
+
+    Pilot() { surveyTrack(); }
+
+    static double horizontalLength(const Vec3f& v) { return std::sqrt(double(v.x) * v.x + double(v.z) * v.z); }
+
+    // The speed each node's bend allows, from the turn over the next six nodes.
+    void surveyTrack() {
+        for (int m = 0; m < kNodeSlots; ++m) {
+            double angle = 0.0, length = 0.0;
+            for (int j = 0; j < 6; ++j) {
+                const Vec3f& a = trackNodes[wrapNode(m - j)].forward;
+                const Vec3f& b = trackNodes[wrapNode(m - j - 1)].forward;
+                const double turn = std::atan2(double(a.x) * b.z - double(a.z) * b.x, double(a.x) * b.x + double(a.z) * b.z);
+                angle += std::fabs(turn);
+                length += horizontalLength(b);
+            }
+            const double radius = angle > 1e-9 ? length / angle : 1e9;
+            bendSpeed[m] = cornerMargin * radius * 3.14159265358979 / 180.0;
+        }
+    }
+
+    double allowedSpeed() const {
+        double allowed = 1e9, distance = 0.0;
+        for (int k = 0; k < kNodeSlots && distance < reach; ++k) {
+            const int m = wrapNode(shipState.currentNode - k);
+            allowed = std::min(allowed, bendSpeed[m] + slowing * distance);
+            distance += horizontalLength(trackNodes[wrapNode(m - 1)].forward);
+        }
+        return allowed;
+    }
 
     // Presses this frame's keys from the ship's state.
     void drive() const {
         const KeyBindings keys = KeyBindings::current();
-        const int n = shipState.currentNode;
-        const double e = headingError(n - lookAhead);
-        const double far = headingError(n - brakeLookAhead);
-        press(keys.thrust1, true);
-        press(keys.thrust2, true);
+        const double e = headingError(shipState.currentNode - lookAhead);
+        const bool tooFast = shipState.speed > allowedSpeed();
+        press(keys.thrust1, !tooFast);
+        press(keys.thrust2, !tooFast);
+        press(keys.brake, tooFast);
         press(keys.left, e < -fullSteer);
         press(keys.right, e > fullSteer);
         press(keys.halfLeft, e < -halfSteer && e >= -fullSteer);
         press(keys.halfRight, e > halfSteer && e <= fullSteer);
-        press(keys.brake, std::fabs(far) > brakeError || std::fabs(e) > 3 * brakeError);
     }
 
     struct KeyBindings {

@@ -22,7 +22,7 @@ struct LapRecord {
 struct FlightLog {
     flight::Pilot pilot;
     int lapsWanted = 3;
-    int frameLimit = 15000;
+    int frameLimit = 9000;
     int frames = 0;
     int worstNodeGap = 0;
     int framesWithoutFloor = 0;
@@ -146,12 +146,13 @@ void checkFrame(FlightLog& log) {
         log.pushFrames += 1;
         log.currentLap.pushFrames += 1;
     }
+    // SKARN_FLIGHT_TRACE in the environment prints every frame, for tuning the pilot.
     if (std::getenv("SKARN_FLIGHT_TRACE"))
-        std::printf("%5d node %3d pos %.4f %.4f %.4f head %.2f err %.2f far %.2f v %.5f above %.5f push %d\n",
+        std::printf("%5d node %3d pos %.4f %.4f %.4f head %.2f err %.2f v %.5f allowed %.5f above %.5f push %d\n",
                     log.frames, shipState.currentNode, shipState.position.x, shipState.position.y,
-                    shipState.position.z, shipState.heading, flight::headingError(shipState.currentNode - 8),
-                    flight::headingError(shipState.currentNode - 30), shipState.speed,
-                    shipState.position.y - floor, wallPushCount);
+                    shipState.position.z, shipState.heading,
+                    flight::headingError(shipState.currentNode - log.pilot.lookAhead), shipState.speed,
+                    log.pilot.allowedSpeed(), shipState.position.y - floor, wallPushCount);
     if (lapTimer.lapCount > static_cast<int>(log.laps.size())) {
         log.laps.push_back(log.currentLap);
         log.currentLap = LapRecord();
