@@ -8,6 +8,7 @@
 #include "tools/images.h"
 #include "tools/meshes.h"
 #include "tools/output.h"
+#include "tools/preview.h"
 #include "tools/track_design.h"
 
 namespace {
@@ -54,22 +55,24 @@ bool writeFonts(const std::string& data) {
 
 int main(int argc, char** argv) {
     // --report prints the default track's figures after writing everything,
-    // --map FILE also draws its top view.
+    // --map FILE also draws its top view, --preview DIR renders every model.
     bool report = false;
-    std::string mapFile;
+    std::string mapFile, previewDir;
     for (int i = 1; i + 1 < argc; ++i) {
         std::string option = argv[i];
         if (option == "--report") {
             report = true;
         } else if (option == "--map" && i + 2 < argc) {
             mapFile = argv[++i];
+        } else if (option == "--preview" && i + 2 < argc) {
+            previewDir = argv[++i];
         } else {
             argc = 0;
             break;
         }
     }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: skarn-datagen [--report] [--map FILE] <game directory>\n");
+        std::fprintf(stderr, "usage: skarn-datagen [--report] [--map FILE] [--preview DIR] <game directory>\n");
         return 2;
     }
     std::string dir = argv[argc - 1];
@@ -87,5 +90,6 @@ int main(int argc, char** argv) {
         std::printf("ship nozzle after centring and normalising: %.4f %.4f %.4f\n", nozzle.x, nozzle.y, nozzle.z);
     }
     if (ok && !mapFile.empty()) ok = writePng(mapFile, trackMapImage(800));
+    if (ok && !previewDir.empty()) ok = writePreviews(previewDir + "/");
     return ok ? 0 : 1;
 }

@@ -155,7 +155,7 @@ Mesh buildShip(const ShipLayout& layout) {
         V3 inside{0, 0.09, 0.22};
         const double k = layout.noseLength;
         V3 rl{-0.075, 0.095, 0.0}, rr{0.075, 0.095, 0.0}, fl{-0.05, 0.07, 0.44 * k}, fr{0.05, 0.07, 0.44 * k};
-        V3 tr{0, 0.165, 0.07}, tf{0, 0.105, 0.40 * k};
+        V3 tr{0, 0.13, 0.07}, tf{0, 0.095, 0.40 * k};
         m.quadAwayFrom(rl, fl, tf, tr, inside);
         m.quadAwayFrom(rr, fr, tf, tr, inside);
         m.triAwayFrom(rl, rr, tr, inside);
@@ -174,17 +174,18 @@ Mesh buildShip(const ShipLayout& layout) {
         // Wing-tip fin.
         m.useMaterial("trim");
         V3 fin[8] = {{s * 0.45, 0.02, -0.30}, {s * 0.45, 0.02, -0.48}, {s * 0.47, 0.02, -0.48},
-                     {s * 0.47, 0.02, -0.30}, {s * 0.455, 0.13, -0.40}, {s * 0.455, 0.13, -0.49},
-                     {s * 0.465, 0.13, -0.49}, {s * 0.465, 0.13, -0.40}};
+                     {s * 0.47, 0.02, -0.30}, {s * 0.455, 0.10, -0.40}, {s * 0.455, 0.10, -0.49},
+                     {s * 0.465, 0.10, -0.49}, {s * 0.465, 0.10, -0.40}};
         block(m, fin, false);
     }
 
     m.beginObject("tailfin");
     m.useMaterial("trim");
     {
+        // Kept low: the chase camera looks over the ship from just above its tail.
         V3 fin[8] = {{-0.012, 0.08, -0.12},         {-0.012, 0.08, tailZ + 0.02},  {0.012, 0.08, tailZ + 0.02},
-                     {0.012, 0.08, -0.12},          {-0.008, 0.24, tailZ + 0.12},  {-0.008, 0.24, tailZ - 0.02},
-                     {0.008, 0.24, tailZ - 0.02},   {0.008, 0.24, tailZ + 0.12}};
+                     {0.012, 0.08, -0.12},          {-0.008, 0.14, tailZ + 0.10},  {-0.008, 0.14, tailZ + 0.02},
+                     {0.008, 0.14, tailZ + 0.02},   {0.008, 0.14, tailZ + 0.10}};
         block(m, fin, false);
     }
 
@@ -210,10 +211,10 @@ V3 normalisedPoint(const Mesh& mesh, V3 p) {
 ShipLayout settledLayout() {
     ShipLayout layout{kNozzleTarget, 1.0};
     double shortNose = 0.4, longNose = 2.0;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 24; ++i) {
         layout.noseLength = (shortNose + longNose) / 2;
         V3 n{};
-        for (int k = 0; k < 20; ++k) {
+        for (int k = 0; k < 8; ++k) {
             n = normalisedPoint(buildShip(layout), layout.nozzle);
             layout.nozzle.x += (kNozzleTarget.x - n.x) * 0.7;
             layout.nozzle.y += (kNozzleTarget.y - n.y) * 0.7;

@@ -299,24 +299,28 @@ void designDefaultTrack() {
     }
     trackInfo.startNode = start;
 
-    // The dome: centred over the circuit, below its lowest point, wide enough
-    // that its inner layer (radius 5 x scale) clears every node with room to spare.
-    double minX = 1e30, maxX = -1e30, minZ = 1e30, maxZ = -1e30, minY = 1e30;
+    // The dome: centred over the circuit and wide enough that its inner layer
+    // (radius 5 x scale) clears every node with room to spare. Its list lifts
+    // it by half a scale unit; lowering it by as much puts the dark band of its
+    // horizon at the height of the road.
+    double minX = 1e30, maxX = -1e30, minZ = 1e30, maxZ = -1e30, sumY = 0;
     for (int n = 0; n < nodeCount; ++n) {
         const Vec3f& p = trackNodes[n].position;
         minX = std::min(minX, double(p.x));
         maxX = std::max(maxX, double(p.x));
         minZ = std::min(minZ, double(p.z));
         maxZ = std::max(maxZ, double(p.z));
-        minY = std::min(minY, double(p.y));
+        sumY += p.y;
     }
     double cx = (minX + maxX) / 2, cz = (minZ + maxZ) / 2, reach = 0;
     for (int n = 0; n < nodeCount; ++n) {
         const Vec3f& p = trackNodes[n].position;
         reach = std::max(reach, std::hypot(p.x - cx, p.z - cz));
     }
-    trackInfo.domePosition = {static_cast<float>(cx), static_cast<float>(minY - 0.1), static_cast<float>(cz)};
-    trackInfo.domeScale = static_cast<float>(std::ceil((reach + 1.5) / 5.0 * 100) / 100);
+    const double domeScale = std::ceil((reach + 1.5) / 5.0 * 100) / 100;
+    trackInfo.domeScale = static_cast<float>(domeScale);
+    trackInfo.domePosition = {static_cast<float>(cx), static_cast<float>(sumY / nodeCount - 0.5 * domeScale),
+                              static_cast<float>(cz)};
 
     // Editor view: the whole circuit from above at a slant, centred.
     const double pitch = 60, distance = 3 + (maxZ - minZ) * 1.3;
