@@ -107,6 +107,12 @@ void renderRaceFrame() {
     glLoadIdentity();
     glPushMatrix();
     if (glowOn()) captureGlow();
+    // Wide lines may reach a pixel past the viewport; keep the letterbox bars
+    // black. After the capture, whose corner lies partly in the lower bar.
+    const GLboolean scissorWas = glIsEnabled(GL_SCISSOR_TEST);
+    const int* box = displayState.viewport;
+    glScissor(box[0], box[1], box[2], box[3]);
+    glEnable(GL_SCISSOR_TEST);
     if (optionOn(3)) drawDome();
     if (optionOn(4)) drawSegmentObjects();
     drawShip();
@@ -121,6 +127,7 @@ void renderRaceFrame() {
     drawHud();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     endOverlay2D();
+    if (!scissorWas) glDisable(GL_SCISSOR_TEST);
 
     glPopMatrix();
     glFlush();

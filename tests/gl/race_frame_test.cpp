@@ -1,0 +1,277 @@
+// The race picture in a real GL context: the default track, the ship on a
+// known node, a fixed random seed and chosen options. Checks what a player
+// would notice, and saves a few moments under the build directory.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "tests/gl/race_scene.h"
+
+namespace {
+
+using namespace racescene;
+
+class RaceFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(loadRaceScene()) << "game data missing in " << GAME_DIR;
+        saved_ = configVars;
+        setViewportMode(1);
+        placeShipAt(trackInfo.startNode, 1.0f, 0.5f);
+        lapTimer = LapTimer{};
+        lapTimer.lapStartTick = static_cast<int32_t>(platformTicks()) - 12340;
+    }
+    void TearDown() override { configVars = saved_; }
+    ConfigVars saved_;
+};
+
+// The node of the sharpest bend: the largest turn of the forward direction
+// over the next 16 nodes.
+int sharpestBendNode() {
+    int best = 0;
+    double bestTurn = -1;
+    for (int n = 0; n < nodeCount; ++n) {
+        const Vec3f& a = trackNodes[n].forward;
+        const Vec3f& b = trackNodes[(n + 16) % nodeCount].forward;
+        const double turn = std::acos(std::max(-1.0, std::min(1.0, static_cast<double>(a.x * b.x + a.z * b.z))));
+        if (turn > bestTurn) bestTurn = turn, best = n;
+    }
+    return best;
+}
+
+TEST_F(RaceFrame, SavesTheMoments) {
+    setOptions(0, 1, 1, 1, 0);
+    saveFrame(renderFrame(), "race_start");
+    setOptions(0, 1, 1, 1, 1);
+    saveFrame(renderFrame(), "race_glow");
+    setOptions(1, 1, 1, 1, 0);
+    saveFrame(renderFrame(), "race_wireframe");
+    setOptions(0, 1, 1, 1, 1);
+    placeShipAt(sharpestBendNode(), 1.0f, 0.9f);
+    saveFrame(renderFrame(), "race_corner");
+}
+
+// The lap clocks of the HUD run with real time; comparisons between two
+// frames leave their corner out.
+bool inLapClocks(int x, int y) { return x >= 590 && y >= 240 && y <= 330; }
+
+int countDifferent(const Frame& a, const Frame& b) {
+    int n = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            if (inLapClocks(x, y)) continue;
+            const unsigned char *p = a.at(x, y), *q = b.at(x, y);
+            n += p[0] != q[0] || p[1] != q[1] || p[2] != q[2];
+        }
+    return n;
+}
+
+TEST_F(RaceFrame, LetterboxBarsStayBlackWithEveryPass) {
+    setOptions(1, 1, 1, 1, 1);
+    const Frame f = renderFrame();
+    ASSERT_EQ(displayState.viewport[1], 50);
+    int lit = 0;
+    for (int y = 0; y < 600; ++y) {
+        if (y >= 50 && y < 550) continue;
+        for (int x = 0; x < 800; ++x) {
+            lit += f.brightness(x, y) != 0;
+        }
+    }
+    EXPECT_EQ(lit, 0);
+    // And the picture itself is there.
+    EXPECT_GT(f.brightness(400, 500), 0);
+}
+
+TEST_F(RaceFrame, EveryStateTheFrameChangesIsRestored) {
+    setOptions(1, 1, 1, 1, 1);
+    GLint before[8], after[8];
+    auto take = [](GLint* v) {
+        v[0] = glIsEnabled(GL_LIGHTING);
+        v[1] = glIsEnabled(GL_DEPTH_TEST);
+        v[2] = glIsEnabled(GL_CULL_FACE);
+        v[3] = glIsEnabled(GL_TEXTURE_2D);
+        glGetIntegerv(GL_BLEND_DST, &v[4]);
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &v[5]);
+        glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &v[6]);
+        glGetIntegerv(GL_MATRIX_MODE, &v[7]);
+    };
+    take(before);
+    renderFrame();
+    take(after);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(before[i], after[i]) << "state " << i;
+    GLint mode[2];
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    EXPECT_EQ(mode[0], GL_FILL);
+    GLboolean depthMask = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    EXPECT_EQ(depthMask, GL_TRUE);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Where a pixel's view ray meets a dome layer, in the layer's own angles.
+bool domeAnglesAt(int px, int py, double radius, double& theta, double& phi) {
+    const ShipState& ship = shipState;
+    glPushMatrix();
+    glLoadIdentity();
+    glTranslatef(0, ship.viewOffsetY, ship.viewOffsetZ);
+    glRotatef(ship.cameraHeading, 0, 1, 0);
+    glTranslatef(trackInfo.domePosition.x, trackInfo.domePosition.y, trackInfo.domePosition.z);
+    glTranslatef(-ship.cameraPosition.x, -ship.cameraPosition.y, -ship.cameraPosition.z);
+    glScalef(trackInfo.domeScale, trackInfo.domeScale, trackInfo.domeScale);
+    glTranslatef(0, 0.5f, 0);
+    GLdouble model[16], projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glPopMatrix();
+    double n[3], f[3];
+    gluUnProject(px + 0.5, py + 0.5, 0, model, projection, viewport, &n[0], &n[1], &n[2]);
+    gluUnProject(px + 0.5, py + 0.5, 1, model, projection, viewport, &f[0], &f[1], &f[2]);
+    const double r = radius, v = radius / 2;
+    const double d[3] = {f[0] - n[0], f[1] - n[1], f[2] - n[2]};
+    const double a = d[0] * d[0] / (r * r) + d[1] * d[1] / (v * v) + d[2] * d[2] / (r * r);
+    const double b = 2 * (n[0] * d[0] / (r * r) + n[1] * d[1] / (v * v) + n[2] * d[2] / (r * r));
+    const double c = n[0] * n[0] / (r * r) + n[1] * n[1] / (v * v) + n[2] * n[2] / (r * r) - 1;
+    const double disc = b * b - 4 * a * c;
+    if (disc < 0) return false;
+    const double t = (-b + std::sqrt(disc)) / (2 * a);
+    const double h[3] = {n[0] + t * d[0], n[1] + t * d[1], n[2] + t * d[2]};
+    theta = std::acos(std::max(-1.0, std::min(1.0, h[1] / v))) * 180 / M_PI;
+    phi = std::atan2(h[0], h[2]) * 180 / M_PI;
+    if (phi < 0) phi += 360;
+    return true;
+}
+
+// The sky shows the colour rule: sampled cells of sky match domeColour where
+// the view ray meets the dome, and turning round swaps white for dark blue.
+TEST_F(RaceFrame, SkyGradientRunsAsTheColourRuleSays) {
+    setOptions(0, 0, 1, 0, 0);
+    const Frame withDome = renderFrame();
+    setOptions(0, 0, 0, 0, 0);
+    const Frame without = renderFrame();
+    // Without the dome the clear colour shows at the top of the picture.
+    EXPECT_EQ(without.brightness(400, 540), 0);
+    int checked = 0, close = 0;
+    for (int py = 380; py < 545; py += 20) {
+        for (int px = 20; px < 800; px += 40) {
+            if (without.brightness(px, py) != 0) continue;  // scenery in front
+            double theta, phi, theta2, phi2;
+            if (!domeAnglesAt(px, py, 5.0, theta, phi) || !domeAnglesAt(px, py, 5.5, theta2, phi2)) continue;
+            // Panels in front (offset 0), the shell through the gaps (offset 20),
+            // the outlines half as bright again.
+            const DomeColour panel = domeColour(static_cast<float>(theta), static_cast<float>(phi));
+            const DomeColour shell = domeColour(static_cast<float>(theta2), static_cast<float>(phi2 + 20));
+            const unsigned char* got = withDome.at(px, py);
+            auto near = [&](const DomeColour& c, double k) {
+                return std::fabs(got[0] / 255.0 - std::min(1.0, k * c.r)) < 0.05 &&
+                       std::fabs(got[1] / 255.0 - std::min(1.0, k * c.g)) < 0.05 &&
+                       std::fabs(got[2] / 255.0 - std::min(1.0, k * c.b)) < 0.05;
+            };
+            ++checked;
+            close += near(panel, 1) || near(shell, 1) || near(panel, 1.5) || near(shell, 1.5);
+        }
+    }
+    ASSERT_GT(checked, 40);
+    EXPECT_GE(close, checked * 9 / 10) << close << " of " << checked;
+
+    // Looking the other way: the top of the sky changes between the white
+    // and the dark blue side.
+    const float heading = shipState.cameraHeading;
+    auto topRed = [] {
+        const Frame f = renderFrame();
+        long sum = 0;
+        for (int x = 0; x < 800; x += 4) sum += f.at(x, 545)[0];
+        return sum / 200.0;
+    };
+    setOptions(0, 0, 1, 0, 0);
+    shipState.cameraHeading = 0;  // looking toward azimuth 180 of the dome
+    const double towardWhite = topRed();
+    shipState.cameraHeading = 180;  // toward azimuth 0
+    const double towardBlue = topRed();
+    shipState.cameraHeading = heading;
+    EXPECT_GT(towardWhite, towardBlue + 40);
+}
+
+TEST_F(RaceFrame, TrackIsVisibleAheadOfTheShip) {
+    setOptions(0, 0, 0, 0, 0);
+    const Frame f = renderFrame();
+    // Race entry points the ship toward lower node indices.
+    int visible = 0;
+    for (int ahead : {8, 16, 24, 32}) {
+        const int node = (shipState.currentNode - ahead + nodeCount) % nodeCount;
+        double wx, wy;
+        ASSERT_TRUE(worldToWindow(trackNodes[node].position, wx, wy)) << "node " << node;
+        const int x = static_cast<int>(wx), y = static_cast<int>(wy);
+        ASSERT_TRUE(x >= 0 && x < 800 && y >= 50 && y < 550) << "node " << node << " at " << x << ", " << y;
+        visible += f.brightness(x, y) > 0;
+    }
+    EXPECT_EQ(visible, 4);
+    // A node behind the camera is not in the picture.
+    double bx, by;
+    const int behind = (shipState.currentNode + 40) % nodeCount;
+    EXPECT_FALSE(worldToWindow(trackNodes[behind].position, bx, by) && bx >= 0 && bx < 800 && by >= 50 && by < 550);
+}
+
+TEST_F(RaceFrame, FlamesStandBehindTheShipOnlyWithOptionTwo) {
+    setOptions(0, 0, 0, 0, 0);
+    const Frame off1 = renderFrame(1);
+    const Frame off2 = renderFrame(2);
+    EXPECT_EQ(countDifferent(off1, off2), 0) << "nothing random without flames";
+    setOptions(0, 1, 0, 0, 0);
+    const Frame on1 = renderFrame(1);
+    const Frame on2 = renderFrame(2);
+    EXPECT_GT(countDifferent(on1, on2), 0) << "the flames flicker";
+    // Flame pixels: what option 2 adds.
+    double sx = 0, sy = 0;
+    int n = 0, upper = 0;
+    for (int y = 50; y < 550; ++y)
+        for (int x = 0; x < 800; ++x)
+            if (!inLapClocks(x, y) && on1.brightness(x, y) != off1.brightness(x, y)) {
+                sx += x, sy += y, ++n;
+                upper += y > 300;
+            }
+    ASSERT_GT(n, 500);
+    double shipX, shipY;
+    ASSERT_TRUE(worldToWindow(shipState.position, shipX, shipY));
+    // Behind the ship, toward the camera: below its centre on the screen,
+    // around its middle line, never up in the sky.
+    EXPECT_LT(sy / n, shipY);
+    EXPECT_NEAR(sx / n, shipX, 60);
+    EXPECT_EQ(upper, 0);
+}
+
+TEST_F(RaceFrame, GlowChangesThePictureOnlyWithOptionsTwoAndFive) {
+    setOptions(0, 0, 1, 1, 0);
+    const Frame plain = renderFrame();
+    setOptions(0, 0, 1, 1, 1);
+    EXPECT_EQ(countDifferent(plain, renderFrame()), 0) << "option 5 alone does nothing";
+
+    // With the glow the capture draws nine random values first; skip them so
+    // the visible flames are the same in both frames.
+    setOptions(0, 1, 1, 1, 0);
+    seedRandom(7);
+    for (int i = 0; i < 9; ++i) randomUnit();
+    renderRaceFrame();
+    glFinish();
+    const Frame flames = readFrame();
+    setOptions(0, 1, 1, 1, 1);
+    const Frame glow = renderFrame(7);
+    saveFrame(glow, "glow_on");
+    saveFrame(flames, "glow_off");
+    int brighter = 0, darker = 0;
+    for (int y = 50; y < 550; ++y)
+        for (int x = 0; x < 800; ++x) {
+            if (inLapClocks(x, y)) continue;
+            for (int c = 0; c < 3; ++c) {
+                darker += glow.at(x, y)[c] < flames.at(x, y)[c];
+            }
+            brighter += glow.brightness(x, y) > flames.brightness(x, y);
+        }
+    EXPECT_EQ(darker, 0) << "the glow only adds light";
+    EXPECT_GT(brighter, 2000);
+}
+
+}  // namespace
