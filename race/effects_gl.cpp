@@ -202,6 +202,10 @@ void captureGlow() {
     drawEngineFlames();  // the depth buffer is empty here, nothing hides the flames
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(shipState.glowTexture));
     glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, 128, 128, 0);
+    // Repeating would bleed the flames at the capture's foot into a faint
+    // line along the top of the picture.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     setViewportMode(1);
 }
@@ -248,6 +252,8 @@ void captureGlowSummed() {
         glBindTexture(GL_TEXTURE_2D, glowSumTexture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();

@@ -109,6 +109,8 @@ class EffectsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ensureGameWindow();
+        savedShip_ = shipState;
+        savedConfig_ = configVars;
         configVars = defaultConfig();
         setViewportMode(1);
         glMatrixMode(GL_MODELVIEW);
@@ -138,7 +140,11 @@ protected:
         glMatrixMode(GL_PROJECTION);
         glPopMatrix();
         glMatrixMode(GL_MODELVIEW);
+        shipState = savedShip_;
+        configVars = savedConfig_;
     }
+    ShipState savedShip_;
+    ConfigVars savedConfig_;
     static GLuint glowTexture;
 };
 GLuint EffectsTest::glowTexture = 0;

@@ -272,6 +272,11 @@ TEST_F(RaceFrame, GlowChangesThePictureOnlyWithOptionsTwoAndFive) {
         }
     EXPECT_EQ(darker, 0) << "the glow only adds light";
     EXPECT_GT(brighter, 2000);
+    // The flames sit at the foot of the capture; none of their glow wraps
+    // round to the top edge of the picture.
+    int topRow = 0;
+    for (int x = 0; x < 800; ++x) topRow += glow.brightness(x, 549) != flames.brightness(x, 549);
+    EXPECT_EQ(topRow, 0);
 }
 
 }  // namespace
