@@ -1,0 +1,84 @@
+// Race entry with the generated game data in a real GL context.
+#include <GL/gl.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <string>
+
+#include "app/display.h"
+#include "app/frameclock.h"
+#include "model/font.h"
+#include "model/texture.h"
+#include "race/effects.h"
+#include "race/enter.h"
+#include "race/lap.h"
+#include "ship/ship.h"
+#include "track/track.h"
+#include "gl_fixture.h"
+
+namespace {
+
+uint32_t newList() { return glGenLists(1); }
+
+TEST(RaceEntry, OneFrameWithTheGameDataSetsTheRaceState) {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(GAME_DIR), 0);
+    ensureGameWindow();
+    // What start-up prepares for the race.
+    initTrackTables(newList);
+    domeList = glGenLists(1);
+    loadTextureFont("vera");
+    textureFont.scaleX = textureFont.scaleY = 0.75f;
+    loadTextureRgb("data\\envMap\\sky.png", skyTexture);
+    loadTextureRgba("data\\metaBall.png", metaBallTexture);
+
+    // Escape held from the start: the first pass sets loopExit and still runs to its end.
+    // SDL refreshes its key array from X on focus changes, so keep the key pressed.
+    Uint8* keys = SDL_GetKeyState(nullptr);
+    std::atomic<bool> holding{true};
+    std::thread escape([&] {
+        while (holding) {
+            keys[SDLK_ESCAPE] = 1;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    frameClock.keyGuardTick = 0;
+    enterRace();
+    holding = false;
+    escape.join();
+    keys[SDLK_ESCAPE] = 0;
+    ASSERT_EQ(chdir(cwd), 0);
+
+    EXPECT_EQ(shipState.raceAssetsLoaded, 1);
+    EXPECT_FLOAT_EQ(shipState.hudOpacity, 0.65f);  // the HUD sets its own opacity
+    EXPECT_EQ(displayState.viewportMode, 1);
+    EXPECT_EQ(displayState.viewport[1], 50);
+    EXPECT_EQ(displayState.viewport[3], 500);
+    GLfloat lineWidth = 0;
+    glGetFloatv(GL_LINE_WIDTH, &lineWidth);
+    EXPECT_FLOAT_EQ(lineWidth, 1.875f);  // 800 / 640 x 1.5
+    EXPECT_TRUE(glIsEnabled(GL_POLYGON_OFFSET_LINE));
+    GLfloat factor = 1, units = 0;
+    glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
+    glGetFloatv(GL_POLYGON_OFFSET_UNITS, &units);
+    EXPECT_FLOAT_EQ(factor, 0.0f);
+    EXPECT_FLOAT_EQ(units, -0.356f);
+
+    // One frame flown: the ship stands near the start node, the lap chain holds it,
+    // and the loop left its guard 150 ms ahead.
+    const TrackNode& start = trackNodes[trackInfo.startNode];
+    EXPECT_NEAR(shipState.position.x, start.position.x, 1e-3);
+    EXPECT_NEAR(shipState.position.z, start.position.z, 1e-3);
+    EXPECT_EQ(shipState.raceStart, 0);
+    EXPECT_EQ(lapTimer.visited[trackInfo.startNode], 1);
+    EXPECT_EQ(frameClock.keyGuardTick, frameClock.tick + 150);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
