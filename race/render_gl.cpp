@@ -85,8 +85,10 @@ void drawTrackSegments() {
     glPopMatrix();
 }
 
-namespace {
-void drawDome() {
+void (*framePassMark)(FrameStep step) = nullptr;
+bool glowSummedTrial = false;
+
+void drawSkyDome() {
     const ShipState& ship = shipState;
     glDisable(GL_LIGHTING);
     glPushMatrix();
@@ -100,35 +102,51 @@ void drawDome() {
     glPopMatrix();
     glEnable(GL_LIGHTING);
 }
+
+namespace {
+void mark(FrameStep step) {
+    if (framePassMark) framePassMark(step);
+}
 }  // namespace
 
 void renderRaceFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     glPushMatrix();
-    if (glowOn()) captureGlow();
+    mark(FrameStep::Clear);
+    if (glowOn()) glowSummedTrial ? captureGlowSummed() : captureGlow();
+    mark(FrameStep::GlowCapture);
     // Wide lines may reach a pixel past the viewport; keep the letterbox bars
     // black. After the capture, whose corner lies partly in the lower bar.
     const GLboolean scissorWas = glIsEnabled(GL_SCISSOR_TEST);
     const int* box = displayState.viewport;
     glScissor(box[0], box[1], box[2], box[3]);
     glEnable(GL_SCISSOR_TEST);
-    if (optionOn(3)) drawDome();
+    if (optionOn(3)) drawSkyDome();
+    mark(FrameStep::Dome);
     if (optionOn(4)) drawSegmentObjects();
+    mark(FrameStep::Objects);
     drawShip();
+    mark(FrameStep::Ship);
     drawTrackSegments();
+    mark(FrameStep::Track);
     if (optionOn(2)) drawEngineFlames();
+    mark(FrameStep::Flames);
 
     beginOverlay2D();
-    if (glowOn()) compositeGlow();
+    if (glowOn()) glowSummedTrial ? compositeGlowSummed() : compositeGlow();
+    mark(FrameStep::GlowComposite);
     glColor3f(1, 1, 1);
     drawFontTextAtCell(0, 0, std::to_string(frameClock.fps));
+    mark(FrameStep::Text);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     drawHud();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     endOverlay2D();
     if (!scissorWas) glDisable(GL_SCISSOR_TEST);
+    mark(FrameStep::Hud);
 
     glPopMatrix();
     glFlush();
+    mark(FrameStep::Finish);
 }

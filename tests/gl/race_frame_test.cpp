@@ -279,4 +279,36 @@ TEST_F(RaceFrame, GlowChangesThePictureOnlyWithOptionsTwoAndFive) {
     EXPECT_EQ(topRow, 0);
 }
 
+// The cheaper bloom (layers summed at the capture's size, then stretched
+// once) beside the one the race uses: same seed, same flames.
+TEST_F(RaceFrame, SummedGlowLooksLikeTheSpecifiedComposite) {
+    setOptions(0, 1, 1, 1, 1);
+    for (int moment = 0; moment < 2; ++moment) {
+        if (moment == 1) placeShipAt(sharpestBendNode(), 1.0f, 0.9f);
+        const Frame specified = renderFrame(11);
+        glowSummedTrial = true;
+        const Frame summed = renderFrame(11);
+        glowSummedTrial = false;
+        const char* name = moment == 0 ? "start" : "corner";
+        saveFrame(specified, std::string("glow_composite_") + name);
+        saveFrame(summed, std::string("glow_summed_") + name);
+        int worst = 0;
+        long total = 0, count = 0;
+        for (int y = 50; y < 550; ++y)
+            for (int x = 0; x < 800; ++x) {
+                if (inLapClocks(x, y)) continue;
+                for (int c = 0; c < 3; ++c) {
+                    const int d = std::abs(specified.at(x, y)[c] - summed.at(x, y)[c]);
+                    worst = std::max(worst, d);
+                    total += d;
+                    ++count;
+                }
+            }
+        std::printf("summed glow vs composite at %s: largest channel difference %d, mean %.4f\n", name, worst,
+                    static_cast<double>(total) / count);
+        EXPECT_LE(worst, 24) << name;
+        EXPECT_LT(static_cast<double>(total) / count, 0.5) << name;
+    }
+}
+
 }  // namespace
