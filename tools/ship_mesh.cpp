@@ -28,7 +28,10 @@ std::vector<V2> section(const Station& s) {
             {0, 1.1 * s.bottom}, {-0.7 * s.w, s.bottom},     {-s.w, 0.2 * s.top}, {-0.55 * s.w, 0.85 * s.top}};
 }
 
-V2 topUv(V3 p) { return {0.5 + p.x / 1.2, 0.5 - p.z / 1.6}; }
+// The paint is laid on from above. u runs to the ship's left, which is the
+// right of the picture once the race turns the model half round and shows it
+// from behind, so the race numbers read true; v runs from the nose back.
+V2 topUv(V3 p) { return {0.5 - p.x / 1.2, 0.5 - p.z / 2.2}; }
 
 void hullQuad(Mesh& m, V3 a, V3 b, V3 c, V3 d, V3 inside) {
     V2 uv[4] = {topUv(a), topUv(b), topUv(c), topUv(d)};

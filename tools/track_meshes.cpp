@@ -135,13 +135,14 @@ Mesh lightStripRoad() {
     m.useMaterial("lightCyan");
     rail(m, -W - 5, -W - 1, 6, 7.5);
     rail(m, W + 1, W + 5, 6, 7.5);
-    // An arch over the road in the middle of every step, lit underneath.
+    // A slender gantry over the road in the middle of every step: close
+    // together they read as a ribbed tunnel, so they are kept thin.
     m.beginObject("arch");
     m.useMaterial("archFrame");
-    for (double x : {-W - 6, W + 2}) m.box({x, 6, -5.8}, {x + 4, 44, -4.2});
-    m.box({-W - 6, 44, -5.8}, {W + 6, 48, -4.2});
+    for (double x : {-W - 5, W + 3}) m.box({x, 6, -5.3}, {x + 2, 52, -4.7});
+    m.box({-W - 5, 52, -5.3}, {W + 5, 54, -4.7});
     m.useMaterial("lightAmber");
-    m.quad({-W, 43.9, -4.6}, {-W, 43.9, -5.4}, {W, 43.9, -5.4}, {W, 43.9, -4.6});
+    m.quad({-W, 51.9, -4.8}, {-W, 51.9, -5.2}, {W, 51.9, -5.2}, {W, 51.9, -4.8});
     return m;
 }
 
