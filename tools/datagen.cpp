@@ -46,6 +46,13 @@ bool writeFonts(const std::string& data) {
             std::fprintf(stderr, "skarn-datagen: cannot read the font %s\n", kSansFont);
             return false;
         }
+        // The game measures a glyph's ink as every pixel other than FF FF FF 00,
+        // so the colour must stay pure white everywhere.
+        for (size_t i = 0; i < glyph.pixels.size(); i += 4)
+            if (glyph.pixels[i] != 0xFF || glyph.pixels[i + 1] != 0xFF || glyph.pixels[i + 2] != 0xFF) {
+                std::fprintf(stderr, "skarn-datagen: glyph %d is not white\n", code);
+                return false;
+            }
         ok = writePng(data + "fontimg/vera/" + std::to_string(code) + ".png", glyph) && ok;
     }
     return ok;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/platform_fake.h"
+#include "model/font.h"
 #include "model/model.h"
 #include "ship/vecmath.h"
 #include "track/track.h"
@@ -164,6 +166,13 @@ TEST_F(GeneratedData, BlockFontHasFortyOneGlyphsOfFiveRows) {
     // "A" (index 0) has a full middle bar, "-" (index 40) a short one.
     EXPECT_EQ(lines[0 * 6 + 3], "11111");
     EXPECT_EQ(lines[40 * 6 + 3], "01110");
+
+    // And the game's own reader agrees.
+    InGameDirectory game(dirs_[0]);
+    fakeReportText().clear();
+    loadBlockFont();
+    EXPECT_EQ(blockFont.glyphs.size(), 41u);
+    EXPECT_EQ(fakeReportText(), "");
 }
 
 // Loads a model as the game does and checks that every face is drawable.
@@ -190,6 +199,7 @@ int loadChecked(const std::string& gamePath) {
 
 TEST_F(GeneratedData, EveryModelLoadsWithDrawableFaces) {
     InGameDirectory in(dirs_[0]);
+    fakeReportText().clear();
     for (const char* path : {"data\\buildings\\two-towers.obj", "data\\buildings\\sandwich.obj",
                              "data\\buildings\\i-shaped.obj", "data\\gear\\ring.obj", "data\\gear\\middleGear.obj",
                              "data\\gear\\innerGear.obj", "data\\gear\\outterGear.obj", "data\\gear\\centerGear.obj"})
@@ -212,6 +222,7 @@ TEST_F(GeneratedData, EveryModelLoadsWithDrawableFaces) {
     bool textured = false;
     for (const Material& material : modelTable.models[ship].materials) textured = textured || material.hasTexture;
     EXPECT_TRUE(textured);
+    EXPECT_EQ(fakeReportText(), "");
 }
 
 TEST_F(GeneratedData, CollisionMeshesFaceIntoTheChannel) {
@@ -261,7 +272,9 @@ TEST_F(GeneratedData, ShipPointsForwardWithNozzlesWhereTheFlamesAre) {
 
 TEST_F(GeneratedData, DefaultTrackIsRaceable) {
     InGameDirectory in(dirs_[0]);
+    fakeReportText().clear();
     ASSERT_TRUE(loadTrack());
+    EXPECT_EQ(fakeReportText(), "");
     ASSERT_EQ(segmentCount, 32);
     ASSERT_EQ(nodeCount, 512);
     ASSERT_GE(trackInfo.startNode, 0);
