@@ -1,0 +1,49 @@
+// Any bytes as an OBJ model and as the material library it may name: the
+// loader must keep its counts equal to what it stored, keep faces within four
+// corners, and the transforms must cope with whatever came out.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "app/paths.h"
+#include "model/model.h"
+
+namespace {
+void prepareOnce() {
+    static bool done = false;
+    if (done) return;
+    char pattern[] = "/tmp/skarn-fuzz-obj-XXXXXX";
+    if (!mkdtemp(pattern) || chdir(pattern) != 0) std::abort();
+    done = true;
+}
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    prepareOnce();
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    // The same bytes serve as the model and as every library name it is likely to use.
+    if (!writeGameFileAtomically("m.obj", bytes) || !writeGameFileAtomically("m.mtl", bytes)) return 0;
+    int m = loadModel("m.obj");
+    check(m == modelTable.modelCount - 1);
+    const Model& model = modelTable.models[static_cast<size_t>(m)];
+    check(static_cast<size_t>(model.vertexCount) == model.vertices.size());
+    check(static_cast<size_t>(model.texCoordCount) == model.texCoords.size());
+    check(static_cast<size_t>(model.normalCount) == model.normals.size());
+    check(static_cast<size_t>(model.objectCount) == model.objects.size());
+    check(static_cast<size_t>(model.materialCount) == model.materials.size());
+    for (const ModelObject& object : model.objects)
+        for (const Face& face : object.faces) check(face.cornerCount >= 0 && face.cornerCount <= 4);
+    for (const Material& material : model.materials) check(std::strlen(material.name) <= 16);
+    check(std::strlen(model.name) <= 32);
+    centreModel(m);
+    normaliseModel(m);
+    scaleModel(m, 2.0f);
+    freeAllModels();
+    return 0;
+}
