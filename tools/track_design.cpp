@@ -323,7 +323,7 @@ void designDefaultTrack() {
                               static_cast<float>(cz)};
 
     // Editor view: the whole circuit from above at a slant, centred.
-    const double pitch = 60, distance = 3 + (maxZ - minZ) * 1.3;
+    const double pitch = 60, distance = 3 + 1.25 * std::max(maxX - minX, maxZ - minZ);
     double c = std::cos(rad(pitch)), s = std::sin(rad(pitch));
     V3 centre{cx, 0.1, cz};
     V3 turned{centre.x, centre.y * c - centre.z * s, centre.y * s + centre.z * c};
