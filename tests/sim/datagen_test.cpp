@@ -310,7 +310,11 @@ TEST_F(GeneratedData, DefaultTrackIsRaceable) {
     for (int s = 0; s < segmentCount; ++s) {
         EXPECT_EQ(trackSegments[s].objectCount, int(trackSegments[s].objects.size()));
         objects += trackSegments[s].objectCount;
-        for (const SegmentObject& o : trackSegments[s].objects) EXPECT_GT(o.scale, 0.1f);
+        for (const SegmentObject& o : trackSegments[s].objects) {
+            EXPECT_GT(o.scale, 0.1f);
+            EXPECT_LT(std::hypot(double(o.x) - trackInfo.domePosition.x, double(o.z) - trackInfo.domePosition.z),
+                      5.0 * trackInfo.domeScale - 0.3);
+        }
     }
     EXPECT_GT(objects, 8);
 }
