@@ -72,7 +72,10 @@ protected:
         resetTrack();
         buildTrackNodes();
         // Raw colours: no lighting at the call (the translucent parts switch it
-        // off themselves before they draw), no culling, no fog.
+        // off themselves before they draw), no culling, no fog. The game
+        // window's state comes back after the test.
+        savedEnvironmentOption = configVars.option[8];
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
         glDisable(GL_LIGHTING);
         glDisable(GL_CULL_FACE);
         glDisable(GL_FOG);
@@ -91,7 +94,8 @@ protected:
         glPopMatrix();
         glMatrixMode(GL_MODELVIEW);
         glPopMatrix();
-        configVars.option[8] = 0;
+        glPopAttrib();
+        configVars.option[8] = savedEnvironmentOption;
         freeAllModels();
     }
 
@@ -121,6 +125,7 @@ protected:
     }
 
     ScratchDir dir;
+    int8_t savedEnvironmentOption = 0;
     GLint viewport[4] = {};
     const std::vector<Vec3f> roadCorners{{-50, 0, 0}, {50, 0, 0}, {50, 0, -10}, {-50, 0, -10}};
     const std::vector<Vec3f> glassCorners{{-20, 30, 0}, {20, 30, 0}, {0, 30, -10}};

@@ -59,6 +59,8 @@ TEST(TrackMatrixStack, SameValuesAsTheGlModelviewStack) {
          rotate(0, 0, 0, 1), rotate(45, 0, 0, 0)},
     };
     const Vec3f points[] = {{0, 0, 0}, {1, -2, 3}, {0.125f, 40, -7.5f}};
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();  // the window's own modelview comes back at the end
     for (size_t s = 0; s < sequences.size(); ++s) {
         SCOPED_TRACE(s);
         glMatrixMode(GL_MODELVIEW);
@@ -78,7 +80,7 @@ TEST(TrackMatrixStack, SameValuesAsTheGlModelviewStack) {
             EXPECT_NEAR(ours.z, gl.z, 1e-5 * std::max(1.0f, std::fabs(gl.z)));
         }
     }
-    glLoadIdentity();
+    glPopMatrix();
     matrixStack::reset();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
