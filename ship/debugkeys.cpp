@@ -18,27 +18,23 @@ constexpr TweakKeys kTweakKeys[7] = {
 
 }  // namespace
 
-void debugKeys() {
-    if (keyDown(kKeyEscape) && frameClock.keyGuardTick < frameClock.tick) loopExit = 1;
-
+float tweakStep() {
     // Control is coarse, shift fine, both together the plain step.
     float step = 0.1f;
     if (keyDown(kKeyLeftCtrl)) step = step * 10.0f;
     if (keyDown(kKeyLeftShift)) step = step / 10.0f;
-    step = static_cast<float>(step * frameClock.timeFactor);
+    return static_cast<float>(step * frameClock.timeFactor);
+}
 
+void applyTweakKeys(float step) {
     for (int i = 0; i < 7; ++i) {
         if (keyDown(kTweakKeys[i].minus)) debugTweak[i] -= step;
         if (keyDown(kTweakKeys[i].plus)) debugTweak[i] += step;
     }
+}
 
-    float& opacity = shipState.hudOpacity;
-    if (keyDown(kKeyPadPlus)) opacity = static_cast<float>(opacity + 0.1 * step);
-    if (keyDown(kKeyPadMinus)) opacity = static_cast<float>(opacity - 0.1 * step);
-    if (opacity < 0.0f) opacity = 0.0f;
-    if (opacity > 1.0f) opacity = 1.0f;
-
-    // Rows 1 to 3 are rewritten in place; physics and the lap update add rows 4 and 5.
+void printTweakRows() {
+    // Rows 1 to 3 are rewritten in place; the race adds rows 4 and 5.
     consoleMoveTo(1, 1);
     consoleWrite(formatGeneral(debugTweak[0]));
     consoleNextZone();
@@ -54,6 +50,21 @@ void debugKeys() {
     consoleEndLine();
     consoleWrite(formatGeneral(debugTweak[6]));
     consoleEndLine();
+}
+
+void debugKeys() {
+    if (keyDown(kKeyEscape) && frameClock.keyGuardTick < frameClock.tick) loopExit = 1;
+
+    const float step = tweakStep();
+    applyTweakKeys(step);
+
+    float& opacity = shipState.hudOpacity;
+    if (keyDown(kKeyPadPlus)) opacity = static_cast<float>(opacity + 0.1 * step);
+    if (keyDown(kKeyPadMinus)) opacity = static_cast<float>(opacity - 0.1 * step);
+    if (opacity < 0.0f) opacity = 0.0f;
+    if (opacity > 1.0f) opacity = 1.0f;
+
+    printTweakRows();
 
     const int nodes = segmentCount * kNodesPerSegment;
     if (keyDown(kKeyPadPlus)) shipState.currentNode += 1;

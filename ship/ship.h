@@ -74,3 +74,7 @@ float rayPolygonHeight(const ClipPolygon& polygon, const Vec3f& a, const Vec3f& 
 // Wall pushes so far, counted for tuning and tests; nothing in the game reads it.
 extern int wallPushCount;
 void debugKeys();
+// The tweak-key pieces the other modes share with the race.
+float tweakStep();  // 0.1, x10 with left Ctrl, /10 with left Shift, times timeFactor
+void applyTweakKeys(float step);
+void printTweakRows();  // console rows 1 to 3
