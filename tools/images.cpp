@@ -97,7 +97,7 @@ Image rocketsIcon() {
     // A rocket rising to the upper right, on the right half of the plate.
     auto local = [](double x, double y, double& a, double& b) {
         double dx = x - 42, dy = y - 32;
-        double c = std::cos(rad(-45)), s = std::sin(rad(-45));
+        double c = std::cos(rad(45)), s = std::sin(rad(45));
         a = dx * c - dy * s;  // along the rocket
         b = dx * s + dy * c;  // across
     };
