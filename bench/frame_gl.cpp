@@ -1,0 +1,316 @@
+// Race frames without the 20 ms sleep: start, mid-lap and a corner, with the
+// glow off, on as the race draws it, and on with the cheaper summed bloom.
+//
+//   xvfb-run -a -s "-screen 0 1920x1200x24" ./bench_frame_gl [--size=1680x1050]
+//
+// Frame/...   work per frame: physics, drawing, collision and hover, glFinish
+// Passes/...  the same frame with glFinish after every step; ms and share per step
+// OwnCpu/...  the same frame with the GL calls short-circuited: our own CPU time
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/config.h"
+#include "app/display.h"
+#include "app/frameclock.h"
+#include "app/platform.h"
+#include "app/random.h"
+#include "model/font.h"
+#include "model/model.h"
+#include "model/texture.h"
+#include "race/effects.h"
+#include "race/enter.h"
+#include "race/lap.h"
+#include "race/render.h"
+#include "ship/ship.h"
+#include "track/track.h"
+
+// --- Short-circuited GL. Every GL call our frame makes (and the fonts and
+// GLU make for it) goes through these; with nullGl set they return at once,
+// so what remains is our own work. Queries always reach the driver.
+namespace {
+bool nullGl = false;
+}
+
+// Heap allocations, counted while a frame runs in OwnCpu.
+namespace {
+long allocations = 0;
+}
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+#define SKARN_GL_WRAP(name, params, args)                                                    \
+    extern "C" void GLAPIENTRY name params {                                                 \
+        using Fn = void(GLAPIENTRY*) params;                                                 \
+        static const Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, #name));                \
+        if (!nullGl) real args;                                                              \
+    }
+SKARN_GL_WRAP(glEnable, (GLenum a), (a))
+SKARN_GL_WRAP(glDisable, (GLenum a), (a))
+SKARN_GL_WRAP(glBegin, (GLenum a), (a))
+SKARN_GL_WRAP(glEnd, (), ())
+SKARN_GL_WRAP(glTexCoord2f, (GLfloat a, GLfloat b), (a, b))
+SKARN_GL_WRAP(glVertex2f, (GLfloat a, GLfloat b), (a, b))
+SKARN_GL_WRAP(glVertex2d, (GLdouble a, GLdouble b), (a, b))
+SKARN_GL_WRAP(glVertex3f, (GLfloat a, GLfloat b, GLfloat c), (a, b, c))
+SKARN_GL_WRAP(glVertex3d, (GLdouble a, GLdouble b, GLdouble c), (a, b, c))
+SKARN_GL_WRAP(glColor3f, (GLfloat a, GLfloat b, GLfloat c), (a, b, c))
+SKARN_GL_WRAP(glColor4f, (GLfloat a, GLfloat b, GLfloat c, GLfloat d), (a, b, c, d))
+SKARN_GL_WRAP(glColor4d, (GLdouble a, GLdouble b, GLdouble c, GLdouble d), (a, b, c, d))
+SKARN_GL_WRAP(glTranslatef, (GLfloat a, GLfloat b, GLfloat c), (a, b, c))
+SKARN_GL_WRAP(glTranslated, (GLdouble a, GLdouble b, GLdouble c), (a, b, c))
+SKARN_GL_WRAP(glRotatef, (GLfloat a, GLfloat b, GLfloat c, GLfloat d), (a, b, c, d))
+SKARN_GL_WRAP(glScalef, (GLfloat a, GLfloat b, GLfloat c), (a, b, c))
+SKARN_GL_WRAP(glPushMatrix, (), ())
+SKARN_GL_WRAP(glPopMatrix, (), ())
+SKARN_GL_WRAP(glLoadIdentity, (), ())
+SKARN_GL_WRAP(glMatrixMode, (GLenum a), (a))
+SKARN_GL_WRAP(glOrtho, (GLdouble a, GLdouble b, GLdouble c, GLdouble d, GLdouble e, GLdouble f), (a, b, c, d, e, f))
+SKARN_GL_WRAP(glBlendFunc, (GLenum a, GLenum b), (a, b))
+SKARN_GL_WRAP(glBindTexture, (GLenum a, GLuint b), (a, b))
+SKARN_GL_WRAP(glTexParameteri, (GLenum a, GLenum b, GLint c), (a, b, c))
+SKARN_GL_WRAP(glCopyTexImage2D, (GLenum a, GLint b, GLenum c, GLint d, GLint e, GLsizei f, GLsizei g, GLint h),
+              (a, b, c, d, e, f, g, h))
+SKARN_GL_WRAP(glViewport, (GLint a, GLint b, GLsizei c, GLsizei d), (a, b, c, d))
+SKARN_GL_WRAP(glScissor, (GLint a, GLint b, GLsizei c, GLsizei d), (a, b, c, d))
+SKARN_GL_WRAP(glPolygonMode, (GLenum a, GLenum b), (a, b))
+SKARN_GL_WRAP(glDepthMask, (GLboolean a), (a))
+SKARN_GL_WRAP(glCallList, (GLuint a), (a))
+SKARN_GL_WRAP(glClear, (GLbitfield a), (a))
+SKARN_GL_WRAP(glLightfv, (GLenum a, GLenum b, const GLfloat* c), (a, b, c))
+SKARN_GL_WRAP(glFlush, (), ())
+SKARN_GL_WRAP(glFinish, (), ())
+
+namespace {
+
+uint32_t newList() { return glGenLists(1); }
+
+bool loadScene(int width, int height) {
+    configVars = defaultConfig();
+    configVars.screenWidth = width;
+    configVars.screenHeight = height;
+    initVideo();
+    if (chdir(GAME_DIR) != 0) return false;
+    std::fprintf(stderr, "GL_RENDERER: %s, window %d x %d\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                 width, height);
+    displayState.degToRad = kDegToRad;
+    loadTextureFont("vera");
+    textureFont.scaleX = 0.75f;
+    textureFont.scaleY = 0.75f;
+    textureFont.spacing = 0;
+    initTrackTables(newList);
+    domeList = glGenLists(1);
+    loadTextureRgb("data\\envMap\\sky.png", skyTexture);
+    loadTextureRgba("data\\metaBall.png", metaBallTexture);
+    allocateProbes();
+    loadRaceAssets();
+    shipState.raceAssetsLoaded = 1;
+    setViewportMode(1);
+    glLineWidth(static_cast<float>(displayState.width / 640.0f * 1.5f));
+    glEnable(GL_POLYGON_OFFSET_LINE);
+    glPolygonOffset(0.0f, -0.356f);
+    if (!loadTrack()) return false;
+    buildTrackLists();
+    prepareRaceState();
+    buildDomeList();
+    return true;
+}
+
+// The collision and hover half of the frame, without the sleep.
+void endOfFrameWork() {
+    placeProbeRays();
+    collideWithTrack(shipState.currentNode);
+    updateHoverHeight();
+    tickFrameClock();
+}
+
+// Ship states of three moments, settled on their node with the engines running.
+std::vector<ShipState> moments;
+
+int sharpestBendNode() {
+    int best = 0;
+    double bestTurn = -1;
+    for (int n = 0; n < nodeCount; ++n) {
+        const Vec3f& a = trackNodes[n].forward;
+        const Vec3f& b = trackNodes[(n + 16) % nodeCount].forward;
+        const double turn = std::acos(std::max(-1.0, std::min(1.0, static_cast<double>(a.x * b.x + a.z * b.z))));
+        if (turn > bestTurn) bestTurn = turn, best = n;
+    }
+    return best;
+}
+
+void prepareMoments() {
+    const int start = trackInfo.startNode;
+    const int nodes[3] = {start, (start + nodeCount / 2) % nodeCount, sharpestBendNode()};
+    for (int node : nodes) {
+        trackInfo.startNode = node;
+        prepareRaceState();
+        frameClock.timeFactor = 1.0;
+        shipState.raceStart = 1;
+        for (int i = 0; i < 20; ++i) {
+            shipPhysicsStep();
+            endOfFrameWork();
+        }
+        shipState.enginePower = 1.0f;
+        shipState.thrustFraction = 0.8f;
+        moments.push_back(shipState);
+    }
+    trackInfo.startNode = start;
+}
+
+const char* const kMomentNames[3] = {"start", "midlap", "corner"};
+
+// glow: 0 off, 1 the race's composite, 2 the summed bloom.
+void setUpRun(benchmark::State& state) {
+    const int moment = static_cast<int>(state.range(0));
+    const int glow = static_cast<int>(state.range(1));
+    shipState = moments[moment];
+    configVars.option[0] = 0;
+    configVars.option[2] = 1;
+    configVars.option[3] = 1;
+    configVars.option[4] = 1;
+    configVars.option[5] = glow > 0 ? 1 : 0;
+    glowSummedTrial = glow == 2;
+    seedRandom(5);
+    static const char* const glowNames[3] = {"glow off", "glow on", "summed glow"};
+    state.SetLabel(std::string(kMomentNames[moment]) + ", " + glowNames[glow] + ", " +
+                   std::to_string(displayState.width) + "x" + std::to_string(displayState.height));
+}
+
+void frameWork() {
+    shipPhysicsStep();
+    renderRaceFrame();
+    endOfFrameWork();
+    glFinish();
+}
+
+double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+void Frame(benchmark::State& state) {
+    setUpRun(state);
+    const ShipState start = shipState;
+    for (auto _ : state) {
+        shipState = start;  // every frame from the same moment
+        frameWork();
+    }
+    glowSummedTrial = false;
+}
+
+// Per step of the frame, with glFinish between steps so each one's GL work
+// lands in its own slot.
+constexpr int kSteps = static_cast<int>(FrameStep::Finish) + 1;
+double stepTime[kSteps];
+std::chrono::steady_clock::time_point stepStart;
+
+void markStep(FrameStep step) {
+    glFinish();
+    const auto now = std::chrono::steady_clock::now();
+    stepTime[static_cast<int>(step)] += seconds(stepStart, now);
+    stepStart = now;
+}
+
+void Passes(benchmark::State& state) {
+    setUpRun(state);
+    const ShipState start = shipState;
+    std::fill(std::begin(stepTime), std::end(stepTime), 0.0);
+    double physics = 0, endWork = 0;
+    framePassMark = markStep;
+    for (auto _ : state) {
+        shipState = start;
+        auto t0 = std::chrono::steady_clock::now();
+        shipPhysicsStep();
+        stepStart = std::chrono::steady_clock::now();
+        physics += seconds(t0, stepStart);
+        renderRaceFrame();
+        t0 = std::chrono::steady_clock::now();
+        endOfFrameWork();
+        endWork += seconds(t0, std::chrono::steady_clock::now());
+    }
+    framePassMark = nullptr;
+    glowSummedTrial = false;
+    static const char* const names[kSteps] = {"clear",  "glowCapture",   "dome", "objects", "ship", "track",
+                                              "flames", "glowComposite", "fps",  "hud",     "flush"};
+    double total = physics + endWork;
+    for (double t : stepTime) total += t;
+    const double n = static_cast<double>(state.iterations());
+    for (int i = 0; i < kSteps; ++i) {
+        state.counters[std::string(names[i]) + "_ms"] = stepTime[i] / n * 1000;
+        state.counters[std::string(names[i]) + "_%"] = stepTime[i] / total * 100;
+    }
+    state.counters["physics_ms"] = physics / n * 1000;
+    state.counters["collideHover_ms"] = endWork / n * 1000;
+    state.counters["frame_ms"] = total / n * 1000;
+}
+
+void OwnCpu(benchmark::State& state) {
+    setUpRun(state);
+    const ShipState start = shipState;
+    nullGl = true;
+    const long allocationsBefore = allocations;
+    for (auto _ : state) {
+        shipState = start;
+        frameWork();
+    }
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(allocations - allocationsBefore) / static_cast<double>(state.iterations());
+    nullGl = false;
+    glowSummedTrial = false;
+}
+
+void momentsAndGlow(benchmark::internal::Benchmark* b) {
+    for (int moment = 0; moment < 3; ++moment)
+        for (int glow = 0; glow < 3; ++glow) b->Args({moment, glow});
+}
+
+BENCHMARK(Frame)->Apply(momentsAndGlow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(Passes)->Apply(momentsAndGlow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(OwnCpu)->Apply(momentsAndGlow)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int width = 800, height = 600;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--size=", 7) == 0 && std::sscanf(argv[i] + 7, "%dx%d", &width, &height) == 2)
+            continue;
+        rest.push_back(argv[i]);
+    }
+    int restCount = static_cast<int>(rest.size());
+    benchmark::Initialize(&restCount, rest.data());
+    // The race writes its console rows every frame; keep them off the report.
+    const int report = dup(1);
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, 1);
+    std::ofstream out("/proc/self/fd/" + std::to_string(report));
+    if (!loadScene(width, height)) {
+        std::fprintf(stderr, "game data missing in %s\n", GAME_DIR);
+        return 1;
+    }
+    prepareMoments();
+    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+    reporter.SetOutputStream(&out);
+    reporter.SetErrorStream(&out);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    return 0;
+}
