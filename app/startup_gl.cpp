@@ -8,6 +8,7 @@
 #include "app/console.h"
 #include "app/display.h"
 #include "app/random.h"
+#include "editor/editor.h"
 #include "menu/menu.h"
 #include "model/font.h"
 #include "model/model.h"
@@ -15,9 +16,8 @@
 #include "race/effects.h"
 #include "race/enter.h"
 #include "ship/ship.h"
+#include "testbench/testbench.h"
 #include "track/track.h"
-
-float gravity = 0.0f;
 
 namespace {
 uint32_t generateList() { return glGenLists(1); }
@@ -27,9 +27,15 @@ void enterMode(StartMode mode) {
         case StartMode::Race:
             enterRace();
             return;
-        case StartMode::Menu:
         case StartMode::Editor:
+            enterEditor();
+            return;
         case StartMode::HoverBench:
+            runHoverTest();
+            return;
+        case StartMode::Menu:
+            runMenu(10);
+            return;
         case StartMode::FlameBench:
             reportLine("This mode is not part of this build yet.");
             return;
