@@ -229,8 +229,11 @@ TEST_F(GeneratedData, CollisionMeshesFaceIntoTheChannel) {
     InGameDirectory in(dirs_[0]);
     for (int style = 1; style <= 5; ++style) {
         const std::string base = "data\\tracks\\seg" + std::to_string(style);
-        const Model& clip = modelTable.models[loadModel(base + "clip.obj")];
-        const Model& scratch = modelTable.models[loadModel(base + "clip_temp.obj")];
+        // Indices first: a load may move every model record.
+        const int clipIndex = loadModel(base + "clip.obj");
+        const int scratchIndex = loadModel(base + "clip_temp.obj");
+        const Model& clip = modelTable.models[clipIndex];
+        const Model& scratch = modelTable.models[scratchIndex];
         ASSERT_EQ(clip.vertexCount, scratch.vertexCount);
         int floors = 0, walls = 0;
         for (const ModelObject& object : clip.objects)
