@@ -1,0 +1,186 @@
+// The track editor in a real GL context: the pointer's 3-D point from the
+// depth buffer, picking through the drawn frame, the menu box, and pictures
+// of the editor on the default track saved under the build directory.
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/input.h"
+#include "editor/editor.h"
+#include "race/glhelpers.h"
+#include "tests/gl/race_scene.h"
+
+namespace {
+
+using namespace racescene;
+
+class EditorGl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(loadRaceScene()) << "game data missing in " << GAME_DIR;
+        InGameDir dir;
+        if (editorState.editorAssetsLoaded == 0) {
+            loadEditorAssets();
+            editorState.editorAssetsLoaded = 1;
+        }
+        prepareEditorView();
+        // The default track, seen from above.
+        resetTrack();
+        loadEditorStyles();
+        buildTrackNodes();
+        buildTrackLists();
+        editorState.editMode = 0;
+        editorState.displayMode = 0;
+        editorState.selectedPoint = 0;
+        editorState.menuOpen = 0;
+        editorState.menuType = 0;
+        editorState.dragging = 0;
+        trackInfo.editorPitch = 90;
+        trackInfo.editorYaw = 0;
+        trackInfo.editorOffset = {};
+        trackInfo.domeScale = 1.4f;
+        MouseData& m = inputState.mouseData;
+        m = MouseData();
+        m.x = 700;
+        m.y = 560;
+    }
+    // Other GL tests race on the file's track in the letterbox.
+    void TearDown() override {
+        InGameDir dir;
+        editorState.menuOpen = 0;
+        editorState.menuType = 0;
+        loadTrack();
+        buildTrackLists();
+        platformShowCursor(false);
+        setViewportMode(1);
+        glLineWidth(static_cast<float>(displayState.width / 640.0f * 1.5f));
+    }
+
+    // The window point where a world point shows in the editor camera.
+    static void project(const Vec3f& p, double& wx, double& wy) {
+        double wz;
+        GLint viewport[4] = {displayState.viewport[0], displayState.viewport[1], displayState.viewport[2],
+                             displayState.viewport[3]};
+        gluProject(p.x, p.y, p.z, displayState.baseModelview, displayState.projectionMatrix, viewport, &wx, &wy, &wz);
+    }
+};
+
+TEST_F(EditorGl, UnprojectFindsTheSurfaceUnderThePointerOrTheFarPlane) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glTranslatef(0, 0, -3);
+    glRotatef(90, 1, 0, 0);  // looking straight down on the ground plane
+    glDisable(GL_CULL_FACE);
+    glBegin(GL_QUADS);
+    glVertex3f(-0.5f, 0, -0.5f);
+    glVertex3f(0.5f, 0, -0.5f);
+    glVertex3f(0.5f, 0, 0.5f);
+    glVertex3f(-0.5f, 0, 0.5f);
+    glEnd();
+    glEnable(GL_CULL_FACE);
+
+    const int cx = displayState.width / 2, cy = displayState.height / 2;
+    double x, y, z;
+    unprojectPointer(cx, cy, x, y, z);
+    EXPECT_NEAR(x, 0, 0.01);
+    EXPECT_NEAR(y, 0, 0.01);
+    EXPECT_NEAR(z, 0, 0.01);
+    GLdouble current[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, current);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(displayState.baseModelview[i], current[i]);
+
+    // Right and down on the screen are +x and +z on the ground seen from above.
+    unprojectPointer(cx + 40, cy + 30, x, y, z);
+    EXPECT_GT(x, 0.02);
+    EXPECT_GT(z, 0.02);
+    EXPECT_NEAR(y, 0, 0.01);
+
+    // Nothing drawn: depth 1, a point far beyond the quad.
+    unprojectPointer(5, 5, x, y, z);
+    EXPECT_LT(y, -100.0);  // the camera is 3 above the ground, looking down
+    glLoadIdentity();
+}
+
+TEST_F(EditorGl, PointerOnAControlPointHoversItAfterTwoFrames) {
+    renderEditorFrame();
+    double wx, wy;
+    project(trackSegments[7].position, wx, wy);
+    MouseData& m = inputState.mouseData;
+    m.x = static_cast<int>(std::lround(wx));
+    m.y = displayState.viewport[3] - static_cast<int>(std::lround(wy));
+    renderEditorFrame();  // finds the 3-D point under the pointer
+    renderEditorFrame();  // picks with it
+    EXPECT_EQ(editorState.hoveredPoint, 7);
+    EXPECT_NEAR(m.x3d, trackSegments[7].position.x, 0.02);
+    EXPECT_NEAR(m.z3d, trackSegments[7].position.z, 0.02);
+}
+
+TEST_F(EditorGl, NodeMarkersPickTheNodeUnderThePointer) {
+    editorState.editMode = 1;
+    editorState.selectedPoint = 3;
+    renderEditorFrame();
+    const int node = 16 * 4 + 5;
+    double wx, wy;
+    project(trackNodes[node].position, wx, wy);
+    inputState.mouseData.x = static_cast<int>(std::lround(wx));
+    inputState.mouseData.y = displayState.viewport[3] - static_cast<int>(std::lround(wy));
+    renderEditorFrame();
+    renderEditorFrame();
+    EXPECT_EQ(editorState.hoveredNode, node);
+}
+
+TEST_F(EditorGl, UiBoxHasACutCornerAndABrightOutline) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    beginOverlay2D();
+    drawUiBox(100, 100, 200, 22, 0);
+    endOverlay2D();
+    glFinish();
+    const Frame f = readFrame();
+    auto at = [&f](int x, int yDown) { return f.brightness(x, f.height - 1 - yDown); };
+    EXPECT_GT(at(150, 110), 60);  // inside: half-bright fill
+    EXPECT_EQ(at(298, 101), 0);   // the cut-off top-right corner
+    EXPECT_EQ(at(350, 110), 0);
+    EXPECT_GT(at(100, 101), at(150, 110));  // the outline is brighter than the fill
+}
+
+TEST_F(EditorGl, SavesTheEditorPictures) {
+    InGameDir dir;
+    glClearColor(0, 0, 0, 1);
+    for (int i = 0; i < 3; ++i) renderEditorFrame();
+    glFinish();
+    const Frame wire = readFrame();
+    saveFrame(wire, "editor_wire_nodes");
+    // The menu bar: the first button's box in the top-left corner.
+    EXPECT_GT(wire.brightness(60, wire.height - 12), 100);
+    // The control points drawn around the centre.
+    int lit = 0;
+    for (int y = 100; y < wire.height - 100; y += 2)
+        for (int x = 200; x < wire.width - 200; x += 2) lit += wire.brightness(x, y) > 60;
+    EXPECT_GT(lit, 200);
+
+    editorState.editMode = 3;
+    editorState.displayMode = 1;
+    editorState.selectedPoint = 8;
+    TrackSegment& seg = trackSegments[8];
+    SegmentObject o;
+    o.x = seg.position.x * 0.7f;
+    o.z = seg.position.z * 0.7f;
+    o.scale = 0.15f;
+    o.model = editorState.buildings[1].model;
+    o.list = editorState.buildings[1].list;
+    seg.objects.push_back(o);
+    seg.objectCount = 1;
+    editorState.menuOpen = 1;
+    editorState.menuType = 4;
+    editorState.menuX = 300;
+    editorState.menuY = 80;
+    trackInfo.editorPitch = 25;
+    for (int i = 0; i < 3; ++i) renderEditorFrame();
+    glFinish();
+    saveFrame(readFrame(), "editor_solid_objects");
+}
+
+}  // namespace
