@@ -1,4 +1,5 @@
-// The main menu's assets, loaded at every start-up.
+// The main menu: its assets, its state and the two screens (gear scene and
+// ship statistics).
 #pragma once
 #include <cstdint>
 
@@ -23,3 +24,65 @@ struct MenuAssets {
 extern MenuAssets menuAssets;
 
 void loadMenuAssets();  // GL layer
+
+// Menu states.
+enum MenuScreen : int32_t {
+    kMenuStats = 0,       // ship statistics screen, five entries
+    kMenuGearList = 10,   // gear scene with its list of three entries
+    kMenuGearShip = 11,   // gear scene, camera at the ship view
+    kMenuGearOther = 12,  // gear scene, second entry: no camera, list or ship
+};
+
+// Camera pose: position x, y, z, then angles about x, y, z in degrees.
+struct MenuPose {
+    float v[6];
+};
+constexpr MenuPose kGearListPose = {{2.06f, 0.215f, -5.8f, 37.95f, 0.0f, 0.0f}};
+constexpr MenuPose kGearShipPose = {{0.0f, -1.31f, -11.382252f, 18.359941f, 120.0f, 0.0f}};
+
+struct MenuState {
+    int32_t menuState = 0;
+    int32_t selection = 0;
+    int32_t repeatTick = 0;      // tick before which the navigation keys are not read
+    int32_t visitedSubmenu = 0;  // set when the gear list is first left; never cleared
+    float introProgress = 0.0f;  // p: camera approach to the list pose
+    float viewProgress = 0.0f;   // q: camera approach to the ship pose
+    float logoProgress = 0.0f;   // r: logo and list fade-in
+    float gearAngle = 0.0f;
+    float bobPhase = 0.0f;
+    float blurPhase = 0.0f;
+    float colourPhase = 0.0f;
+    float panelScroll = 0.0f;
+    float tunnelScroll = 0.0f;
+    float tunnelTexScroll = 0.0f;
+    float viewPose[6] = {};
+    float viewStart[6] = {};
+};
+extern MenuState mainMenu;
+
+// Entry with the state to start in (0 or 10); returns when the loop ends (GL layer).
+void runMenu(int start);
+void setUpGearScene();    // GL layer
+void setUpStatsScreen();  // GL layer
+// Poll, logic, draw, swap, clock, sleep until loopExit.
+void menuLoop();
+// Tweak keys, console read-out, navigation and state changes.
+void menuLogic();
+// Draws the current state (GL layer).
+void renderMenu();
+void drawGearScene();    // states 10, 11, 12
+void drawStatsScreen();  // state 0
+
+// Windowless pieces of the drawing, one call per frame each.
+// Intro, logo and view progress of the gear scene.
+void stepGearProgress();
+// Moves viewPose between viewStart and the target of states 10 and 11;
+// false in the states that apply no camera.
+bool placeGearCamera();
+// The statistics screen's colour that cycles through the hues.
+struct MenuColour {
+    float r, g, b;
+};
+MenuColour cyclingColour(float phase);
+// The lowest tunnel ring still drawn for a scroll value (rings run 500 down to it).
+int tunnelLastRing(float tunnelScroll);

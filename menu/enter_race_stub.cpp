@@ -1,0 +1,6 @@
+// Windowless stand-in for race entry: the menu's tests count the calls.
+#include "race/enter.h"
+
+int enterRaceStubCalls = 0;
+
+void enterRace() { ++enterRaceStubCalls; }

@@ -1,0 +1,502 @@
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "app/display.h"
+#include "app/frameclock.h"
+#include "app/platform.h"
+#include "menu/menu.h"
+#include "model/font.h"
+#include "model/model.h"
+#include "race/glhelpers.h"
+#include "ship/ship.h"
+
+namespace {
+
+// Layout units: the screens are laid out on 800 x 500.
+struct Units {
+    float u, v;
+};
+Units layoutUnits() {
+    return {static_cast<float>(displayState.width / 800.0), static_cast<float>(displayState.viewportHeight / 500.0)};
+}
+
+float blurAlpha(int k, float phase) { return static_cast<float>(std::fabs(std::sin(k * 1.570795 + phase))); }
+
+// The logo's top strip and its lower part, side by side from x0.
+void drawLogoQuads(const Units& s, float x0) {
+    const float u = s.u, v = s.v;
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(x0, 28.5f * v);
+    glTexCoord2f(0, 0.188f);
+    glVertex2f(x0, 28.5f * v + 27.9f * v);
+    glTexCoord2f(1, 0.188f);
+    glVertex2f(x0 + 190 * u, 28.5f * v + 27.9f * v);
+    glTexCoord2f(1, 0);
+    glVertex2f(x0 + 190 * u, 28.5f * v);
+
+    glTexCoord2f(0, 0.275f);
+    glVertex2f(x0 + 190 * u, 28.6f * v);
+    glTexCoord2f(0, 1);
+    glVertex2f(x0 + 190 * u, 28.6f * v + 95.8f * v);
+    glTexCoord2f(1, 1);
+    glVertex2f(x0 + 380 * u, 28.6f * v + 95.8f * v);
+    glTexCoord2f(1, 0.275f);
+    glVertex2f(x0 + 380 * u, 28.6f * v);
+    glEnd();
+}
+
+// Two pulsing blur layers under the logo; fade scales every alpha.
+void drawLogo(const Units& s, float x0, float fade) {
+    for (int k = 0; k < 2; ++k) {
+        glBindTexture(GL_TEXTURE_2D, menuAssets.logoBlurTextures[k]);
+        glColor4f(1, 1, 1, fade * blurAlpha(k, mainMenu.blurPhase));
+        drawLogoQuads(s, x0);
+    }
+    glBindTexture(GL_TEXTURE_2D, menuAssets.logoTexture);
+    glColor4f(1, 1, 1, fade);
+    drawLogoQuads(s, x0);
+}
+
+void quad(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3) {
+    glBegin(GL_QUADS);
+    glVertex2f(x0, y0);
+    glVertex2f(x1, y1);
+    glVertex2f(x2, y2);
+    glVertex2f(x3, y3);
+    glEnd();
+}
+
+void drawGears() {
+    MenuState& m = mainMenu;
+    const MenuAssets& a = menuAssets;
+
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, a.mapSTexture);
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glColor3f(1, 1, 1);
+    // The gears fade in with the first approach only.
+    if (m.visitedSubmenu == 0) glColor4f(1, 1, 1, m.introProgress);
+    drawModelPlain(a.ringModel);
+
+    glBindTexture(GL_TEXTURE_2D, a.mapS2Texture);
+    glRotatef(m.gearAngle, 0, 1, 0);
+    drawModelPlain(a.middleGearModel);
+    glRotatef(-m.gearAngle, 0, 1, 0);
+
+    const float innerTurn = 2.666666f * m.gearAngle;
+    constexpr float kInnerPhase[3] = {9.39f, 19.66666f, 0.0f};
+    for (int k = 0; k < 3; ++k) {
+        glPushMatrix();
+        glRotatef(static_cast<float>(k * 120 + 30), 0, 1, 0);
+        glTranslatef(0.8f, 0, 0);
+        glRotatef(innerTurn + kInnerPhase[k], 0, 1, 0);
+        drawModelPlain(a.innerGearModel);
+        glRotatef(-(innerTurn + kInnerPhase[k]), 0, 1, 0);
+        glPopMatrix();
+    }
+    constexpr float kOuterPhase[3] = {19.63f, 0.0f, 9.18f};
+    for (int k = 0; k < 3; ++k) {
+        glPushMatrix();
+        glRotatef(static_cast<float>(k * 120 - 30), 0, 1, 0);
+        glTranslatef(2.42f, 0, 0);
+        glRotatef(innerTurn + kOuterPhase[k], 0, -1, 0);
+        drawModelPlain(a.outerGearModel);
+        glRotatef(-(innerTurn + kOuterPhase[k]), 0, -1, 0);
+        glPopMatrix();
+    }
+    const float centreFactor = 12.0f * 2.666666f / 10.0f;
+    const float centreTurn = centreFactor * m.gearAngle - 18.19f;
+    glRotatef(centreTurn, 0, -1, 0);
+    drawModelPlain(a.centreGearModel);
+    glRotatef(-centreTurn, 0, -1, 0);
+
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+}
+
+void drawGearEntries(const Units& s) {
+    MenuState& m = mainMenu;
+    const float u = s.u, v = s.v;
+    const double tf = frameClock.timeFactor;
+    const bool shipView = m.menuState == kMenuGearShip;
+
+    glPushMatrix();
+    glTranslatef(60 * u, 140 * v, 0);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, menuAssets.mapS2Texture);
+    m.panelScroll = static_cast<float>(m.panelScroll + 0.001 * tf);
+    // One texel for every panel, drifting slowly across the map.
+    glTexCoord2f(m.panelScroll, 0);
+    for (int k = 0; k < 3; ++k) {
+        float alpha = 0.25f * m.logoProgress;
+        if (shipView && k > 0) alpha = 0.25f * (1.0f - m.viewProgress);
+        glColor4f(0.25f, 0.25f, 0.25f, alpha);
+        quad(-24 * u, -6 * v, -12 * u, 24 * v, 304 * u, 24 * v, 292 * u, -6 * v);
+        glTranslatef(0, 36 * v, 0);
+    }
+    glDisable(GL_TEXTURE_2D);
+    glPopMatrix();
+
+    glEnable(GL_TEXTURE_2D);
+    glPushMatrix();
+    glTranslatef(60 * u, 140 * v, 0);
+    glBindTexture(GL_TEXTURE_2D, menuAssets.entriesTexture);
+    const float r = m.logoProgress;
+    for (int k = 0; k < 3; ++k) {
+        glColor4f(1, 1, 1, r);
+        if (!shipView) {
+            if (k > 0 && m.visitedSubmenu == 1) glColor4f(1, 1, 1, 1.0f - m.viewProgress);
+            if (k == m.selection) glColor4f(1, 0, 0, r);
+        } else {
+            if (k > 0) glColor4f(1, 1, 1, 1.0f - m.viewProgress);
+            if (k == 0) glColor4f(1, 0, 0, r);
+        }
+        const float t0 = k / 3.0f;
+        const float t1 = (k + 0.9f) / 3.0f;
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, t0);
+        glVertex2f(0, 0);
+        glTexCoord2f(0, t1);
+        glVertex2f(0, 30 * v);
+        glTexCoord2f(1, t1);
+        glVertex2f(280 * u, 30 * v);
+        glTexCoord2f(1, t0);
+        glVertex2f(280 * u, 0);
+        glEnd();
+        glTranslatef(0, 36 * v, 0);
+    }
+    glDisable(GL_TEXTURE_2D);
+    glPopMatrix();
+}
+
+// One chevron panel of the tunnel: ring depth index k, twist t, side j.
+void drawTunnelPanel(int k, int t, int j) {
+    const MenuState& m = mainMenu;
+    constexpr double kSide = 360.0 / 28.0;
+    constexpr double kStep = 0.18;
+    double a0 = kSide * (t + j), a1 = kSide * (t + j + 1), a2 = kSide * (t + j + 2);
+    const double b0 = kSide * j, b1 = kSide * (j + 1), b2 = kSide * (j + 2);
+    const double d = (a1 - a0) * 0.1;
+    a0 += d;
+    a2 -= d;
+    const double zA = (3.0 * k + 1.1) * kStep + m.tunnelScroll;
+    const double zB = (3.0 * k + 0.1) * kStep + m.tunnelScroll;
+    const double zC = (3.0 * k + 2.9) * kStep + m.tunnelScroll;
+    const double zD = (3.0 * k + 3.9) * kStep + m.tunnelScroll;
+
+    struct Point {
+        float x, y, z;
+    };
+    auto at = [](double a, double z) {
+        const double r = a * kDegToRad;
+        return Point{static_cast<float>(std::cos(r)), static_cast<float>(std::sin(r)), static_cast<float>(z)};
+    };
+    const Point p1 = at(a0, zA), p2 = at(a1, zB), p3 = at(a2, zA);
+    const Point p4 = at(a0, zC), p5 = at(a1, zD), p6 = at(a2, zC);
+    auto corner = [&](const Point& p, double b) {
+        glTexCoord2f(static_cast<float>((m.tunnelTexScroll + b) / 360.0), p.z / 10.0f);
+        glVertex3f(p.x, p.y, p.z);
+    };
+
+    glColor3f(1, 1, 1);
+    glBegin(GL_QUADS);
+    corner(p4, b0);
+    corner(p5, b1);
+    corner(p2, b1);
+    corner(p1, b0);
+    corner(p5, b1);
+    corner(p6, b2);
+    corner(p3, b2);
+    corner(p2, b1);
+    glEnd();
+
+    glColor3f(1, 1, 1);
+    glBegin(GL_LINES);
+    const Point* lines[12] = {&p1, &p2, &p2, &p3, &p4, &p5, &p5, &p6, &p4, &p1, &p6, &p3};
+    for (const Point* p : lines) glVertex3f(p->x, p->y, p->z);
+    glEnd();
+}
+
+void drawStatsGauges(const Units& s, const MenuColour& c) {
+    const MenuState& m = mainMenu;
+    const float u = s.u, v = s.v;
+    const float width = static_cast<float>(displayState.width);
+    static const char* const kLabels[6] = {"top speed", "roll", "Drag", "thrust", "brake", "shield"};
+
+    glColor4f(0, 0, 0, 0.75f);
+    quad(width / 2, 335 * v, width / 2, 335 * v + 15 * u, width - 20, 335 * v + 15 * u, width - 20, 335 * v);
+
+    glPushMatrix();
+    glColor3f(c.r, c.g, c.b);
+    glTranslatef(width / 2 + 18 * u, 335 * v + 2.5f * u, 0);
+    drawBlockText("player: olvek", 1, 3, 2);
+
+    const float w = width / 2 - 20 - 18 * u;
+    glColor4f(0, 0, 0, 0.75f);
+    quad(-18 * u, 16 * v, -18 * u, 136 * v, w, 136 * v, w, 16 * v);
+
+    glColor3f(c.r, c.g, c.b);
+    glPushMatrix();
+    for (const char* label : kLabels) {
+        glTranslatef(0, 20 * v, 0);
+        drawBlockText(label, 1, 3, 2);
+    }
+    glPopMatrix();
+
+    // Fixed figures: every gauge shows six of its ten segments.
+    const float bar = w / 2 - 18 * u;
+    const int lit = static_cast<int>(std::lround(10 * 0.6));
+    glTranslatef(w / 2 - 18 * u, 0, 0);
+    for (int row = 0; row < 6; ++row) {
+        glTranslatef(0, 20 * v, 0);
+        for (int layer = 0; layer < 2; ++layer) {
+            const int segments = layer == 0 ? 10 : lit;
+            const float alpha = layer == 0 ? static_cast<float>(0.25 + 0.05 * std::sin(m.colourPhase)) : 0.75f;
+            glColor4f(c.r, c.g, c.b, alpha);
+            glPushMatrix();
+            for (int i = 0; i < segments; ++i) {
+                glTranslatef(bar / 10, 0, 0);
+                quad(0, 0, 0, 10 * u, 0.8f * bar / 10, 10 * u, 0.8f * bar / 10, 0);
+            }
+            glPopMatrix();
+        }
+    }
+    glPopMatrix();
+}
+
+void drawStatsEntries(const Units& s, const MenuColour& c) {
+    const MenuState& m = mainMenu;
+    const float u = s.u, v = s.v;
+
+    glPushMatrix();
+    glTranslatef(53 * u, 100 * v, 0);
+    glColor4f(0, 0, 0, 0.5f);
+    quad(-18 * u, -2.4f * v, -9 * u, 12 * v, 90 * u, 12 * v, 81 * u, -2.4f * v);
+    glTranslatef(24 * u, 0, 0);
+    for (int i = 1; i <= 5; ++i) {
+        glTranslatef(12 * u, 24 * v, 0);
+        quad(-24 * u, -3.2f * v, -12 * u, 16 * v, 184 * u, 16 * v, 172 * u, -3.2f * v);
+    }
+    glPopMatrix();
+
+    // The options image holds six labels, one per sixth of its height.
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, menuAssets.optionsTexture);
+    glPushMatrix();
+    glTranslatef(53 * u, 100 * v, 0);
+    auto label = [&](float t0, float top, float bottom) {
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, t0);
+        glVertex2f(0, top);
+        glTexCoord2f(0, t0 + 0.1633333f);
+        glVertex2f(0, bottom);
+        glTexCoord2f(0.98f, t0 + 0.1633333f);
+        glVertex2f(160 * u, bottom);
+        glTexCoord2f(0.98f, t0);
+        glVertex2f(160 * u, top);
+        glEnd();
+    };
+    glColor3f(1, 1, 1);
+    label(0.0f, -2.4f * v, 12 * v);
+    glTranslatef(24 * u, 0, 0);
+    for (int i = 1; i <= 5; ++i) {
+        glTranslatef(12 * u, 24 * v, 0);
+        if (m.selection == i - 1)
+            glColor3f(c.r, c.g, c.b);
+        else
+            glColor3f(1, 1, 1);
+        label(i / 6.0f, -3.2f * v, 16 * v);
+    }
+    glPopMatrix();
+    glDisable(GL_TEXTURE_2D);
+}
+
+}  // namespace
+
+void runMenu(int start) {
+    for (float& value : debugTweak) value = 0.0f;
+    debugTweak[6] = 1.0f;
+    mainMenu.menuState = start;
+    if (mainMenu.menuState == kMenuGearList) setUpGearScene();
+    if (mainMenu.menuState == kMenuStats) setUpStatsScreen();
+    setViewportMode(0);
+    menuLoop();
+}
+
+void setUpGearScene() {
+    setLightVector(0, GL_POSITION, 0.0f, 6.45f, -6.82f);
+    setLightVector(0, GL_AMBIENT, 0.0f, 0.0f, 0.0f);
+    mainMenu.introProgress = 0.0f;
+    mainMenu.logoProgress = 0.0f;
+    frameClock.tick = static_cast<int32_t>(platformTicks());
+    mainMenu.selection = 0;
+}
+
+void setUpStatsScreen() {
+    glEnable(GL_FOG);
+    glLineWidth(static_cast<float>(displayState.width / 640.0 * 2.0));
+    setLightVector(0, GL_POSITION, 3.0f, 3.0f, 3.0f);
+    setLightVector(0, GL_AMBIENT, 0.1f, 0.1f, 0.1f);
+    frameClock.tick = static_cast<int32_t>(platformTicks());
+    mainMenu.selection = 0;
+}
+
+void renderMenu() {
+    const int32_t state = mainMenu.menuState;
+    if (state == kMenuGearList || state == kMenuGearShip || state == kMenuGearOther)
+        drawGearScene();
+    else if (state == kMenuStats)
+        drawStatsScreen();
+}
+
+void drawGearScene() {
+    MenuState& m = mainMenu;
+    const double tf = frameClock.timeFactor;
+    const Units s = layoutUnits();
+    stepGearProgress();
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glPushMatrix();
+    if (placeGearCamera()) {
+        glTranslatef(m.viewPose[0], m.viewPose[1], m.viewPose[2]);
+        glRotatef(m.viewPose[3], 1, 0, 0);
+        glRotatef(m.viewPose[4], 0, 1, 0);
+        glRotatef(m.viewPose[5], 0, 0, 1);
+    }
+    m.gearAngle = static_cast<float>(m.gearAngle - 0.25 * tf);
+    drawGears();
+
+    m.bobPhase = static_cast<float>(m.bobPhase + 0.025 * tf);
+    if (m.menuState == kMenuGearShip) {
+        glTranslatef(0, 1.5f, 0);
+        glScalef(0.4f, 0.4f, 0.4f);
+        glRotatef(m.viewPose[4], 0, -1, 0);  // cancels the camera's turn
+        glTranslatef(debugTweak[0], 0, 0);
+        glTranslatef(0, static_cast<float>(0.1 * std::sin(m.bobPhase)), 0);
+        glRotatef(50 * m.bobPhase, 0, 1, 0);
+        glCallList(menuAssets.menuShipList);
+    }
+
+    m.colourPhase = static_cast<float>(m.colourPhase + 0.5 * tf);
+    beginOverlay2D();
+    glEnable(GL_TEXTURE_2D);
+    m.blurPhase = static_cast<float>(m.blurPhase + tf / 75.0);
+    drawLogo(s, 0.0f, m.logoProgress);
+    if (m.menuState == kMenuGearList || m.menuState == kMenuGearShip) drawGearEntries(s);
+    glDisable(GL_TEXTURE_2D);
+    endOverlay2D();
+    glPopMatrix();
+    glFlush();
+}
+
+void drawStatsScreen() {
+    MenuState& m = mainMenu;
+    const double tf = frameClock.timeFactor;
+    const Units s = layoutUnits();
+    const float width = static_cast<float>(displayState.width);
+    const float vh = static_cast<float>(displayState.viewportHeight);
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glPushMatrix();
+    glTranslatef(8.919671f, 3.1384387f, -20.93972f);
+    glRotatef(9.273883f, 1, 0, 0);
+    glRotatef(-24.985689f, 0, 1, 0);
+
+    glDisable(GL_LIGHTING);
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogf(GL_FOG_DENSITY, 1.0f);
+    glFogf(GL_FOG_START, 6.0f);
+    glFogf(GL_FOG_END, 19.0f);
+    glHint(GL_FOG_HINT, GL_DONT_CARE);
+    const GLfloat fogColour[4] = {0, 0, 0, 1};
+    glFogfv(GL_FOG_COLOR, fogColour);
+
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, menuAssets.mapTexture);
+    m.tunnelScroll = static_cast<float>(m.tunnelScroll - 0.01 * tf);
+    m.tunnelTexScroll = static_cast<float>(m.tunnelTexScroll + 0.2 * tf);
+    m.bobPhase = static_cast<float>(m.bobPhase + 0.025 * tf);
+
+    // Each ring is turned one side further than the one behind it.
+    const int lastRing = tunnelLastRing(m.tunnelScroll);
+    int twist = 1;
+    for (int k = 500; k >= lastRing; --k, ++twist)
+        for (int j = 0; j <= 26; j += 2)
+            if (j % 7 <= 4) drawTunnelPanel(k, twist, j);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
+
+    glLoadIdentity();
+    glTranslatef(1.0995291f, 0.159f, -4.3326249f);
+    glRotatef(16.42264f, 1, 0, 0);
+    glRotatef(330.83328f, 0, 1, 0);
+    glScalef(0.31958449f, 0.31958449f, 0.31958449f);
+    glTranslatef(0, static_cast<float>(0.1 * std::sin(m.bobPhase)), 0);
+    glCallList(menuAssets.menuShipList);
+
+    m.colourPhase = static_cast<float>(m.colourPhase + 0.5 * tf);
+    const MenuColour c = cyclingColour(m.colourPhase);
+    beginOverlay2D();
+
+    // Two stacks of ever thinner, ever more opaque strips.
+    const double h0 = width * 20.0 / 1024.0;
+    glBegin(GL_QUADS);
+    for (int set = 0; set < 2; ++set) {
+        double y = 0.1 * vh + set * h0;
+        double h = h0;
+        for (int i = 0; i < 26; ++i) {
+            glColor4f(1, 1, 1, (i + 1) / 26.0f);
+            glVertex2d(0, y);
+            glVertex2d(0, y + h);
+            glVertex2d(width - 1, y + h);
+            glVertex2d(width - 1, y);
+            y += (h - 0.767 * h) / 2;
+            h = 0.767 * h;
+        }
+    }
+    glEnd();
+
+    glEnable(GL_TEXTURE_2D);
+    m.blurPhase = static_cast<float>(m.blurPhase + tf / 75.0);
+    drawLogo(s, width / 2 - 190 * s.u, 1.0f);
+    glDisable(GL_TEXTURE_2D);
+
+    drawStatsGauges(s, c);
+
+    glEnable(GL_TEXTURE_2D);
+    for (int k = 0; k < 3; ++k) {
+        if (k < 2) {
+            glBindTexture(GL_TEXTURE_2D, menuAssets.sevenBlurTextures[k]);
+            glColor4f(1, 1, 1, blurAlpha(k, m.blurPhase));
+        } else {
+            glBindTexture(GL_TEXTURE_2D, menuAssets.sevenTexture);
+            glColor4f(1, 1, 1, 1);
+        }
+        const float u = s.u, v = s.v;
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex2f(-24 * u, 55 * v);
+        glTexCoord2f(0, 1);
+        glVertex2f(-24 * u, 55 * v + 143 * u);
+        glTexCoord2f(1, 1);
+        glVertex2f(106 * u, 55 * v + 143 * u);
+        glTexCoord2f(1, 0);
+        glVertex2f(106 * u, 55 * v);
+        glEnd();
+    }
+    glDisable(GL_TEXTURE_2D);
+
+    drawStatsEntries(s, c);
+
+    endOverlay2D();
+    glPopMatrix();
+    glFlush();
+}

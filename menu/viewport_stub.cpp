@@ -1,0 +1,4 @@
+// Windowless stand-in for the viewport switch: records the mode only.
+#include "app/display.h"
+
+void setViewportMode(int mode) { displayState.viewportMode = mode; }

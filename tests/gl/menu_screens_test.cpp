@@ -1,0 +1,208 @@
+// The menu's two screens drawn with the generated data: the gear scene through
+// its approach, the ship view and the statistics screen. Checks what a player
+// would see and saves the pictures under the build directory.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include "app/frameclock.h"
+#include "menu/menu.h"
+#include "model/font.h"
+#include "ship/ship.h"
+#include "tests/gl/race_scene.h"
+
+namespace {
+
+using racescene::Frame;
+
+bool loadMenuScene() {
+    static int state = 0;  // 0 not tried, 1 loaded, 2 failed
+    if (state != 0) return state == 1;
+    ensureGameWindow();
+    racescene::InGameDir dir;
+    state = 2;
+    if (!dir.ok()) return false;
+    displayState.degToRad = kDegToRad;
+    loadMenuAssets();
+    if (blockFont.glyphs.empty()) loadBlockFont();
+    state = menuAssets.logoTexture != 0 && menuAssets.entriesTexture != 0 && !blockFont.glyphs.empty() ? 1 : 2;
+    return state == 1;
+}
+
+// Window pixel of an overlay point (x right, y down) in the full window.
+const unsigned char* overlayPixel(const Frame& f, double x, double y) {
+    int wx, wy;
+    racescene::overlayToWindow(x, y, wx, wy);
+    return f.at(wx, wy);
+}
+
+struct Area {
+    int lit = 0;    // pixels brighter than a dim grey
+    int red = 0;    // clearly red pixels
+    int total = 0;
+};
+// Scans an overlay rectangle given in 800 x 500 layout units.
+Area scan(const Frame& f, double x0, double y0, double x1, double y1) {
+    const double u = displayState.width / 800.0, v = displayState.viewportHeight / 500.0;
+    Area a;
+    for (double y = y0 * v; y < y1 * v; y += 1)
+        for (double x = x0 * u; x < x1 * u; x += 1) {
+            const unsigned char* p = overlayPixel(f, x, y);
+            ++a.total;
+            if (p[0] + p[1] + p[2] > 150) ++a.lit;
+            if (p[0] > 150 && p[1] < 80 && p[2] < 80) ++a.red;
+        }
+    return a;
+}
+
+class MenuScreens : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(loadMenuScene()) << "menu data missing in " << GAME_DIR;
+        savedClock_ = frameClock;
+        glGetFloatv(GL_LINE_WIDTH, &savedLineWidth_);
+        glGetLightfv(GL_LIGHT0, GL_POSITION, savedLightPosition_);
+        glGetLightfv(GL_LIGHT0, GL_AMBIENT, savedAmbient_);
+        savedMode_ = displayState.viewportMode;
+        mainMenu = MenuState();
+        for (float& value : debugTweak) value = 0.0f;
+        debugTweak[6] = 1.0f;
+        setViewportMode(0);
+    }
+    void TearDown() override {
+        // Give the shared window its state back.
+        glDisable(GL_FOG);
+        glLineWidth(savedLineWidth_);
+        glPushMatrix();
+        glLoadIdentity();
+        glLightfv(GL_LIGHT0, GL_POSITION, savedLightPosition_);
+        glPopMatrix();
+        glLightfv(GL_LIGHT0, GL_AMBIENT, savedAmbient_);
+        setViewportMode(savedMode_);
+        frameClock = savedClock_;
+    }
+    // Frames of the current state at a fixed time factor, the last read back.
+    Frame frames(int count, double timeFactor) {
+        for (int i = 0; i < count; ++i) {
+            frameClock.timeFactor = timeFactor;
+            renderMenu();
+        }
+        glFinish();
+        return racescene::readFrame();
+    }
+    FrameClock savedClock_;
+    float savedLineWidth_ = 1;
+    float savedLightPosition_[4] = {};
+    float savedAmbient_[4] = {};
+    int savedMode_ = 0;
+};
+
+TEST_F(MenuScreens, GearSceneApproachThenListAndShipView) {
+    mainMenu.menuState = kMenuGearList;
+    setUpGearScene();
+
+    // First frame: the camera has barely left the origin, no logo, no list.
+    Frame first = frames(1, 1.0);
+    EXPECT_EQ(scan(first, 0, 28.5, 380, 124).lit, 0);
+    EXPECT_EQ(scan(first, 40, 130, 360, 250).lit, 0);
+    EXPECT_GT(mainMenu.introProgress, 0.0f);
+
+    // Through the approach (a time factor of 10 makes it 33 frames), then the fade-in.
+    Frame list = frames(60, 10.0);
+    list = frames(40, 1.0);
+    racescene::saveFrame(list, "menu_gears_list");
+    // The last stretch closes by a quarter per frame, so it only nears the pose.
+    EXPECT_NEAR(mainMenu.introProgress, 1.0f, 1e-4);
+    EXPECT_FLOAT_EQ(mainMenu.logoProgress, 1.0f);
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(mainMenu.viewPose[i], kGearListPose.v[i], 1e-2);
+
+    const Area logo = scan(list, 0, 28.5, 380, 124.4);
+    EXPECT_GT(logo.lit, logo.total / 20) << "logo drawn";
+    // Entry 0 selected: red label; entries 1 and 2 white.
+    EXPECT_GT(scan(list, 60, 140, 340, 170).red, 200);
+    EXPECT_EQ(scan(list, 60, 176, 340, 206).red, 0);
+    EXPECT_GT(scan(list, 60, 176, 340, 206).lit, 200);
+    // The gears fill some of the middle of the picture.
+    EXPECT_GT(scan(list, 400, 150, 800, 500).lit, 2000);
+
+    // Entry 0: the camera glides to the ship view, entries 1 and 2 fade out.
+    mainMenu.menuState = kMenuGearShip;
+    mainMenu.visitedSubmenu = 1;
+    mainMenu.viewProgress = 0.0f;
+    for (int i = 0; i < 6; ++i) mainMenu.viewStart[i] = mainMenu.viewPose[i];
+    Frame ship = frames(80, 1.0);
+    racescene::saveFrame(ship, "menu_gears_ship");
+    EXPECT_NEAR(mainMenu.viewProgress, 1.0f, 1e-4);
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(mainMenu.viewPose[i], kGearShipPose.v[i], 2e-2);
+    EXPECT_GT(scan(ship, 60, 140, 340, 170).red, 200);
+    EXPECT_EQ(scan(ship, 60, 176, 340, 242).lit, 0);
+
+    // State 12: logo only, no list.
+    mainMenu.menuState = kMenuGearOther;
+    Frame other = frames(2, 1.0);
+    EXPECT_GT(scan(other, 0, 28.5, 380, 124.4).lit, logo.total / 20);
+    EXPECT_EQ(scan(other, 60, 140, 340, 242).red, 0);
+
+    // The gear scene leaves texturing, texture generation and the matrix stack as it found them.
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    GLint depth = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(MenuScreens, StatisticsScreen) {
+    mainMenu.menuState = kMenuStats;
+    setUpStatsScreen();
+    EXPECT_TRUE(glIsEnabled(GL_FOG));
+    GLfloat lineWidth = 0;
+    glGetFloatv(GL_LINE_WIDTH, &lineWidth);
+    EXPECT_FLOAT_EQ(lineWidth, displayState.width / 640.0f * 2.0f);
+
+    mainMenu.selection = 2;
+    Frame f = frames(30, 1.0);
+    racescene::saveFrame(f, "menu_stats");
+    const double u = displayState.width / 800.0, v = displayState.viewportHeight / 500.0;
+
+    // Centred logo.
+    const Area logo = scan(f, 400 - 190, 28.5, 400 + 190, 124.4);
+    EXPECT_GT(logo.lit, logo.total / 20);
+    // Gradient band across the full width at a tenth of the height.
+    const double h0 = displayState.width * 20.0 / 1024.0;
+    const unsigned char* band = overlayPixel(f, 5, 0.1 * displayState.viewportHeight + h0 / 2);
+    EXPECT_GT(band[0] + band[1] + band[2], 300);
+    // The player panel is dark between its text rows; the gauges show bright segments.
+    const unsigned char* panel = overlayPixel(f, displayState.width - 25, 335 * v + 1);
+    EXPECT_LT(panel[0] + panel[1] + panel[2], 200);
+    // Entry labels: the highlighted one differs from plain white.
+    auto labelColourSum = [&](int entry, int channel) {
+        long sum = 0;
+        const double x0 = 53 + 24 + 12 * (entry + 1), y0 = 100 + 24 * (entry + 1);
+        for (double y = (y0 - 3.2) * v; y < (y0 + 16) * v; y += 1)
+            for (double x = x0 * u; x < (x0 + 160) * u; x += 1) sum += overlayPixel(f, x, y)[channel];
+        return sum;
+    };
+    long white[3] = {}, chosen[3] = {};
+    for (int c = 0; c < 3; ++c) {
+        white[c] = labelColourSum(0, c);
+        chosen[c] = labelColourSum(2, c);
+    }
+    EXPECT_GT(white[0], 0);
+    EXPECT_NEAR(static_cast<double>(white[0]) / white[2], 1.0, 0.2) << "plain label is grey";
+    const MenuColour c = cyclingColour(mainMenu.colourPhase);
+    const bool tinted = std::abs(static_cast<double>(chosen[0]) - chosen[1]) > 0.2 * (chosen[0] + chosen[1]) ||
+                        std::abs(static_cast<double>(chosen[1]) - chosen[2]) > 0.2 * (chosen[1] + chosen[2]);
+    EXPECT_TRUE(tinted) << c.r << " " << c.g << " " << c.b;
+    // The tunnel shows on the right half, under the overlay.
+    EXPECT_GT(scan(f, 420, 130, 800, 320).lit, 500);
+
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    GLint depth = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
