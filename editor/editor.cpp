@@ -200,6 +200,8 @@ void trackKeys() {
         loadEditorStyles();
         rearmGuard();
     } else if (keyDown(283)) {  // F2
+        // The file keeps the nodes too: make them follow this frame's control points.
+        buildTrackNodes();
         saveTrack();
         rearmGuard();
     } else if (keyDown(284)) {  // F3: a bad file leaves the tables as they were

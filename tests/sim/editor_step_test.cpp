@@ -264,8 +264,7 @@ TEST_F(EditorStep, ResetKeepsTheStyleMenuUsable) {
 TEST_F(EditorStep, SaveThenLoadRestoresTheTrackAndABadFileChangesNothing) {
     mkdir("data", 0755);
     mkdir("data/tracks", 0755);
-    trackSegments[2].position = {0.5f, 0.25f, -0.75f};
-    buildTrackNodes();
+    trackSegments[2].position = {0.5f, 0.25f, -0.75f};  // nodes not regenerated yet
     hold({283});  // F2
     step(0);
     std::ifstream saved("data/tracks/0.trk", std::ios::binary);
@@ -278,6 +277,11 @@ TEST_F(EditorStep, SaveThenLoadRestoresTheTrackAndABadFileChangesNothing) {
     step(0);
     EXPECT_FLOAT_EQ(trackSegments[2].position.x, 0.5f);
     EXPECT_FLOAT_EQ(trackSegments[2].position.z, -0.75f);
+    // The saved nodes are the ones these control points generate.
+    const Vec3f loadedNode = trackNodes[40].position;
+    buildTrackNodes();
+    EXPECT_NEAR(trackNodes[40].position.x, loadedNode.x, 1e-5);
+    EXPECT_NEAR(trackNodes[40].position.z, loadedNode.z, 1e-5);
     EXPECT_EQ(editorState.selectedObject, 0);
     EXPECT_GE(styleCount, 5);
 

@@ -28,6 +28,8 @@ inline uint32_t nextListName() {
 class EditorFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        savedDisplay_ = displayState;
+        savedFont_ = textureFont;
         fakeReset();
         modelTable = ModelTable();
         initTrackTables(nextListName);
@@ -52,7 +54,11 @@ protected:
         pollInput();
         fakeReportText().clear();
     }
-    void TearDown() override { loopExit = 0; }
+    void TearDown() override {
+        loopExit = 0;
+        displayState = savedDisplay_;
+        textureFont = savedFont_;
+    }
 
     // Empty model files for the styles and buildings, so loads stay quiet.
     static void writeEmptyModels() {
@@ -85,6 +91,8 @@ protected:
     }
 
     ScratchDir dir;
+    DisplayState savedDisplay_;
+    TextureFontSettings savedFont_;
 };
 
 }  // namespace editortest
