@@ -12,7 +12,7 @@
 #include "app/display.h"
 #include "app/numfmt.h"
 #include "app/random.h"
-#include "gl_fixture.h"
+#include "tests/gl/race_scene.h"
 #include "race/effects.h"
 #include "race/glhelpers.h"
 #include "race/render.h"
@@ -112,9 +112,7 @@ protected:
         savedShip_ = shipState;
         savedConfig_ = configVars;
         configVars = defaultConfig();
-        setViewportMode(1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        racescene::resetRaceGlState();
         shipState = ShipState{};
         shipState.viewOffsetY = -0.00153f;
         shipState.viewOffsetZ = -0.009225f;
@@ -137,6 +135,7 @@ protected:
         glMatrixMode(GL_MODELVIEW);
     }
     void TearDown() override {
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         glMatrixMode(GL_PROJECTION);
         glPopMatrix();
         glMatrixMode(GL_MODELVIEW);

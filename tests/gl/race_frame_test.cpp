@@ -18,12 +18,15 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(loadRaceScene()) << "game data missing in " << GAME_DIR;
         saved_ = configVars;
-        setViewportMode(1);
+        resetRaceGlState();
         placeShipAt(trackInfo.startNode, 1.0f, 0.5f);
         lapTimer = LapTimer{};
         lapTimer.lapStartTick = static_cast<int32_t>(platformTicks()) - 12340;
     }
-    void TearDown() override { configVars = saved_; }
+    void TearDown() override {
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        configVars = saved_;
+    }
     ConfigVars saved_;
 };
 

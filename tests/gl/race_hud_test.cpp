@@ -17,14 +17,17 @@ class Hud : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(loadRaceScene()) << "game data missing in " << GAME_DIR;
-        setViewportMode(1);
+        resetRaceGlState();
         saved_ = lapTimer;
         lapTimer = LapTimer{};
         lapTimer.lapStartTick = static_cast<int32_t>(platformTicks()) - 65230;
         shipState.speed = 0.0123f;
         shipState.thrustFraction = 0.5f;
     }
-    void TearDown() override { lapTimer = saved_; }
+    void TearDown() override {
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        lapTimer = saved_;
+    }
 
     Frame draw() {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

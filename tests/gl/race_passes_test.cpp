@@ -12,7 +12,7 @@
 #include "app/display.h"
 #include "race/render.h"
 #include "ship/ship.h"
-#include "tests/gl/gl_fixture.h"
+#include "tests/gl/race_scene.h"
 #include "track/track.h"
 
 namespace {
@@ -45,9 +45,7 @@ class RacePasses : public ::testing::Test {
 protected:
     void SetUp() override {
         ensureGameWindow();
-        setViewportMode(1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        racescene::resetRaceGlState();
         savedConfig_ = configVars;
         savedShip_ = shipState;
         for (int s = 0; s < kSegmentSlots; ++s) savedSegments_[s] = trackSegments[s];
@@ -69,6 +67,7 @@ protected:
         shipState.viewOffsetZ = -0.009225f;
     }
     void TearDown() override {
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         for (int s = 0; s < kSegmentSlots; ++s) trackSegments[s] = savedSegments_[s];
         configVars = savedConfig_;
         shipState = savedShip_;
@@ -174,7 +173,8 @@ TEST_F(RacePasses, LightStandsAtTheWorldPointOrBesideTheCamera) {
     configVars.option[0] = 0;
     drawTrackSegments();
     expectLightInEye(-3 - 3, 3 - 2 + vy, -(-3 - 1) + vz);
-    shipState.shipList = 0;
+    static const GLuint emptyList = markerList(-1);
+    shipState.shipList = static_cast<int32_t>(emptyList);
     drawShip();
     expectLightInEye(-3, 3 + vy, 3 + vz);
 }

@@ -48,6 +48,34 @@ private:
 
 inline uint32_t newList() { return glGenLists(1); }
 
+// The state start-up and race entry leave, for tests that share the window
+// with others that may have changed it.
+inline void resetRaceGlState() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(displayState.projectionMatrix);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_FOG);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glLineWidth(static_cast<float>(displayState.width / 640.0f * 1.5f));
+    glEnable(GL_POLYGON_OFFSET_LINE);
+    glPolygonOffset(0.0f, -0.356f);
+    glClearColor(0, 0, 0, 1);
+    setViewportMode(1);
+}
+
 // What start-up and race entry do, without the loop. False when the game
 // data is missing.
 inline bool loadRaceScene() {
@@ -72,10 +100,7 @@ inline bool loadRaceScene() {
     allocateProbes();
     loadRaceAssets();
     shipState.raceAssetsLoaded = 1;
-    setViewportMode(1);
-    glLineWidth(static_cast<float>(displayState.width / 640.0f * 1.5f));
-    glEnable(GL_POLYGON_OFFSET_LINE);
-    glPolygonOffset(0.0f, -0.356f);
+    resetRaceGlState();
     if (!loadTrack()) return false;
     buildTrackLists();
     prepareRaceState();
