@@ -303,6 +303,8 @@ void enterEditor() {
         editorState.editorAssetsLoaded = 1;
     }
     prepareEditorView();
+    // As the race does: the first frame's time covers that frame only, not the loading.
+    frameClock.tick = static_cast<int32_t>(platformTicks());
     editorLoop();
 }
 

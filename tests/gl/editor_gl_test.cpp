@@ -131,6 +131,30 @@ TEST_F(EditorGl, NodeMarkersPickTheNodeUnderThePointer) {
     EXPECT_EQ(editorState.hoveredNode, node);
 }
 
+TEST_F(EditorGl, HoveredPointShowsGreenOnlyWhenNothingIsDragged) {
+    renderEditorFrame();  // sets the camera matrix for the projection below
+    double wx, wy;
+    project(trackSegments[7].position, wx, wy);
+    auto greenAround = [&] {
+        editorState.hoveredPoint = 7;
+        renderEditorFrame();
+        glFinish();
+        const Frame f = readFrame();
+        int green = 0;
+        for (int y = static_cast<int>(wy) - 12; y <= static_cast<int>(wy) + 12; ++y)
+            for (int x = static_cast<int>(wx) - 12; x <= static_cast<int>(wx) + 12; ++x) {
+                const unsigned char* p = f.at(x, y);
+                green += p[1] > p[0] + 60 && p[1] > p[2] + 60;  // under the see-through fill
+            }
+        return green;
+    };
+    editorState.selectedPoint = 3;
+    editorState.dragging = 0;
+    EXPECT_GT(greenAround(), 10);
+    editorState.dragging = 1;
+    EXPECT_EQ(greenAround(), 0);
+}
+
 TEST_F(EditorGl, UiBoxHasACutCornerAndABrightOutline) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
