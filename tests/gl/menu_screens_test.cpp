@@ -67,6 +67,12 @@ protected:
         for (float& value : debugTweak) value = 0.0f;
         debugTweak[6] = 1.0f;
         setViewportMode(0);
+        // The game's perspective, whatever earlier tests left in the projection.
+        glMatrixMode(GL_PROJECTION);
+        glGetDoublev(GL_PROJECTION_MATRIX, savedProjection_);
+        glLoadMatrixd(displayState.projectionMatrix);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
     }
     void TearDown() override {
         // Give the shared window its state back.
@@ -78,6 +84,9 @@ protected:
         glPopMatrix();
         glLightfv(GL_LIGHT0, GL_AMBIENT, savedAmbient_);
         setViewportMode(savedMode_);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixd(savedProjection_);
+        glMatrixMode(GL_MODELVIEW);
         frameClock = savedClock_;
     }
     // Frames of the current state at a fixed time factor, the last read back.
@@ -94,6 +103,7 @@ protected:
     float savedLightPosition_[4] = {};
     float savedAmbient_[4] = {};
     int savedMode_ = 0;
+    double savedProjection_[16] = {};
 };
 
 TEST_F(MenuScreens, GearSceneApproachThenListAndShipView) {
