@@ -197,6 +197,18 @@ void drawEngineFlames() {
     glPopMatrix();
 }
 
+namespace {
+// The flames drew only into the capture's corner and wrote no depth, so
+// clearing that corner leaves the same buffers as a clear of the window.
+void clearGlowCorner() {
+    const GLboolean scissorWas = glIsEnabled(GL_SCISSOR_TEST);
+    glScissor(0, 0, 128, 128);
+    glEnable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!scissorWas) glDisable(GL_SCISSOR_TEST);
+}
+}  // namespace
+
 void captureGlow() {
     glViewport(0, 0, 128, 128);
     drawEngineFlames();  // the depth buffer is empty here, nothing hides the flames
@@ -206,7 +218,7 @@ void captureGlow() {
     // line along the top of the picture.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clearGlowCorner();
     setViewportMode(1);
 }
 
@@ -287,7 +299,7 @@ void captureGlowSummed() {
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clearGlowCorner();
     setViewportMode(1);
 }
 
