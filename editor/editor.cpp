@@ -194,21 +194,14 @@ void trackKeys() {
         rearmGuard();
     }
 
-    if (keyDown(282)) {  // F1: the default track
-        resetTrack();
-        // The reset restarts the style list from the nodes; keep the five on offer.
-        loadEditorStyles();
+    if (keyDown(282)) {  // F1
+        editorResetTrack();
         rearmGuard();
     } else if (keyDown(283)) {  // F2
-        // The file keeps the nodes too: make them follow this frame's control points.
-        buildTrackNodes();
-        saveTrack();
+        editorSaveTrack();
         rearmGuard();
-    } else if (keyDown(284)) {  // F3: a bad file leaves the tables as they were
-        loadTrack();
-        loadEditorStyles();
-        buildTrackLists();
-        ed.selectedObject = 0;
+    } else if (keyDown(284)) {  // F3
+        editorLoadTrack();
         rearmGuard();
     }
 }
@@ -283,6 +276,29 @@ int editorStyleIndex() {
     if (editorState.currentStyle > last) editorState.currentStyle = last;
     if (editorState.currentStyle < 0) editorState.currentStyle = 0;
     return editorState.currentStyle;
+}
+
+void editorResetTrack() {
+    resetTrack();
+    // The reset restarts the style list from the nodes; keep the five on offer.
+    loadEditorStyles();
+    editorStyleIndex();
+}
+
+bool editorSaveTrack() {
+    // The file keeps the nodes too: make them follow this frame's control points.
+    buildTrackNodes();
+    return saveTrack();
+}
+
+bool editorLoadTrack() {
+    // A bad file leaves the tables as they were.
+    const bool loaded = loadTrack();
+    loadEditorStyles();
+    editorStyleIndex();
+    buildTrackLists();
+    editorState.selectedObject = 0;
+    return loaded;
 }
 
 void loadEditorStyles() {

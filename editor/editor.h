@@ -37,6 +37,10 @@ void loadEditorAssets();
 void loadEditorStyles();
 void editorLoop();
 void editorStep();
+// The file commands of F1, F2, F3 and the File menu: the default track, save, load.
+void editorResetTrack();
+bool editorSaveTrack();
+bool editorLoadTrack();
 // The frame's edit amount: 0.1, x10 with left Ctrl, /10 with left Shift, x timeFactor.
 float editorEditStep();
 

@@ -124,7 +124,10 @@ void chooseEditorMenuEntry(int menuType, int entry) {
     EditorState& ed = editorState;
     switch (menuType) {
         case 1:
-            // New, Save and Load only close the menu; F1, F2 and F3 do those.
+            // The entries do what their keys do: New F1, Save F2, Load F3.
+            if (entry == 0) editorResetTrack();
+            if (entry == 1) editorSaveTrack();
+            if (entry == 2) editorLoadTrack();
             if (entry == 3) loopExit = 1;
             break;
         case 2:

@@ -149,20 +149,26 @@ TEST_F(EditorUi, ClickOffTheMenuClosesItOnlyAfterTheGuard) {
     EXPECT_EQ(loopExit, 0);
 }
 
-TEST_F(EditorUi, FileMenuExitEndsTheLoopOthersOnlyClose) {
-    const struct {
-        int entry, exit;
-    } cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 1}};
-    for (const auto& c : cases) {
-        loopExit = 0;
+TEST_F(EditorUi, FileMenuEntriesResetSaveLoadAndExit) {
+    auto choose = [this](int entry) {
         editorState.menuType = 1;
         editorState.menuOpen = 1;
         editorState.menuX = 0;
         editorState.menuY = 200;
-        pass(10, 200 + 24 * c.entry + 10, 1);
-        EXPECT_EQ(loopExit, c.exit) << c.entry;
-        EXPECT_EQ(editorState.menuOpen, 0);
-    }
+        pass(10, 200 + 24 * entry + 10, 1);
+        EXPECT_EQ(editorState.menuOpen, 0) << entry;
+    };
+    trackSegments[4].position = {0.5f, 0, 0.5f};
+    choose(1);  // Save
+    trackSegments[4].position = {3, 3, 3};
+    choose(2);  // Load
+    EXPECT_FLOAT_EQ(trackSegments[4].position.x, 0.5f);
+    EXPECT_EQ(loopExit, 0);
+    choose(0);  // New: the default circle
+    EXPECT_FLOAT_EQ(trackSegments[4].position.x, startCirclePoint(4).x);
+    EXPECT_GE(styleCount, 5);
+    choose(3);  // Exit
+    EXPECT_EQ(loopExit, 1);
 }
 
 TEST_F(EditorUi, StyleMenuListsStylesAndPicksOne) {
