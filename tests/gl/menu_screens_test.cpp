@@ -2,9 +2,15 @@
 // its approach, the ship view and the statistics screen. Checks what a player
 // would see and saves the pictures under the build directory.
 #include <GL/gl.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "app/frameclock.h"
+#include "app/platform.h"
 #include "menu/menu.h"
 #include "model/font.h"
 #include "ship/ship.h"
@@ -213,6 +219,39 @@ TEST_F(MenuScreens, StatisticsScreen) {
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
     EXPECT_EQ(depth, 1);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The whole entry: up from the first entry wraps to the last, and Return
+// there ends the menu after one drawn frame.
+TEST_F(MenuScreens, RunMenuEndsOnTheLastStatisticsEntry) {
+    if (!platformHasInputFocus()) GTEST_SKIP() << "test window has no input focus";
+    debugTweak[0] = 3.0f;
+    debugTweak[6] = 0.0f;
+    // SDL refreshes its key array from X on focus changes, so keep the keys pressed.
+    Uint8* keys = SDL_GetKeyState(nullptr);
+    std::atomic<bool> holding{true};
+    std::thread hold([&] {
+        while (holding) {
+            keys[SDLK_UP] = 1;
+            keys[SDLK_RETURN] = 1;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    runMenu(kMenuStats);
+    holding = false;
+    hold.join();
+    keys[SDLK_UP] = 0;
+    keys[SDLK_RETURN] = 0;
+
+    EXPECT_EQ(mainMenu.menuState, kMenuStats);
+    EXPECT_EQ(mainMenu.selection, 4);
+    EXPECT_EQ(loopExit, 0);
+    EXPECT_EQ(frameClock.keyGuardTick, frameClock.tick + 150);
+    EXPECT_FLOAT_EQ(debugTweak[0], 0.0f);
+    EXPECT_FLOAT_EQ(debugTweak[6], 1.0f);
+    EXPECT_EQ(displayState.viewportMode, 0);
+    EXPECT_TRUE(glIsEnabled(GL_FOG));  // the statistics screen never turns it off
+    EXPECT_GT(mainMenu.tunnelTexScroll, 0.0f);  // one frame was drawn
 }
 
 }  // namespace
