@@ -185,6 +185,15 @@ TEST_F(EditorGl, SavesTheEditorPictures) {
         for (int x = 200; x < wire.width - 200; x += 2) lit += wire.brightness(x, y) > 60;
     EXPECT_GT(lit, 200);
 
+    // Segment Style mode: the five segments around the selection, solid, with their node squares.
+    editorState.editMode = 1;
+    editorState.selectedPoint = 4;
+    trackInfo.editorOffset = {-0.62f, 0.68f, 2.0f};
+    for (int i = 0; i < 3; ++i) renderEditorFrame();
+    glFinish();
+    saveFrame(readFrame(), "editor_segment_style");
+    trackInfo.editorOffset = {};
+
     editorState.editMode = 3;
     editorState.displayMode = 1;
     editorState.selectedPoint = 8;
