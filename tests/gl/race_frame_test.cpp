@@ -198,6 +198,16 @@ TEST_F(RaceFrame, SkyGradientRunsAsTheColourRuleSays) {
     EXPECT_GT(towardWhite, towardBlue + 40);
 }
 
+// Only 1 switches a pass on; any other value reads as off.
+TEST_F(RaceFrame, OptionValuesOtherThanOneLeaveThePassesOff) {
+    setOptions(0, 0, 0, 0, 0);
+    const Frame off = renderFrame();
+    setOptions(2, 2, 2, 2, 2);
+    EXPECT_EQ(countDifferent(off, renderFrame()), 0);
+    setOptions(-1, 255, 3, 7, 1);
+    EXPECT_EQ(countDifferent(off, renderFrame()), 0);
+}
+
 TEST_F(RaceFrame, TrackIsVisibleAheadOfTheShip) {
     setOptions(0, 0, 0, 0, 0);
     const Frame f = renderFrame();
