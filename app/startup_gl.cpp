@@ -5,7 +5,6 @@
 #include <ctime>
 
 #include "app/config.h"
-#include "app/console.h"
 #include "app/display.h"
 #include "app/random.h"
 #include "editor/editor.h"
@@ -37,7 +36,7 @@ void enterMode(StartMode mode) {
             runMenu(10);
             return;
         case StartMode::FlameBench:
-            reportLine("This mode is not part of this build yet.");
+            runFlameTest();
             return;
     }
 }

@@ -16,6 +16,9 @@ DomeColour domeColour(float polar, float azimuth);
 // GL layer (render_stub.cpp stands in for buildDomeList in windowless builds).
 void buildDomeList();
 void drawEngineFlames();
+// The sprite trails and blades in the current frame, shared with the flame bench.
+enum class FlameVariant { Race, Bench };
+void drawFlameTrailsAndBlades(FlameVariant variant);
 void captureGlow();
 void compositeGlow();
 

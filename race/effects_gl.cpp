@@ -120,21 +120,15 @@ void buildDomeList() {
     glEndList();
 }
 
-void drawEngineFlames() {
-    const ShipState& ship = shipState;
-    const double power = ship.enginePower;
-    pushRaceView(LightPlacement::CameraRelative);
-    applyShipTransform();
-    glTranslatef(0, 0, -0.57f);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
-    glScalef(0.023f, 0.023f, 0.023f);
-
+void drawFlameTrailsAndBlades(FlameVariant variant) {
+    // The bench burns at a fixed power with wider blades.
+    const double bladeFactor = variant == FlameVariant::Bench ? 0.5 : 0.3;
     // Sprite trails.
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, metaBallTexture);
+    if (variant == FlameVariant::Bench) shipState.enginePower = 3.0f;
+    const double power = shipState.enginePower;
     const double q = randomUnit();
     const double w = (40 * q + 80) * power * (-10) / 100;
     const int n = roundEven(-4 * w);
@@ -179,7 +173,7 @@ void drawEngineFlames() {
         for (int l = 0; l < 2; ++l) {
             const double q1 = randomUnit();
             const double q2 = randomUnit();
-            const double r = (40 * q1 + 80) * (l + 1) / 100 * power * 0.3;
+            const double r = (40 * q1 + 80) * (l + 1) / 100 * power * bladeFactor;
             const double z = (40 * q2 + 80) * power * (-10) / 100;
             const P3 m = 0.5 * (white + static_cast<double>(l) * (blue - white));
             for (int blade = 0; blade < 3; ++blade) {
@@ -189,6 +183,19 @@ void drawEngineFlames() {
         }
         glPopMatrix();
     }
+
+}
+
+void drawEngineFlames() {
+    pushRaceView(LightPlacement::CameraRelative);
+    applyShipTransform();
+    glTranslatef(0, 0, -0.57f);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glScalef(0.023f, 0.023f, 0.023f);
+
+    drawFlameTrailsAndBlades(FlameVariant::Race);
 
     glEnable(GL_LIGHTING);
     glDepthMask(GL_TRUE);

@@ -1,9 +1,5 @@
 #include <GL/gl.h>
 
-#include "app/display.h"
-#include "app/frameclock.h"
-#include "app/input.h"
-#include "app/platform.h"
 #include "model/model.h"
 #include "race/glhelpers.h"
 #include "ship/ship.h"
@@ -13,14 +9,6 @@
 namespace {
 
 bool validModel(int index) { return index >= 0 && index < static_cast<int>(modelTable.models.size()); }
-
-// Line width and the line offset that keeps wireframes off the surfaces, as in the race.
-void benchLineState() {
-    glLineWidth(static_cast<float>(displayState.width / 640.0f * 1.5f));
-    glEnable(GL_POLYGON_OFFSET_LINE);
-    glPolygonOffset(0.0f, -0.356f);
-    setViewportMode(0);
-}
 
 void drawClipFaces(int cornerCount, GLenum primitive) {
     const Model& clip = modelTable.models[hoverBench.hoverClipModel];
@@ -120,18 +108,6 @@ void runHoverTest() {
         hoverBench.hoverTestLoaded = 1;
     }
     layOutHoverProbes();
-    frameClock.tick = static_cast<int32_t>(platformTicks());
-    benchLineState();
-    do {
-        pollInput();
-        if (!platformHasInputFocus()) continue;
-        hoverTestKeys();
-        drawHoverTest();
-        platformSwapBuffers();
-        platformPumpEvents();
-        tickFrameClock();
-        platformSleep(20);
-    } while (loopExit != 1);
-    loopExit = 0;
-    frameClock.keyGuardTick = frameClock.tick + 150;
+    prepareBenchView();
+    runBenchLoop(hoverTestKeys, drawHoverTest);
 }

@@ -52,5 +52,10 @@ void loadFlameTestAssets();
 void flameTestKeys();
 void drawFlameTest();
 
+// The frame shared by both benches (GL layer): clock, line state, full window,
+// then poll, keys, draw, swap, clock and sleep until Escape.
+void prepareBenchView();
+void runBenchLoop(void (*keys)(), void (*draw)());
+
 // The bench keys shared by both: Escape after the guard, tweak values, camera turn.
 void benchKeys(float& yaw, float& pitch);
