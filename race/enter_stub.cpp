@@ -1,4 +1,4 @@
-// Windowless stand-in for race entry: the menu's tests count the calls.
+// Windowless stand-in for race entry: tests count the calls.
 #include "race/enter.h"
 
 int enterRaceStubCalls = 0;
