@@ -8,6 +8,7 @@
 #include "app/console.h"
 #include "app/display.h"
 #include "app/frameclock.h"
+#include "app/modeloop.h"
 #include "app/input.h"
 #include "app/numfmt.h"
 #include "app/platform.h"
@@ -27,32 +28,10 @@ bool guardOpen() { return frameClock.keyGuardTick < frameClock.tick; }
 void rearmGuard(int ms = 150) { frameClock.keyGuardTick = frameClock.tick + ms; }
 
 // Minus and plus key of tweak values 0 to 5, as in the race.
-struct TweakKeys {
-    int minus;
-    int plus;
-};
-constexpr TweakKeys kTweakKeys[6] = {{'s', 'f'}, {'w', 'r'}, {'e', 'd'}, {'j', 'l'}, {'u', 'o'}, {'i', 'k'}};
-
+// Values 0 to 5 only: value 6 has no keys here.
 void tweakKeys(float step) {
-    for (int i = 0; i < 6; ++i) {
-        if (keyDown(kTweakKeys[i].minus)) debugTweak[i] -= step;
-        if (keyDown(kTweakKeys[i].plus)) debugTweak[i] += step;
-    }
-    consoleMoveTo(1, 1);
-    consoleWrite(formatGeneral(debugTweak[0]));
-    consoleNextZone();
-    consoleWrite(formatGeneral(debugTweak[1]));
-    consoleNextZone();
-    consoleWrite(formatGeneral(debugTweak[2]));
-    consoleEndLine();
-    consoleWrite(formatGeneral(debugTweak[3]));
-    consoleNextZone();
-    consoleWrite(formatGeneral(debugTweak[4]));
-    consoleNextZone();
-    consoleWrite(formatGeneral(debugTweak[5]));
-    consoleEndLine();
-    consoleWrite(formatGeneral(debugTweak[6]));
-    consoleEndLine();
+    applyTweakKeys(step, 6);
+    printTweakRows();
 }
 
 void setView(float pitch, float yaw) {
@@ -327,20 +306,7 @@ void loadEditorAssets() {
     buildTrackLists();
 }
 
-void editorLoop() {
-    do {
-        pollInput();
-        if (!platformHasInputFocus()) continue;
-        editorStep();
-        renderEditorFrame();
-        platformSwapBuffers();
-        platformPumpEvents();
-        tickFrameClock();
-        platformSleep(20);
-    } while (loopExit != 1);
-    loopExit = 0;
-    frameClock.keyGuardTick = frameClock.tick + 150;
-}
+void editorLoop() { runModeLoop(editorStep, renderEditorFrame); }
 
 void editorStep() {
     if (keyDown(kKeyEscape) && guardOpen()) loopExit = 1;

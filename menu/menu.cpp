@@ -6,6 +6,7 @@
 #include "app/console.h"
 #include "app/display.h"
 #include "app/frameclock.h"
+#include "app/modeloop.h"
 #include "app/input.h"
 #include "app/numfmt.h"
 #include "app/platform.h"
@@ -98,20 +99,7 @@ void menuLogic() {
     }
 }
 
-void menuLoop() {
-    do {
-        pollInput();
-        if (!platformHasInputFocus()) continue;
-        menuLogic();
-        renderMenu();
-        platformSwapBuffers();
-        platformPumpEvents();
-        tickFrameClock();
-        platformSleep(20);
-    } while (loopExit != 1);
-    loopExit = 0;
-    frameClock.keyGuardTick = frameClock.tick + 150;
-}
+void menuLoop() { runModeLoop(menuLogic, renderMenu); }
 
 void stepGearProgress() {
     MenuState& m = mainMenu;

@@ -16,9 +16,10 @@ DomeColour domeColour(float polar, float azimuth);
 // GL layer (render_stub.cpp stands in for buildDomeList in windowless builds).
 void buildDomeList();
 void drawEngineFlames();
-// The sprite trails and blades in the current frame, shared with the flame bench.
+// The flames in the ship's model frame, shared with the flame bench: the nozzle
+// offset, lighting, culling and depth writes off, trails and blades, state back.
 enum class FlameVariant { Race, Bench };
-void drawFlameTrailsAndBlades(FlameVariant variant);
+void drawFlamesAtNozzles(FlameVariant variant);
 void captureGlow();
 void compositeGlow();
 

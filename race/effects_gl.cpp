@@ -120,7 +120,7 @@ void buildDomeList() {
     glEndList();
 }
 
-void drawFlameTrailsAndBlades(FlameVariant variant) {
+static void drawFlameTrailsAndBlades(FlameVariant variant) {
     // The bench burns at a fixed power with wider blades.
     const double bladeFactor = variant == FlameVariant::Bench ? 0.5 : 0.3;
     // Sprite trails.
@@ -186,21 +186,25 @@ void drawFlameTrailsAndBlades(FlameVariant variant) {
 
 }
 
-void drawEngineFlames() {
-    pushRaceView(LightPlacement::CameraRelative);
-    applyShipTransform();
+void drawFlamesAtNozzles(FlameVariant variant) {
     glTranslatef(0, 0, -0.57f);
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glScalef(0.023f, 0.023f, 0.023f);
 
-    drawFlameTrailsAndBlades(FlameVariant::Race);
+    drawFlameTrailsAndBlades(variant);
 
     glEnable(GL_LIGHTING);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void drawEngineFlames() {
+    pushRaceView(LightPlacement::CameraRelative);
+    applyShipTransform();
+    drawFlamesAtNozzles(FlameVariant::Race);
     glPopMatrix();
 }
 

@@ -26,8 +26,8 @@ float tweakStep() {
     return static_cast<float>(step * frameClock.timeFactor);
 }
 
-void applyTweakKeys(float step) {
-    for (int i = 0; i < 7; ++i) {
+void applyTweakKeys(float step, int count) {
+    for (int i = 0; i < count && i < 7; ++i) {
         if (keyDown(kTweakKeys[i].minus)) debugTweak[i] -= step;
         if (keyDown(kTweakKeys[i].plus)) debugTweak[i] += step;
     }

@@ -76,5 +76,5 @@ extern int wallPushCount;
 void debugKeys();
 // The tweak-key pieces the other modes share with the race.
 float tweakStep();  // 0.1, x10 with left Ctrl, /10 with left Shift, times timeFactor
-void applyTweakKeys(float step);
+void applyTweakKeys(float step, int count = 7);  // values 0 to count - 1
 void printTweakRows();  // console rows 1 to 3

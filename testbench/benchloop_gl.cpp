@@ -2,8 +2,8 @@
 
 #include "app/display.h"
 #include "app/frameclock.h"
-#include "app/input.h"
 #include "app/platform.h"
+#include "model/model.h"
 #include "testbench/testbench.h"
 
 void prepareBenchView() {
@@ -15,17 +15,17 @@ void prepareBenchView() {
     setViewportMode(0);
 }
 
-void runBenchLoop(void (*keys)(), void (*draw)()) {
-    do {
-        pollInput();
-        if (!platformHasInputFocus()) continue;
-        keys();
-        draw();
-        platformSwapBuffers();
-        platformPumpEvents();
-        tickFrameClock();
-        platformSleep(20);
-    } while (loopExit != 1);
-    loopExit = 0;
-    frameClock.keyGuardTick = frameClock.tick + 150;
+
+void loadBenchModels(int32_t& ship, uint32_t& shipList, int32_t& segment, uint32_t& segmentList,
+                     uint32_t& segmentWireList) {
+    ship = loadModel("data\\ships\\pigeon4\\body.obj");
+    centreModel(ship);
+    normaliseModel(ship);
+    shipList = glGenLists(1);
+    buildModelList(ship, shipList);
+    segment = loadModel("data\\tracks\\seg1.obj");
+    segmentList = glGenLists(1);
+    buildModelList(segment, segmentList);
+    segmentWireList = glGenLists(1);
+    buildModelListHalfBright(segment, segmentWireList);
 }

@@ -1,5 +1,6 @@
 #include <GL/gl.h>
 
+#include "app/modeloop.h"
 #include "model/model.h"
 #include "race/effects.h"
 #include "race/glhelpers.h"
@@ -8,16 +9,8 @@
 
 void loadFlameTestAssets() {
     FlameBench& b = flameBench;
-    b.flameShipModel = loadModel("data\\ships\\pigeon4\\body.obj");
-    centreModel(b.flameShipModel);
-    normaliseModel(b.flameShipModel);
-    b.flameShipList = glGenLists(1);
-    buildModelList(b.flameShipModel, b.flameShipList);
-    b.flameSegmentModel = loadModel("data\\tracks\\seg1.obj");
-    b.flameSegmentList = glGenLists(1);
-    buildModelList(b.flameSegmentModel, b.flameSegmentList);
-    b.flameSegmentWireList = glGenLists(1);
-    buildModelListHalfBright(b.flameSegmentModel, b.flameSegmentWireList);
+    loadBenchModels(b.flameShipModel, b.flameShipList, b.flameSegmentModel, b.flameSegmentList,
+                    b.flameSegmentWireList);
 }
 
 void drawFlameTest() {
@@ -42,16 +35,7 @@ void drawFlameTest() {
     glScalef(9.0f, 9.0f, 9.0f);
     glCallList(flameBench.flameShipList);
 
-    glTranslatef(0.0f, 0.0f, -0.57f);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
-    glScalef(0.023f, 0.023f, 0.023f);
-    drawFlameTrailsAndBlades(FlameVariant::Bench);
-    glEnable(GL_LIGHTING);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_CULL_FACE);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    drawFlamesAtNozzles(FlameVariant::Bench);
     glPopMatrix();
     glFlush();
 }
@@ -63,5 +47,5 @@ void runFlameTest() {
     }
     flameBench.flameViewPitch = 8.0f;
     prepareBenchView();
-    runBenchLoop(flameTestKeys, drawFlameTest);
+    runModeLoop(flameTestKeys, drawFlameTest);
 }

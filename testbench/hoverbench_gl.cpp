@@ -1,5 +1,6 @@
 #include <GL/gl.h>
 
+#include "app/modeloop.h"
 #include "model/model.h"
 #include "race/glhelpers.h"
 #include "ship/ship.h"
@@ -38,16 +39,8 @@ void drawClipFaces(int cornerCount, GLenum primitive) {
 
 void loadHoverTestAssets() {
     HoverBench& b = hoverBench;
-    b.hoverShipModel = loadModel("data\\ships\\pigeon4\\body.obj");
-    centreModel(b.hoverShipModel);
-    normaliseModel(b.hoverShipModel);
-    b.hoverShipList = glGenLists(1);
-    buildModelList(b.hoverShipModel, b.hoverShipList);
-    b.hoverSegmentModel = loadModel("data\\tracks\\seg1.obj");
-    b.hoverSegmentList = glGenLists(1);
-    buildModelList(b.hoverSegmentModel, b.hoverSegmentList);
-    b.hoverSegmentWireList = glGenLists(1);
-    buildModelListHalfBright(b.hoverSegmentModel, b.hoverSegmentWireList);
+    loadBenchModels(b.hoverShipModel, b.hoverShipList, b.hoverSegmentModel, b.hoverSegmentList,
+                    b.hoverSegmentWireList);
     b.hoverClipModel = loadModel("data\\tracks\\seg1clip.obj");
 }
 
@@ -109,5 +102,5 @@ void runHoverTest() {
     }
     layOutHoverProbes();
     prepareBenchView();
-    runBenchLoop(hoverTestKeys, drawHoverTest);
+    runModeLoop(hoverTestKeys, drawHoverTest);
 }

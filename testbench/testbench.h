@@ -52,10 +52,11 @@ void loadFlameTestAssets();
 void flameTestKeys();
 void drawFlameTest();
 
-// The frame shared by both benches (GL layer): clock, line state, full window,
-// then poll, keys, draw, swap, clock and sleep until Escape.
+// Both benches (GL layer): clock, line state and the full window before their loop.
 void prepareBenchView();
-void runBenchLoop(void (*keys)(), void (*draw)());
+// The ship and the seg1 piece with their lists, as both benches load them.
+void loadBenchModels(int32_t& ship, uint32_t& shipList, int32_t& segment, uint32_t& segmentList,
+                     uint32_t& segmentWireList);
 
 // The bench keys shared by both: Escape after the guard, tweak values, camera turn.
 void benchKeys(float& yaw, float& pitch);
