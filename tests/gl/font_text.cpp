@@ -102,8 +102,12 @@ TEST_F(FontText, GlyphsGetTexturesListsAndAdvances) {
         for (auto& v : p.vertices) {
             sMin = std::fmin(sMin, v.s), sMax = std::fmax(sMax, v.s);
             tMin = std::fmin(tMin, v.t), tMax = std::fmax(tMax, v.t);
-            if (std::fabs(v.x) < 1e-3f) EXPECT_FLOAT_EQ(v.s, 4.0f / 15);
-            if (std::fabs(v.y) < 1e-3f) EXPECT_FLOAT_EQ(v.t, 0.02f);
+            if (std::fabs(v.x) < 1e-3f) {
+                EXPECT_FLOAT_EQ(v.s, 4.0f / 15);
+            }
+            if (std::fabs(v.y) < 1e-3f) {
+                EXPECT_FLOAT_EQ(v.t, 0.02f);
+            }
         }
     EXPECT_FLOAT_EQ(sMax, 9.0f / 15);
     EXPECT_FLOAT_EQ(tMax, 0.95f);

@@ -227,6 +227,7 @@ TEST_F(MenuScreens, RunMenuEndsOnTheLastStatisticsEntry) {
     if (!platformHasInputFocus()) GTEST_SKIP() << "test window has no input focus";
     debugTweak[0] = 3.0f;
     debugTweak[6] = 0.0f;
+    frameClock.timeFactor = 1.0;  // a fresh clock would draw the one frame without motion
     // SDL refreshes its key array from X on focus changes, so keep the keys pressed.
     Uint8* keys = SDL_GetKeyState(nullptr);
     std::atomic<bool> holding{true};
