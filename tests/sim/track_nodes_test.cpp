@@ -76,7 +76,9 @@ TEST_F(TrackNodesTest, StartUpCircleNodes) {
         SCOPED_TRACE(n);
         EXPECT_NEAR(std::hypot(node.position.x, node.position.z), 0.9952, 0.0001);
         EXPECT_NEAR(node.position.y, 0.0, 1e-7);
-        if (n < 510) EXPECT_NEAR(length(node.forward), step, step * 0.01);
+        if (n < 510) {
+            EXPECT_NEAR(length(node.forward), step, step * 0.01);
+        }
         EXPECT_GT(node.bank, 1.8f);
         EXPECT_LT(node.bank, 2.3f);
         EXPECT_NEAR(length(node.up), 0.1, 1e-6);
