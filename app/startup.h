@@ -5,4 +5,7 @@ enum class StartMode { Race, Menu, Editor, HoverBench, FlameBench };
 
 [[noreturn]] void startUp(StartMode mode);
 void initialise();
+// Everything start-up loads once the window exists: menu assets, fonts, track
+// tables, the dome's list name and the sky and sprite textures (GL layer).
+void loadSharedAssets();
 [[noreturn]] void quit();

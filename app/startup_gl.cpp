@@ -45,6 +45,10 @@ void enterMode(StartMode mode) {
 void initialise() {
     readConfig();
     initVideo();
+    loadSharedAssets();
+}
+
+void loadSharedAssets() {
     loadMenuAssets();
     displayState.degToRad = kDegToRad;
     blockFont = BlockFont();

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "app/config.h"
 #include "app/display.h"
 #include "app/frameclock.h"
@@ -105,8 +106,6 @@ SKARN_GL_WRAP(glFinish, (), ())
 
 namespace {
 
-uint32_t newList() { return glGenLists(1); }
-
 bool loadScene(int width, int height) {
     configVars = defaultConfig();
     configVars.screenWidth = width;
@@ -115,15 +114,7 @@ bool loadScene(int width, int height) {
     if (chdir(GAME_DIR) != 0) return false;
     std::fprintf(stderr, "GL_RENDERER: %s, window %d x %d\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                  width, height);
-    displayState.degToRad = kDegToRad;
-    loadTextureFont("vera");
-    textureFont.scaleX = 0.75f;
-    textureFont.scaleY = 0.75f;
-    textureFont.spacing = 0;
-    initTrackTables(newList);
-    domeList = glGenLists(1);
-    loadTextureRgb("data\\envMap\\sky.png", skyTexture);
-    loadTextureRgba("data\\metaBall.png", metaBallTexture);
+    loadSharedAssets();
     allocateProbes();
     loadRaceAssets();
     shipState.raceAssetsLoaded = 1;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/display.h"
+#include "app/startup.h"
 #include "app/frameclock.h"
 #include "model/font.h"
 #include "model/texture.h"
@@ -23,20 +24,12 @@
 
 namespace {
 
-uint32_t newList() { return glGenLists(1); }
-
 TEST(RaceEntry, OneFrameWithTheGameDataSetsTheRaceState) {
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir(GAME_DIR), 0);
     ensureGameWindow();
-    // What start-up prepares for the race.
-    initTrackTables(newList);
-    domeList = glGenLists(1);
-    loadTextureFont("vera");
-    textureFont.scaleX = textureFont.scaleY = 0.75f;
-    loadTextureRgb("data\\envMap\\sky.png", skyTexture);
-    loadTextureRgba("data\\metaBall.png", metaBallTexture);
+    loadSharedAssets();  // what start-up prepares for the race
 
     // Escape held from the start: the first pass sets loopExit and still runs to its end.
     // SDL refreshes its key array from X on focus changes, so keep the key pressed.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "app/config.h"
 #include "app/display.h"
 #include "app/frameclock.h"
@@ -46,7 +47,6 @@ private:
     bool ok_ = false;
 };
 
-inline uint32_t newList() { return glGenLists(1); }
 
 // The state start-up and race entry leave, for tests that share the window
 // with others that may have changed it.
@@ -86,17 +86,7 @@ inline bool loadRaceScene() {
     state = 2;
     if (!dir.ok()) return false;
     std::printf("GL_RENDERER: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    displayState.degToRad = kDegToRad;
-    loadTextureFont("vera");
-    textureFont.scaleX = 0.75f;
-    textureFont.scaleY = 0.75f;
-    textureFont.spacing = 0;
-    initTrackTables(newList);
-    segmentStyles.clear();
-    styleCount = 0;
-    domeList = glGenLists(1);
-    loadTextureRgb("data\\envMap\\sky.png", skyTexture);
-    loadTextureRgba("data\\metaBall.png", metaBallTexture);
+    loadSharedAssets();
     allocateProbes();
     loadRaceAssets();
     shipState.raceAssetsLoaded = 1;
