@@ -47,7 +47,6 @@ private:
     bool ok_ = false;
 };
 
-
 // The state start-up and race entry leave, for tests that share the window
 // with others that may have changed it.
 inline void resetRaceGlState() {
