@@ -59,7 +59,7 @@ int32_t index(std::string_view part) {
 
 void copyName(char* target, size_t capacity, std::string_view source) {
     size_t n = source.size() < capacity - 1 ? source.size() : capacity - 1;
-    std::memcpy(target, source.data(), n);
+    if (n > 0) std::memcpy(target, source.data(), n);  // a missing name's view has no data at all
     target[n] = 0;
 }
 
