@@ -5,30 +5,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
-#include "app/paths.h"
+#include "fuzz/fuzz_scratch.h"
 #include "model/model.h"
 
 namespace {
-void prepareOnce() {
-    static bool done = false;
-    if (done) return;
-    char pattern[] = "/tmp/skarn-fuzz-obj-XXXXXX";
-    if (!mkdtemp(pattern) || chdir(pattern) != 0) std::abort();
-    done = true;
-}
-
 void check(bool ok) {
     if (!ok) std::abort();
 }
 }  // namespace
 
+void fuzzSetUp() {}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    prepareOnce();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     // The same bytes serve as the model and as every library name it is likely to use.
-    if (!writeGameFileAtomically("m.obj", bytes) || !writeGameFileAtomically("m.mtl", bytes)) return 0;
+    writeScratchFile("m.obj", bytes);
+    writeScratchFile("m.mtl", bytes);
     int m = loadModel("m.obj");
     check(m == modelTable.modelCount - 1);
     const Model& model = modelTable.models[static_cast<size_t>(m)];
@@ -38,7 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(static_cast<size_t>(model.objectCount) == model.objects.size());
     check(static_cast<size_t>(model.materialCount) == model.materials.size());
     for (const ModelObject& object : model.objects)
-        for (const Face& face : object.faces) check(face.cornerCount >= 0 && face.cornerCount <= 4);
+        for (const Face& face : object.faces) {
+            check(face.cornerCount >= 0 && face.cornerCount <= 4);
+            check(face.material >= 0);
+        }
     for (const Material& material : model.materials) check(std::strlen(material.name) <= 16);
     check(std::strlen(model.name) <= 32);
     centreModel(m);
