@@ -6,7 +6,7 @@
 #include "app/display.h"
 #include "app/numfmt.h"
 #include "app/platform.h"
-#include "app/startup.h"
+#include "app/quit.h"
 
 InputState inputState;
 

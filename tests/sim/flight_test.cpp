@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/sim/flight_setup.h"
+#include "race/loop.h"
 
 namespace {
 
