@@ -7,7 +7,8 @@
 #include "track/track.h"
 
 struct Autopilot {
-    int lookAhead = 12;         // steering target, nodes toward the start (the racing direction)
+    int lookAhead = 8;          // steering target, nodes toward the start (the racing direction); further
+                                // ahead, a ship that turns several degrees a frame cuts bends into the wall
     double cornerMargin = 0.7;  // share of the turn-limited speed to take a bend at
     double slowing = 0.02;      // speed shed per world unit at a time factor of 1
     double reach = 1.5;         // world units of road looked at for bends

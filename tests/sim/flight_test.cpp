@@ -236,7 +236,8 @@ private:
 };
 
 // Fixed time factors: 1 is a steady 20 ms frame; 2.5 to 4.5 are the 11 to 19
-// frames a second of a software renderer, where the ship moves per frame.
+// frames a second of a software renderer, where the ship moves per frame;
+// 6 to 10 a busy machine's 5 to 8.
 double fixedTimeFactor = 1.0;
 double fixedFactor(int) { return fixedTimeFactor; }
 
@@ -271,7 +272,7 @@ TEST_P(Flight, AutopilotFliesThreeCleanLapsOnTheStartUpCircle) {
     expectCleanLaps(fly("start-up circle at " + std::to_string(GetParam()), fixedFactor));
 }
 
-INSTANTIATE_TEST_SUITE_P(PerFrameTime, Flight, ::testing::Values(1.0, 2.5, 3.0, 3.5, 4.5), caseName);
+INSTANTIATE_TEST_SUITE_P(PerFrameTime, Flight, ::testing::Values(1.0, 2.5, 3.0, 3.5, 4.5, 6.0, 8.0, 10.0), caseName);
 
 TEST(FlightWandering, AutopilotFliesThreeCleanLapsWhileTheFrameRateWanders) {
     char cwd[4096];
