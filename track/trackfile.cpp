@@ -86,8 +86,9 @@ public:
     bool ended() const { return ended_; }
 
 private:
+    // A file cut short is short even when blank lines follow its last item.
     bool endNow() {
-        ended_ = reader_.atEnd();
+        ended_ = reader_.noItemsLeft();
         return ended_;
     }
     TextReader& reader_;
@@ -229,7 +230,8 @@ void appendVec(std::string& out, const Vec3f& v) {
 bool loadTrack() {
     TextReader reader(kTrackFilePath);
     if (!reader.isOpen()) {
-        reportProblem(kTrackFilePath, "cannot be opened; there is no track to race on");
+        reportProblem(kTrackFilePath, (reader.problem() == "not a regular file" ? "is not a regular file" : "cannot be opened") +
+                                           std::string("; there is no track to race on"));
         return false;
     }
     static std::unique_ptr<PendingTrack> pending;  // kept between loads: no 50 KB churn per race entry
