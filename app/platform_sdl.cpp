@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/paths.h"
 #include "app/platform.h"
 
 uint32_t platformTicks() { return SDL_GetTicks(); }
@@ -76,7 +77,15 @@ bool platformReadJoystick(int id, JoystickReading& reading) {
 
 bool platformDecodeImage(const std::string& fsPath, int bytesPerPixel, DecodedImage& out) {
     out = DecodedImage();
-    SDL_Surface* image = IMG_Load(fsPath.c_str());
+    // Regular files only: IMG_Load on a FIFO or a device would never return.
+    FILE* file = openRegularFile(fsPath);
+    if (!file) return false;
+    SDL_RWops* source = SDL_RWFromFP(file, 1);
+    if (!source) {
+        std::fclose(file);
+        return false;
+    }
+    SDL_Surface* image = IMG_Load_RW(source, 1);
     if (!image) return false;
     // Byte order R, G, B[, A] in memory on this little-endian target.
     SDL_PixelFormat format;

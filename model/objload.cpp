@@ -170,7 +170,7 @@ void loadMaterialLibrary(int m, const std::string& path) {
 
     TextReader reader(path);
     if (!reader.isOpen()) {
-        reportProblem(path, "material library missing or unreadable; the model has no materials");
+        reportProblem(path, "material library " + reader.problem() + "; the model has no materials");
         return;
     }
     // Values before the first "newmtl" go into this record, which that
@@ -226,7 +226,7 @@ int loadModel(const std::string& path) {
     {
         TextReader reader(path);
         if (!reader.isOpen()) {
-            reportProblem(path, "model missing or unreadable; loaded as an empty model");
+            reportProblem(path, "model " + reader.problem() + "; loaded as an empty model");
             return m;
         }
         while (!reader.atEnd()) {

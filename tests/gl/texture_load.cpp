@@ -1,5 +1,6 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "model/texture.h"
 #include "tests/gl/gl_fixture.h"
@@ -122,7 +123,16 @@ TEST_F(Textures, MaterialTexturesGetAFullMipmapChain) {
 
 TEST_F(Textures, UnreadableImagesGiveOneLineAndAPlaceholder) {
     ScratchDir::write("broken.png", "not a picture");
-    for (const char* path : {"data\\missing.png", "broken.png"}) {
+    ASSERT_EQ(mkfifo("fifo.png", 0644), 0);  // never written: reading it would wait for ever
+    const std::pair<const char*, const char*> cases[] = {
+        {"data\\missing.png", "missing or unreadable"},
+        {"broken.png", "cannot be decoded"},
+        {"fifo.png", "not a regular file"},
+        {"\\dev\\zero", "not a regular file"},  // endless
+        {"data", "not a regular file"},          // a folder
+    };
+    mkdir("data", 0755);
+    for (auto [path, problem] : cases) {
         for (int variant = 0; variant < 3; ++variant) {
             SCOPED_TRACE(std::string(path) + " variant " + std::to_string(variant));
             uint32_t name = 0;
@@ -131,7 +141,7 @@ TEST_F(Textures, UnreadableImagesGiveOneLineAndAPlaceholder) {
                 else if (variant == 1) loadTextureRgba(path, name);
                 else loadMaterialTexture(path, name);
             });
-            EXPECT_EQ(err, std::string(path) + ": image missing or unreadable; a grey check is shown instead\n");
+            EXPECT_EQ(err, std::string(path) + ": image " + problem + "; a grey check is shown instead\n");
             EXPECT_NE(name, 0u);
             EXPECT_EQ(bound(), name);
             EXPECT_EQ(level(GL_TEXTURE_WIDTH), 2);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -201,6 +202,24 @@ TEST_F(ModelLoader, MissingFilesGiveOneLineAndAnEmptyModel) {
     EXPECT_EQ(n.materialCount, 0);
     EXPECT_EQ(n.vertexCount, 1);
     EXPECT_EQ(fakeReportText(), "gone.mtl: material library missing or unreadable; the model has no materials\n");
+}
+
+TEST_F(ModelLoader, EndlessFilesAreNotReadAndGiveEmptyModels) {
+    // A device or a FIFO never ends: only regular files are read.
+    ASSERT_EQ(mkfifo("pipe.mtl", 0644), 0);
+    ASSERT_EQ(mkfifo("pipe.obj", 0644), 0);
+    for (const char* path : {"\\dev\\zero", "pipe.obj", "."}) {
+        fakeReportText().clear();
+        const Model& m = modelTable.models[static_cast<size_t>(loadModel(path))];
+        EXPECT_EQ(m.vertexCount, 0) << path;
+        EXPECT_EQ(m.objectCount, 0) << path;
+        EXPECT_EQ(fakeReportText(), std::string(path) + ": model not a regular file; loaded as an empty model\n");
+    }
+    fakeReportText().clear();
+    const Model& n = load("mtllib pipe.mtl\nv 1 2 3\n");
+    EXPECT_EQ(n.materialCount, 0);
+    EXPECT_EQ(n.vertexCount, 1);
+    EXPECT_EQ(fakeReportText(), "pipe.mtl: material library not a regular file; the model has no materials\n");
 }
 
 TEST_F(ModelLoader, OverlongLinesAreReadInPiecesAndBothPassesAgree) {
