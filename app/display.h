@@ -29,3 +29,6 @@ ViewportRect letterboxRect(int width, int height);
 // GL layer: applies the viewport for mode 0 or 1 and reads it back.
 void setViewportMode(int mode);
 void initVideo();
+// The viewport, perspective and fixed GL state that initVideo sets once the
+// window is open; on its own so tests can show it sets them.
+void setUpView();

@@ -26,9 +26,20 @@ bool platformOpenWindow(const VideoRequest& request) {
     return true;
 }
 
+void platformWindowSize(int& width, int& height) {
+    const SDL_Surface* surface = SDL_GetVideoSurface();
+    if (!surface) return;
+    width = surface->w;
+    height = surface->h;
+}
+
 void platformShowCursor(bool show) { SDL_ShowCursor(show ? 1 : 0); }
 void platformSwapBuffers() { SDL_GL_SwapBuffers(); }
 void platformShutdown() { SDL_Quit(); }
+std::string platformLastError() {
+    const char* text = SDL_GetError();
+    return text && *text ? text : "no reason given";
+}
 
 bool platformPollEvent(PlatformEvent& event) {
     SDL_Event e;
@@ -44,7 +55,26 @@ bool platformPollEvent(PlatformEvent& event) {
 }
 
 void platformPumpEvents() { SDL_PumpEvents(); }
-const uint8_t* platformKeyState() { return SDL_GetKeyState(nullptr); }
+namespace {
+Uint8 heldKeys[SDLK_LAST] = {};
+Uint8 mergedKeys[SDLK_LAST] = {};
+int heldCount = 0;
+}  // namespace
+
+const uint8_t* platformKeyState() {
+    int n = 0;
+    const Uint8* keys = SDL_GetKeyState(&n);
+    if (heldCount == 0) return keys;
+    // SDL re-reads its own array from X on focus changes; held keys survive that.
+    for (int i = 0; i < SDLK_LAST; ++i) mergedKeys[i] = (i < n && keys[i]) || heldKeys[i] ? 1 : 0;
+    return mergedKeys;
+}
+
+void platformHoldKey(int code, bool held) {
+    if (code < 0 || code >= SDLK_LAST || (heldKeys[code] != 0) == held) return;
+    heldKeys[code] = held ? 1 : 0;
+    heldCount += held ? 1 : -1;
+}
 uint8_t platformMouseState(int& x, int& y) { return SDL_GetMouseState(&x, &y); }
 bool platformHasInputFocus() { return (SDL_GetAppState() & SDL_APPINPUTFOCUS) != 0; }
 
