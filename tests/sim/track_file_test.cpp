@@ -307,6 +307,43 @@ TEST_F(TrackFileTest, CountsAndStartNodeOutsideTheTablesAreRefused) {
     }
 }
 
+TEST_F(TrackFileTest, NumbersTooLargeForASingleAreRefused) {
+    // Read as they are, they would be infinities in the nodes and the ship.
+    makeTrack();
+    const std::vector<std::string> lines = linesOf(trackFileText());
+    const size_t firstNode = 3 + 32 * 4 + 5 * 3;
+    struct Case {
+        size_t line;
+        const char* value;
+        const char* where;
+    } cases[] = {
+        {3, " 1e999", "the control point of segment 0"},
+        {firstNode + 14 * 5 + 1, "-1e39", "the position of node 5"},
+        {firstNode + 14 * 9 + 12, " 4e38", "the bank of node 9"},
+        {lines.size() - 1, " 1e40", "the editor yaw"},
+    };
+    initTrackTables(countingListName);
+    resetTrack();
+    const std::string before = trackFileText();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        std::vector<std::string> changed = lines;
+        changed[c.line] = c.value;
+        fakeReportText().clear();
+        ScratchDir::write("data/tracks/0.trk", joinLines(changed, changed.size()));
+        EXPECT_FALSE(loadTrack());
+        EXPECT_EQ(fakeReportText(),
+                  std::string("data\\tracks\\0.trk: has a number too large for a single in ") + c.where + "\n");
+        EXPECT_EQ(trackFileText(), before);
+    }
+    // The largest single still reads.
+    std::vector<std::string> changed = lines;
+    changed[3] = " 3.4e38";
+    ScratchDir::write("data/tracks/0.trk", joinLines(changed, changed.size()));
+    EXPECT_TRUE(loadTrack());
+    EXPECT_FLOAT_EQ(trackSegments[0].position.x, 3.4e38f);
+}
+
 TEST_F(TrackFileTest, ItemsMaySharePlainLines) {
     // The reader takes commas and blanks between numbers, as every text file of the game.
     makeTrack();
