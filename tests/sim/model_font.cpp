@@ -47,6 +47,17 @@ TEST(BlockFontFile, MissingFileGivesOneLineAndNoGlyphs) {
     EXPECT_EQ(fakeReportText(), "data\\5x5.fnt: block font missing or unreadable; its text is left blank\n");
 }
 
+TEST(BlockFontFile, AnEmptyFileGivesNoGlyphs) {
+    ScratchDir dir;
+    mkdir("data", 0755);
+    ScratchDir::write("data/5x5.fnt", "");
+    blockFont.glyphs.assign(3, {});
+    fakeReportText().clear();
+    loadBlockFont();
+    EXPECT_TRUE(blockFont.glyphs.empty());
+    EXPECT_EQ(fakeReportText(), "");
+}
+
 TEST(BlockFontFile, AnEndlessFileIsNotRead) {
     ScratchDir dir;
     mkdir("data", 0755);

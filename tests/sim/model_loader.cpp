@@ -204,6 +204,18 @@ TEST_F(ModelLoader, MissingFilesGiveOneLineAndAnEmptyModel) {
     EXPECT_EQ(fakeReportText(), "gone.mtl: material library missing or unreadable; the model has no materials\n");
 }
 
+TEST_F(ModelLoader, EmptyFilesGiveAnEmptyModelWithoutALine) {
+    ScratchDir::write("empty.mtl", "");
+    const Model& m = load("");
+    EXPECT_EQ(m.vertexCount, 0);
+    EXPECT_EQ(m.objectCount, 0);
+    const Model& n = load("mtllib empty.mtl\no a\nv 1 2 3\nf 1 1 1\n", "other.obj");
+    EXPECT_EQ(n.materialCount, 0);
+    ASSERT_EQ(n.objectCount, 1);
+    EXPECT_EQ(n.objects[0].faces.size(), 1u);
+    EXPECT_EQ(fakeReportText(), "");
+}
+
 TEST_F(ModelLoader, NumbersTooLargeForASingleReadAsZero) {
     ScratchDir::write("big.mtl", "newmtl a\nKd 1e999 0.5 1\n");
     const Model& m = load("mtllib big.mtl\nv 1e999 -1e40 3\nvn 0 0 4e38\nv 1 2 3.4e38\n");

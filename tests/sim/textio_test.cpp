@@ -120,6 +120,12 @@ TEST(NumberItems, TabsAndSpacesBeforeANumberAreSkipped) {
     EXPECT_EQ(numberItems("\"\t7\",\" \t8\"", 2, true), (std::vector<double>{7, 8}));
 }
 
+TEST(NumberItems, WordsForNanAndInfinityReadAsZero) {
+    // Only digits make a number; an overflow to infinity is the loaders' to refuse.
+    EXPECT_EQ(numberItems("nan\nNaN\ninf\n-Infinity\n", 4), (std::vector<double>{0, 0, 0, 0}));
+    EXPECT_EQ(numberItems("nan\ninf\n", 2, true), (std::vector<double>{0, 0}));
+}
+
 TEST(NumberItems, Conversions) {
     ScratchDir dir;
     ScratchDir::write("f.txt", "-12abc\nx\n+7\n300\n-129\n2.5e2\n.5\nnope\n1e\n-0.25x\n");
