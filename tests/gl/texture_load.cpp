@@ -143,7 +143,10 @@ TEST_F(Textures, UnreadableImagesGiveOneLineAndAPlaceholder) {
         {"data", "not a regular file"},          // a folder
     };
     mkdir("data", 0755);
-    for (auto [path, problem] : cases) {
+    for (const auto& entry : cases) {
+        // Plain names, not a structured binding: clang 14 cannot capture those in the lambda.
+        const auto& path = entry.first;
+        const auto& problem = entry.second;
         for (int variant = 0; variant < 3; ++variant) {
             SCOPED_TRACE(std::string(path) + " variant " + std::to_string(variant));
             uint32_t name = 0;
