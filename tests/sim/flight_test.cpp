@@ -175,7 +175,7 @@ void onPoll(int pollCount) {
     // clock's ticks follow, so lap times read in game time.
     const double tf = log.timeFactorOf(log.frames);
     frameClock.timeFactor = tf;
-    fakeAdvanceTicks(static_cast<uint32_t>(std::lround((tf - 1.0) * 20.0)));
+    fakeAdvanceTicks(static_cast<uint32_t>(std::lround(std::max(tf - 1.0, 0.0) * 20.0)));
     if (lapTimer.lapCount >= log.lapsWanted || log.frames >= log.frameLimit) {
         setControlKeySource(nullptr);
         fakeSetKey(kKeyEscape, true);
