@@ -1,6 +1,7 @@
 // The OBJ/MTL reader for our own restricted dialect: fields split at single
 // spaces, absolute 1-based indices, Z up in the file and Y up in memory.
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -44,7 +45,15 @@ std::string_view firstPiece(std::string_view line) {
     return at == std::string_view::npos ? line : line.substr(0, at);
 }
 
-float number(std::string_view piece) { return static_cast<float>(parseDecimalPrefix(piece)); }
+// A number too large for a single reads as 0, like a malformed one: an
+// infinity in a collision mesh would reach the ship. Counted for one line per file.
+int tooLarge = 0;
+float number(std::string_view piece) {
+    const float value = static_cast<float>(parseDecimalPrefix(piece));
+    if (std::isfinite(value)) return value;
+    ++tooLarge;
+    return 0.0f;
+}
 
 // number(part) - 1, rounded; the plain-digits form skips the float parse
 // but gives the same value.
@@ -170,7 +179,7 @@ void loadMaterialLibrary(int m, const std::string& path) {
 
     TextReader reader(path);
     if (!reader.isOpen()) {
-        reportProblem(path, "material library missing or unreadable; the model has no materials");
+        reportProblem(path, "material library " + reader.problem() + "; the model has no materials");
         return;
     }
     // Values before the first "newmtl" go into this record, which that
@@ -179,6 +188,8 @@ void loadMaterialLibrary(int m, const std::string& path) {
     Material* current = &preamble;
     bool stopped = false;
     Pieces p;
+    const int modelsTooLarge = tooLarge;  // the library is read in the middle of its model
+    tooLarge = 0;
     while (!reader.atEnd()) {
         std::string_view item = reader.readText();
         std::string_view key = firstPiece(item);
@@ -209,6 +220,8 @@ void loadMaterialLibrary(int m, const std::string& path) {
             loadMaterialTexture(textureDirectory + std::string(p[1]), current->texture);
         }
     }
+    if (tooLarge > 0) reportProblem(path, std::to_string(tooLarge) + " numbers too large for a single read as 0");
+    tooLarge = modelsTooLarge;
 }
 
 int loadModel(const std::string& path) {
@@ -226,7 +239,7 @@ int loadModel(const std::string& path) {
     {
         TextReader reader(path);
         if (!reader.isOpen()) {
-            reportProblem(path, "model missing or unreadable; loaded as an empty model");
+            reportProblem(path, "model " + reader.problem() + "; loaded as an empty model");
             return m;
         }
         while (!reader.atEnd()) {
@@ -264,6 +277,7 @@ int loadModel(const std::string& path) {
         reportProblem(path, "model vanished between the two passes; loaded without faces");
         return m;
     }
+    tooLarge = 0;
     while (!reader.atEnd()) {
         std::string_view item = reader.readText();
         std::string_view key = firstPiece(item);
@@ -304,5 +318,6 @@ int loadModel(const std::string& path) {
             loadMaterialLibrary(m, s.directory + std::string(s.line[1]));
         }
     }
+    if (tooLarge > 0) reportProblem(path, std::to_string(tooLarge) + " numbers too large for a single read as 0");
     return m;
 }
