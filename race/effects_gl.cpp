@@ -11,6 +11,7 @@
 #include "race/render.h"
 #include "ship/ship.h"
 #include "ship/vecmath.h"
+#include "track/track.h"
 
 namespace {
 
@@ -83,6 +84,8 @@ void buildDomeList() {
         const double e = step * (1.0 - layer.inset);  // 10e
         for (int pass = 0; pass < 2; ++pass) {
             glPolygonMode(GL_FRONT_AND_BACK, pass == 0 ? GL_FILL : GL_LINE);
+            // Filled panels are opaque; the smoothed lines blend their edges.
+            if (!plainLists) pass == 0 ? glDisable(GL_BLEND) : glEnable(GL_BLEND);
             const float b = pass == 0 ? 1.0f : 1.5f;
             if (layerIndex == 0) glBegin(GL_QUADS);
             for (int h = 0; h <= 350; h += step) {
@@ -259,10 +262,9 @@ void compositeGlow() {
     glDisable(GL_TEXTURE_2D);
 }
 
-// --- A cheaper bloom, measured beside the one above and not used by the race.
-// The 15 layers are summed once at the capture's 128 x 128 resolution, right
-// after the capture while the corner is still free, and the sum is stretched
-// over the viewport with one quad.
+// --- The fast glow (option 9). The 15 layers are summed once at the capture's
+// 128 x 128 resolution, right after the capture while the corner is still
+// free, and the sum is stretched over the viewport with one quad.
 namespace {
 GLuint glowSumTexture = 0;
 }
