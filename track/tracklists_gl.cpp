@@ -8,6 +8,14 @@ namespace {
 
 enum class Pass { Opaque, Translucent };
 
+// Blending as the list being compiled leaves it; toggled only on change.
+bool blendingOn = true;
+void setBlending(bool on) {
+    if (on == blendingOn) return;
+    on ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+    blendingOn = on;
+}
+
 const Model* modelAt(int index) {
     if (index < 0 || index >= static_cast<int>(modelTable.models.size())) return nullptr;
     return &modelTable.models[static_cast<size_t>(index)];
@@ -78,6 +86,8 @@ void emitNodeStep(int node, Pass pass, bool wire) {
         }
         glMaterialf(GL_FRONT, GL_SHININESS, m.shininess);
         const bool textured = m.hasTexture == 1;
+        // A texture may carry its own alpha: those faces keep blending.
+        if (!plainLists && !wire) setBlending(translucent || textured);
         if (textured) {
             glEnable(GL_TEXTURE_2D);
             glBindTexture(GL_TEXTURE_2D, m.texture);
@@ -95,9 +105,12 @@ void emitNodeStep(int node, Pass pass, bool wire) {
 void compileSegment(int s, bool wire) {
     glNewList(static_cast<GLuint>(wire ? trackSegments[s].wireList : trackSegments[s].solidList), GL_COMPILE);
     const int first = s * kNodesPerSegment;
+    blendingOn = true;
+    // The wire list's lines are smoothed: they blend their edges.
     for (int n = first; n < first + kNodesPerSegment; ++n) emitNodeStep(n, Pass::Opaque, wire);
     if (!wire)
         for (int n = first; n < first + kNodesPerSegment; ++n) emitNodeStep(n, Pass::Translucent, wire);
+    setBlending(true);
     glEndList();
 }
 
@@ -126,6 +139,7 @@ void buildObjectList(int model, uint32_t list) {
                 }
     const float range = highest - lowest;
     const bool environment = configVars.option[8] == 1;
+    blendingOn = true;
 
     for (int i = 0; i < static_cast<int>(mesh->materials.size()); ++i) {
         const Material& m = mesh->materials[static_cast<size_t>(i)];
@@ -142,6 +156,8 @@ void buildObjectList(int model, uint32_t list) {
             glEnable(GL_TEXTURE_GEN_T);
         }
         glMaterialf(GL_FRONT, GL_SHININESS, m.shininess);
+        // Colours here are all opaque; the sky texture keeps blending.
+        if (!plainLists) setBlending(reflective);
         for (int corners = 3; corners <= 4; ++corners) {
             if (!hasFaces(*mesh, i, corners)) continue;
             glBegin(corners == 3 ? GL_TRIANGLES : GL_QUADS);
@@ -172,5 +188,6 @@ void buildObjectList(int model, uint32_t list) {
             glDisable(GL_TEXTURE_GEN_T);
         }
     }
+    setBlending(true);
     glEndList();
 }
