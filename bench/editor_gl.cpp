@@ -21,6 +21,7 @@
 #include "app/input.h"
 #include "app/startup.h"
 #include "editor/editor.h"
+#include "race/effects.h"
 #include "track/track.h"
 
 namespace {
@@ -98,4 +99,25 @@ int main(int argc, char** argv) {
     reporter.SetErrorStream(&out);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     return 0;
+}
+namespace {
+void SolidParts(benchmark::State& state) {
+    const int part = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        glTranslatef(0, 0, -3);
+        glTranslatef(trackInfo.editorOffset.x, trackInfo.editorOffset.y, trackInfo.editorOffset.z);
+        glRotatef(trackInfo.editorPitch, 1, 0, 0);
+        glRotatef(trackInfo.editorYaw, 0, 1, 0);
+        if (part == 0) {
+            glScalef(trackInfo.domeScale, trackInfo.domeScale, trackInfo.domeScale);
+            glCallList(domeList);
+        } else {
+            for (int s = 0; s < segmentCount; ++s) glCallList(static_cast<GLuint>(trackSegments[s].solidList));
+        }
+        glFinish();
+    }
+}
+BENCHMARK(SolidParts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
