@@ -393,7 +393,7 @@ void Lap(benchmark::State& state) {
     configVars.option[4] = 1;
     configVars.option[5] = glow > 0 ? 1 : 0;
     configVars.option[9] = glow == 2 ? 1 : 0;
-    std::vector<double> times;
+    std::vector<double> times, cpuTimes;
     ShipState worstState;
     double worst = -1;
     int laps = 0;
@@ -410,8 +410,10 @@ void Lap(benchmark::State& state) {
             pilotKeysForThisFrame();
             const ShipState before = shipState;
             const auto t0 = std::chrono::steady_clock::now();
+            const double cpu0 = threadCpuMs();
             frameWork();
             const double ms = seconds(t0, std::chrono::steady_clock::now()) * 1000;
+            cpuTimes.push_back(threadCpuMs() - cpu0);
             times.push_back(ms);
             if (ms > worst) worst = ms, worstState = before;
         }
@@ -426,6 +428,12 @@ void Lap(benchmark::State& state) {
     state.counters["mean_ms"] = times.empty() ? 0 : sum / times.size();
     state.counters["p95_ms"] = percentile(times, 0.95);
     state.counters["worst_ms"] = worst;
+    // This thread's CPU time: with LP_NUM_THREADS=0 the whole frame's work,
+    // and steady while other programs share the machine.
+    double cpuSum = 0;
+    for (double t : cpuTimes) cpuSum += t;
+    state.counters["cpu_mean_ms"] = cpuTimes.empty() ? 0 : cpuSum / cpuTimes.size();
+    state.counters["cpu_p95_ms"] = percentile(cpuTimes, 0.95);
 
     // The worst frame again, ten times, with the passes timed apart.
     std::fill(std::begin(stepTime), std::end(stepTime), 0.0);
