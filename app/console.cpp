@@ -6,6 +6,9 @@
 namespace {
 int column = 1;
 constexpr int kZone = 14;
+constexpr size_t kRowWidth = 79;
+std::string lastReport;
+int reportCount = 0;
 }  // namespace
 
 void consoleMoveTo(int row, int col) {
@@ -33,8 +36,21 @@ void consoleLineNumber(double value) {
     consoleEndLine();
 }
 
-void reportProblem(const std::string& gamePath, const std::string& what) {
-    platformReportLine(gamePath + ": " + what);
+void consoleWriteRow(int row, const std::string& text) {
+    consoleMoveTo(row, 1);
+    std::string line = text.substr(0, kRowWidth);
+    line.resize(kRowWidth, ' ');
+    consoleWrite(line);
+    consoleEndLine();
 }
 
-void reportLine(const std::string& text) { platformReportLine(text); }
+void reportProblem(const std::string& gamePath, const std::string& what) { reportLine(gamePath + ": " + what); }
+
+void reportLine(const std::string& text) {
+    lastReport = text;
+    reportCount += 1;
+    platformReportLine(text);
+}
+
+const std::string& lastReportedLine() { return lastReport; }
+int reportedLineCount() { return reportCount; }

@@ -29,3 +29,6 @@ ViewportRect letterboxRect(int width, int height);
 // GL layer: applies the viewport for mode 0 or 1 and reads it back.
 void setViewportMode(int mode);
 void initVideo();
+// Sets (x, y, z, 1) on GL_LIGHT0 + light for a light parameter (a GLenum);
+// a position is always positional.
+void setLightVector(int light, unsigned int parameter, float x, float y, float z);

@@ -7,7 +7,6 @@
 #include "app/display.h"
 #include "app/numfmt.h"
 #include "app/platform.h"
-#include "race/glhelpers.h"
 
 void initVideo() {
     if (!platformInitSubsystems()) platformExit(1);
@@ -80,4 +79,9 @@ void setViewportMode(int mode) {
         displayState.viewportHeight = displayState.height;
     }
     displayState.viewportMode = mode;
+}
+
+void setLightVector(int light, unsigned int parameter, float x, float y, float z) {
+    const GLfloat v[4] = {x, y, z, 1.0f};
+    glLightfv(static_cast<GLenum>(GL_LIGHT0 + light), static_cast<GLenum>(parameter), v);
 }

@@ -15,5 +15,3 @@ extern FrameClock frameClock;
 extern int loopExit;  // a mode's loop runs while this is not 1
 
 void tickFrameClock();
-void endOfFrame();
-void raceLoop();

@@ -1,11 +1,24 @@
 #include "app/input.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "app/display.h"
 #include "app/numfmt.h"
 #include "app/platform.h"
-#include "app/startup.h"
+#include "app/quit.h"
 
 InputState inputState;
+
+namespace {
+// This frame's keys when a control source is set; SDL's own array is shorter
+// than the codes a source may be handed.
+uint8_t keyCopy[kKeyStateSize];
+ControlKeySource keySource = nullptr;
+}  // namespace
+
+void setControlKeySource(ControlKeySource source) { keySource = source; }
+ControlKeySource controlKeySource() { return keySource; }
 
 bool keyDown(int code) {
     return inputState.keyState && code >= 0 && code < kKeyStateSize && inputState.keyState[code] == 1;
@@ -28,7 +41,17 @@ void pollInput() {
         }
     }
 
-    inputState.keyState = platformKeyState();
+    int keyCount = 0;
+    const uint8_t* keys = platformKeyState(&keyCount);
+    inputState.keyState = keys;
+    if (keySource) {
+        // The source writes into a copy, never into the keyboard's own array.
+        keyCount = std::clamp(keyCount, 0, static_cast<int>(kKeyStateSize));
+        std::memset(keyCopy, 0, sizeof keyCopy);
+        if (keys) std::memcpy(keyCopy, keys, static_cast<size_t>(keyCount));
+        keySource(keyCopy, kKeyStateSize);
+        inputState.keyState = keyCopy;
+    }
     inputState.buttonMask = platformMouseState(inputState.rawX, inputState.rawY);
 
     // Stretch the letterboxed viewport over the whole window height.

@@ -27,6 +27,15 @@ bool keyDown(int code);
 
 void pollInput();
 
+// Where the bound control keys come from. pollInput copies the keyboard's
+// state, then a control source (the demo's autopilot, the flight tests) may
+// set keys in that copy; the race reads them through controlAxis as if
+// pressed. nullptr leaves the keyboard alone. Escape and the other keys still
+// come from the keyboard, as long as the source leaves them be.
+using ControlKeySource = void (*)(uint8_t* keys, int count);
+void setControlKeySource(ControlKeySource source);
+ControlKeySource controlKeySource();
+
 // Key codes the game reads by number (SDL 1.2 values).
 enum KeyCode : int {
     kKeyTab = 9, kKeyReturn = 13, kKeyEscape = 27, kKeySpace = 32, kKeyDelete = 127,

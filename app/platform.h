@@ -51,7 +51,8 @@ void platformShutdown();  // SDL_Quit
 // Input.
 bool platformPollEvent(PlatformEvent& event);
 void platformPumpEvents();
-const uint8_t* platformKeyState();               // indexed by SDL key code
+// Indexed by SDL key code; count, when given, receives the array's length.
+const uint8_t* platformKeyState(int* count = nullptr);
 uint8_t platformMouseState(int& x, int& y);     // button bits 1 left, 2 middle, 4 right
 bool platformHasInputFocus();
 

@@ -71,7 +71,10 @@ bool platformPollEvent(PlatformEvent& event) {
     return true;
 }
 void platformPumpEvents() {}
-const uint8_t* platformKeyState() { return fake.keys; }
+const uint8_t* platformKeyState(int* count) {
+    if (count) *count = kKeyStateSize;
+    return fake.keys;
+}
 uint8_t platformMouseState(int& x, int& y) {
     x = fake.mouseX;
     y = fake.mouseY;

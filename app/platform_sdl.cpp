@@ -43,7 +43,12 @@ bool platformPollEvent(PlatformEvent& event) {
 }
 
 void platformPumpEvents() { SDL_PumpEvents(); }
-const uint8_t* platformKeyState() { return SDL_GetKeyState(nullptr); }
+const uint8_t* platformKeyState(int* count) {
+    int keys = 0;
+    const uint8_t* state = SDL_GetKeyState(&keys);
+    if (count) *count = keys;
+    return state;
+}
 uint8_t platformMouseState(int& x, int& y) { return SDL_GetMouseState(&x, &y); }
 bool platformHasInputFocus() { return (SDL_GetAppState() & SDL_APPINPUTFOCUS) != 0; }
 

@@ -1,10 +1,16 @@
+#include "app/quit.h"
+
 #include "app/platform.h"
-#include "app/startup.h"
-#include "model/model.h"
+
+namespace {
+void (*quitCleanup)() = nullptr;
+}
+
+void setQuitCleanup(void (*cleanup)()) { quitCleanup = cleanup; }
 
 // Every way out of the game ends here, with status 1.
 void quit() {
     platformShutdown();
-    freeAllModels();
+    if (quitCleanup) quitCleanup();
     platformExit(1);
 }

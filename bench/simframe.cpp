@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "tests/sim/flight_autopilot.h"
+#include "tests/sim/flight_setup.h"
 
 namespace {
 
@@ -21,16 +21,20 @@ void BM_SimulationFrame(benchmark::State& state) {
         state.SkipWithError(problem.c_str());
         return;
     }
-    const flight::Pilot pilot;
+    // The pilot's keys straight into the snapshot, without a poll per frame.
+    static uint8_t keys[kKeyStateSize] = {};
+    inputState.keyState = keys;
+    autopilot.surveyTrack();
+    auto drive = [] { autopilot.drive(keys, kKeyStateSize); };
     // Up to speed first, so the frames measured are race frames.
     for (int i = 0; i < 300; ++i) {
-        pilot.drive();
+        drive();
         simulationFrame();
         fakeConsoleText().clear();
     }
     int frames = 0;
     for (auto _ : state) {
-        pilot.drive();
+        drive();
         simulationFrame();
         if (++frames % 256 == 0) fakeConsoleText().clear();
     }

@@ -264,15 +264,32 @@ void editorResetTrack() {
     editorStyleIndex();
 }
 
+namespace {
+
+// The outcome of a save or load on a console row below the tweak read-out,
+// which the editor rewrites every frame; the row keeps it until the next one.
+void showFileOutcome(bool done, const char* success, const char* failure, int reportsBefore) {
+    std::string line = std::string(kTrackFilePath) + ": " + (done ? success : failure);
+    if (!done && reportedLineCount() != reportsBefore) line = lastReportedLine();
+    consoleWriteRow(kEditorFileRow, line);
+}
+
+}  // namespace
+
 bool editorSaveTrack() {
+    const int reportsBefore = reportedLineCount();
     // The file keeps the nodes too: make them follow this frame's control points.
     buildTrackNodes();
-    return saveTrack();
+    const bool saved = saveTrack();
+    showFileOutcome(saved, "saved", "not saved", reportsBefore);
+    return saved;
 }
 
 bool editorLoadTrack() {
+    const int reportsBefore = reportedLineCount();
     // A bad file leaves the tables as they were.
     const bool loaded = loadTrack();
+    showFileOutcome(loaded, "loaded", "not loaded", reportsBefore);
     loadEditorStyles();
     editorStyleIndex();
     buildTrackLists();

@@ -25,6 +25,10 @@ struct EditorState {
     int menuType = 0;  // 0 none, 1 File, 2 Editing Mode, 3 Segment Style, 4 Object File
     uint8_t menuOpen = 0;
     float menuX = 0, menuY = 0;
+    // The left button in the last interface pass, and whether its press began
+    // while a menu was already open: File's New, Save and Load need that.
+    int lastButtonDown = 0;
+    int pressBeganInMenu = 0;
     int editorAssetsLoaded = 0;
     int buildingCount = 0;
     std::vector<Building> buildings;
@@ -41,6 +45,9 @@ void editorStep();
 void editorResetTrack();
 bool editorSaveTrack();
 bool editorLoadTrack();
+// Console row of the last save or load outcome, below the read-out's rows 1 to 3
+// and the lines problems print under them.
+constexpr int kEditorFileRow = 6;
 // The frame's edit amount: 0.1, x10 with left Ctrl, /10 with left Shift, x timeFactor.
 float editorEditStep();
 
@@ -64,6 +71,10 @@ int pointerInRect(float x, float y, int width, int height);
 std::string editorModeName(int mode);
 std::vector<std::string> editorMenuEntries(int menuType);
 void chooseEditorMenuEntry(int menuType, int entry);
+// Entries that throw work away or overwrite a file: chosen only by a press
+// that starts on them in an open menu, or by a release over them of a press
+// that began in the open menu; never by the press that opened the menu.
+bool editorEntryNeedsDeliberateChoice(int menuType, int entry);
 
 struct EditorUiPainter {
     virtual ~EditorUiPainter() = default;

@@ -152,9 +152,14 @@ void chooseEditorMenuEntry(int menuType, int entry) {
     }
 }
 
+bool editorEntryNeedsDeliberateChoice(int menuType, int entry) { return menuType == 1 && entry >= 0 && entry <= 2; }
+
 void editorUiPass(EditorUiPainter* painter) {
     EditorState& ed = editorState;
     const MouseData& mouse = inputState.mouseData;
+    const bool pressStarts = mouse.buttonDown == 1 && ed.lastButtonDown != 1;
+    const bool released = mouse.buttonDown != 1 && ed.lastButtonDown == 1;
+    if (pressStarts) ed.pressBeganInMenu = ed.menuOpen == 1 ? 1 : 0;  // before the bar may open one
     if (painter) {
         painter->begin();
         painter->readout();
@@ -197,7 +202,11 @@ void editorUiPass(EditorUiPainter* painter) {
             const float bottom = static_cast<float>(my + 24.0 * i + 20.4);
             const bool isHovered = pointerInRect(left, top, roundEven(static_cast<double>(right) - left),
                                                  roundEven(static_cast<double>(bottom) - top)) == 1;
-            if (isHovered && mouse.buttonDown == 1) {
+            // Other entries keep the slide-through: held and hovered chooses.
+            const bool chosen = editorEntryNeedsDeliberateChoice(type, static_cast<int>(i))
+                                    ? isHovered && ed.pressBeganInMenu == 1 && (pressStarts || released)
+                                    : isHovered && mouse.buttonDown == 1;
+            if (chosen) {
                 chooseEditorMenuEntry(type, static_cast<int>(i));
                 ed.menuType = 0;
                 ed.menuOpen = 0;
@@ -210,5 +219,7 @@ void editorUiPass(EditorUiPainter* painter) {
             ed.menuType = 0;
         }
     }
+    ed.lastButtonDown = mouse.buttonDown;
+    if (mouse.buttonDown != 1) ed.pressBeganInMenu = 0;
     if (painter) painter->end();
 }

@@ -10,7 +10,7 @@
 #include "app/input.h"
 #include "app/numfmt.h"
 #include "app/platform.h"
-#include "app/startup.h"
+#include "app/quit.h"
 #include "race/enter.h"
 #include "ship/ship.h"
 

@@ -2,6 +2,7 @@
 
 #include "app/display.h"
 #include "app/frameclock.h"
+#include "race/loop.h"
 #include "app/platform.h"
 #include "model/model.h"
 #include "model/texture.h"

@@ -4,11 +4,6 @@
 
 #include "app/display.h"
 
-void setLightVector(int light, GLenum parameter, float x, float y, float z) {
-    const GLfloat v[4] = {x, y, z, 1.0f};
-    glLightfv(static_cast<GLenum>(GL_LIGHT0 + light), parameter, v);
-}
-
 void beginOverlay2D() {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();

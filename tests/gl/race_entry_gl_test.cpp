@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/display.h"
-#include "app/startup.h"
+#include "programs/startup.h"
 #include "app/frameclock.h"
 #include "model/font.h"
 #include "model/texture.h"

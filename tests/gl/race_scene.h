@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
+#include "programs/startup.h"
 #include "app/config.h"
 #include "app/display.h"
 #include "app/frameclock.h"

@@ -1,5 +1,9 @@
 // The editor's menu bar and drop-down menus: layout, hit tests and clicks,
 // seen through a painter that records what would be drawn.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -155,6 +159,7 @@ TEST_F(EditorUi, FileMenuEntriesResetSaveLoadAndExit) {
         editorState.menuOpen = 1;
         editorState.menuX = 0;
         editorState.menuY = 200;
+        pass(10, 200 + 24 * entry + 10, 0);  // the press starts in the open menu
         pass(10, 200 + 24 * entry + 10, 1);
         EXPECT_EQ(editorState.menuOpen, 0) << entry;
     };
@@ -201,6 +206,157 @@ TEST_F(EditorUi, ObjectFileButtonOnlyWithAnObject) {
     chooseEditorMenuEntry(4, 2);
     EXPECT_EQ(trackSegments[2].objects[0].model, editorState.buildings[2].model);
     EXPECT_EQ(trackSegments[2].objects[0].list, editorState.buildings[2].list);
+}
+
+// Whole editor frames on the fake platform, as the editor loop runs them:
+// poll, step, interface pass, clock, 20 ms. The File button's menu opens at
+// the press, so its entries sit just below and to the right of the pointer.
+class EditorFrames : public EditorUi {
+protected:
+    void SetUp() override {
+        EditorUi::SetUp();
+        fakeSetTicks(10000);
+        tickFrameClock();
+    }
+    void frame(int x, int y, int button) {
+        fakeSetMouse(x, y, button == 1 ? 1 : 0);
+        pollInput();
+        editorStep();
+        editorUiPass(nullptr);
+        tickFrameClock();
+        platformSleep(20);
+    }
+    // A track unlike the start-up circle, saved and opened as the editor opens one.
+    void openPlayersTrack() {
+        for (int s = 0; s < kSegmentSlots; ++s) {
+            const Vec3f c = startCirclePoint(s);
+            trackSegments[s].position = {c.x * 1.5f + 0.25f, 0.0f, c.z * 0.75f};
+        }
+        buildTrackNodes();
+        ASSERT_TRUE(saveTrack());
+        resetTrack();
+        ASSERT_TRUE(editorLoadTrack());
+        for (int s = 0; s < kSegmentSlots; ++s) opened_[s] = trackSegments[s].position;
+    }
+    void expectOpenedTrack(const char* where) {
+        for (int s = 0; s < kSegmentSlots; ++s) {
+            EXPECT_FLOAT_EQ(trackSegments[s].position.x, opened_[s].x) << where << ", segment " << s;
+            EXPECT_FLOAT_EQ(trackSegments[s].position.z, opened_[s].z) << where << ", segment " << s;
+        }
+    }
+    Vec3f opened_[kSegmentSlots];
+};
+
+bool fileExists(const char* path) {
+    struct stat info;
+    return stat(path, &info) == 0;
+}
+
+// Where the File menu's entries lie when the menu opened at (10, 10): entry i
+// spans rows 12.4 to 30.4 plus 24 i, columns 14 to 62.
+constexpr int kEntryX = 20;
+int entryY(int entry) { return 20 + 24 * entry; }
+
+// A press on "File" that slides onto New, Save or Load and lets go there,
+// however quickly, leaves the track and the file alone; a save afterwards
+// writes the track that was opened, not the start-up circle.
+TEST_F(EditorFrames, PressOnFileSlidingOntoAnEntryDoesNothing) {
+    openPlayersTrack();
+    const struct {
+        int entry;
+        int slideFrames;  // frames from the press on File to the pointer on the entry
+        int holdFrames;   // frames held on the entry before letting go
+    } cases[] = {{0, 1, 0}, {0, 1, 1}, {0, 3, 2}, {0, 5, 0}, {0, 5, 20}, {1, 1, 0}, {1, 4, 3}, {2, 1, 0}, {2, 5, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("entry " + std::to_string(c.entry) + ", slide " + std::to_string(c.slideFrames) + ", hold " +
+                     std::to_string(c.holdFrames));
+        std::remove("data/tracks/0.trk");  // any write would show
+        frame(10, 10, 0);
+        frame(10, 10, 1);  // the press on File opens its menu
+        ASSERT_EQ(editorState.menuType, 1);
+        for (int f = 1; f <= c.slideFrames; ++f)
+            frame(10 + (kEntryX - 10) * f / c.slideFrames, 10 + (entryY(c.entry) - 10) * f / c.slideFrames, 1);
+        for (int f = 0; f < c.holdFrames; ++f) frame(kEntryX, entryY(c.entry), 1);
+        frame(kEntryX, entryY(c.entry), 0);  // let go over the entry
+        expectOpenedTrack("after the slide");
+        EXPECT_FALSE(fileExists("data/tracks/0.trk"));
+        // Close whatever is left open, away from the bar.
+        for (int f = 0; f < 10; ++f) frame(600, 400, f == 9 ? 1 : 0);
+        frame(600, 400, 0);
+        EXPECT_EQ(editorState.menuOpen, 0);
+    }
+
+    hold({283});  // F2
+    frame(600, 400, 0);
+    hold({});
+    resetTrack();
+    ASSERT_TRUE(loadTrack());
+    expectOpenedTrack("saved after the slides");
+}
+
+// The deliberate ways still work: a press that starts on the entry in the open
+// menu, or a press begun in the open menu that is let go over the entry.
+// Exit and the other menus keep the slide-through.
+TEST_F(EditorFrames, DeliberateChoicesAndSlideThrough) {
+    openPlayersTrack();
+    std::remove("data/tracks/0.trk");
+
+    // Click File, let go, then press on Save.
+    frame(10, 10, 1);
+    frame(10, 10, 0);
+    frame(kEntryX, entryY(1), 1);
+    EXPECT_TRUE(fileExists("data/tracks/0.trk"));
+    EXPECT_EQ(editorState.menuOpen, 0);
+    frame(600, 400, 0);
+    for (int f = 0; f < 10; ++f) frame(600, 400, 0);
+
+    // Click File, let go, press again at once beside the entries (inside the
+    // guard, so the menu stays), slide onto New and let go there.
+    frame(10, 10, 1);
+    frame(10, 10, 0);
+    frame(66, entryY(3), 1);
+    EXPECT_EQ(editorState.menuOpen, 1);
+    frame(kEntryX, entryY(0), 1);
+    expectOpenedTrack("held on New");
+    frame(kEntryX, entryY(0), 0);
+    EXPECT_FLOAT_EQ(trackSegments[4].position.x, startCirclePoint(4).x);  // the new track
+    for (int f = 0; f < 10; ++f) frame(600, 400, 0);
+
+    // A press on Editing Mode that slides onto Dome chooses it on the way.
+    frame(10, 34, 1);
+    ASSERT_EQ(editorState.menuType, 2);
+    frame(20, 34 + 24 * 4 + 10, 1);
+    EXPECT_EQ(editorState.editMode, 4);
+    frame(20, 34 + 24 * 4 + 10, 0);
+    for (int f = 0; f < 10; ++f) frame(600, 400, 0);
+
+    // A press on File that slides onto Exit leaves the editor.
+    frame(10, 10, 1);
+    frame(kEntryX, entryY(3), 1);
+    EXPECT_EQ(loopExit, 1);
+}
+
+// A failed save shows its line on a console row of its own, which the
+// read-out the editor writes every frame never touches.
+TEST_F(EditorFrames, FailedSaveLineStaysOnItsOwnRow) {
+    std::remove("data/tracks/0.trk");
+    ASSERT_EQ(mkdir("data/tracks/0.trk", 0755), 0);  // a folder in the file's place: the rename fails
+    fakeConsoleText().clear();
+    hold({283});  // F2
+    frame(600, 400, 0);
+    hold({});
+    const std::string row = "\x1b[" + std::to_string(kEditorFileRow) + ";1H";
+    const std::string& console = fakeConsoleText();
+    const size_t at = console.find(row);
+    ASSERT_NE(at, std::string::npos) << console;
+    EXPECT_EQ(console.compare(at + row.size(), 18, "data\\tracks\\0.trk:"), 0) << console.substr(at);
+    EXPECT_NE(console.find("could not be written", at), std::string::npos);
+
+    fakeConsoleText().clear();
+    for (int f = 0; f < 20; ++f) frame(600, 400, 0);
+    EXPECT_NE(fakeConsoleText().find("\x1b[1;1H"), std::string::npos);  // the read-out goes on
+    EXPECT_EQ(fakeConsoleText().find(row), std::string::npos);
+    rmdir("data/tracks/0.trk");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The acceptance flight: the default track and ship from the game directory,
-// flown by a simple pilot through the real race loop on the fake platform.
+// flown by the game's autopilot through the real race loop on the fake
+// platform, at the time factors a steady frame and a software renderer give.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/sim/flight_autopilot.h"
+#include "tests/sim/flight_setup.h"
+#include "race/loop.h"
 
 namespace {
 
@@ -19,10 +21,13 @@ struct LapRecord {
     int pushFrames = 0;
 };
 
+// The time factor of each frame: fixed, or changing from frame to frame.
+using TimeFactorOfFrame = double (*)(int frame);
+
 struct FlightLog {
-    flight::Pilot pilot;
+    TimeFactorOfFrame timeFactorOf = nullptr;
     int lapsWanted = 3;
-    int frameLimit = 9000;
+    int frameLimit = 20000;  // at long frames drag holds the ship to a fraction of its speed
     int frames = 0;
     int worstNodeGap = 0;
     int framesWithoutFloor = 0;
@@ -151,45 +156,52 @@ void checkFrame(FlightLog& log) {
         std::printf("%5d node %3d pos %.4f %.4f %.4f head %.2f err %.2f v %.5f allowed %.5f above %.5f push %d\n",
                     log.frames, shipState.currentNode, shipState.position.x, shipState.position.y,
                     shipState.position.z, shipState.heading,
-                    flight::headingError(shipState.currentNode - log.pilot.lookAhead), shipState.speed,
-                    log.pilot.allowedSpeed(), shipState.position.y - floor, wallPushCount);
+                    autopilot.headingError(shipState.currentNode - autopilot.lookAhead), shipState.speed,
+                    autopilot.allowedSpeed(frameClock.timeFactor), shipState.position.y - floor, wallPushCount);
     if (lapTimer.lapCount > static_cast<int>(log.laps.size())) {
         log.laps.push_back(log.currentLap);
         log.currentLap = LapRecord();
     }
 }
 
-// Called at every event poll, that is once at the start of every race frame.
+// Called at every event poll, that is once at the start of every race frame,
+// before the keys are read: the autopilot's keys come in through the control
+// key source, Escape from the (fake) keyboard.
 void onPoll(int pollCount) {
     FlightLog& log = *flightLog;
     if (pollCount > 1) checkFrame(log);
     fakeConsoleText().clear();
-    frameClock.timeFactor = 1.0;  // a steady 20 ms frame
+    // The frame clock as a renderer of this pace would leave it; the fake
+    // clock's ticks follow, so lap times read in game time.
+    const double tf = log.timeFactorOf(log.frames);
+    frameClock.timeFactor = tf;
+    fakeAdvanceTicks(static_cast<uint32_t>(std::lround((tf - 1.0) * 20.0)));
     if (lapTimer.lapCount >= log.lapsWanted || log.frames >= log.frameLimit) {
-        flight::releaseKeys();
+        setControlKeySource(nullptr);
         fakeSetKey(kKeyEscape, true);
-        return;
     }
-    log.pilot.drive();
 }
 
 // Flies the race that is set up until the laps are done or the frames run out,
 // then prints the laps.
-FlightLog fly(const char* title) {
+FlightLog fly(const std::string& title, TimeFactorOfFrame timeFactorOf) {
     FlightLog log;
+    log.timeFactorOf = timeFactorOf;
     flightLog = &log;
     wallPushCount = 0;
+    setControlKeySource(autopilotKeys);
     fakeOnPoll(onPoll);
     raceLoop();
     fakeOnPoll(nullptr);
+    setControlKeySource(nullptr);
     checkFrame(log);  // the last pass ran to its end
     flightLog = nullptr;
     fakeSetKey(kKeyEscape, false);
 
-    std::printf("%s: %d frames, %d laps\n", title, log.frames, lapTimer.lapCount);
+    std::printf("%s: %d frames, %d laps\n", title.c_str(), log.frames, lapTimer.lapCount);
     for (int i = 0; i < lapTimer.lapCount && i < kLapSlots; ++i) {
         const LapRecord lap = i < static_cast<int>(log.laps.size()) ? log.laps[static_cast<size_t>(i)] : LapRecord();
-        std::printf("  lap %d: %d frames (%s), wall pushes in %d frames\n", i + 1, lapTimer.lapTimes[i] / 20,
+            std::printf("  lap %d: %d frames (%s), wall pushes in %d frames\n", i + 1, lap.frames,
                     formatLapTime(lapTimer.lapTimes[i]).c_str(), lap.pushFrames);
     }
     std::printf("  height above the floor %.5f to %.5f, node gap at most %d\n", log.lowestAboveFloor,
@@ -211,7 +223,7 @@ void expectCleanLaps(const FlightLog& log) {
         EXPECT_LE(log.laps[i].pushFrames * 50, log.laps[i].frames) << "lap " << i + 1;  // at most 2 %
 }
 
-class Flight : public ::testing::Test {
+class Flight : public ::testing::TestWithParam<double> {
 protected:
     void SetUp() override {
         char cwd[4096];
@@ -223,21 +235,52 @@ private:
     std::string previousDir_;
 };
 
-TEST_F(Flight, AutopilotFliesThreeCleanLapsOnTheDefaultTrack) {
+// Fixed time factors: 1 is a steady 20 ms frame; 2.5 to 4.5 are the 11 to 19
+// frames a second of a software renderer, where the ship moves per frame;
+// 6 to 15 a busy machine's 3 to 8. Drag takes 0.04 x timeFactor of the speed
+// each frame, so the ship slows as frames grow and stands still from 25 on.
+double fixedTimeFactor = 1.0;
+double fixedFactor(int) { return fixedTimeFactor; }
+
+// A frame rate that wanders between 11 and 19 frames a second, with a hitch now
+// and then, as the frame clock's average of a busy software renderer does.
+double wanderingFactor(int frame) {
+    const double base = 3.5 + std::sin(frame * 0.013) + 0.4 * std::sin(frame * 0.31);
+    return frame % 97 == 0 ? base + 1.0 : base;
+}
+
+std::string caseName(const ::testing::TestParamInfo<double>& info) {
+    std::string name = "TimeFactor" + std::to_string(static_cast<int>(std::lround(info.param * 10)));
+    return name;
+}
+
+TEST_P(Flight, AutopilotFliesThreeCleanLapsOnTheDefaultTrack) {
     ASSERT_EQ(flight::enterRaceWithoutWindow(GAME_DIR), "") << "build the gamedata target first";
-    expectCleanLaps(fly("default track"));
+    fixedTimeFactor = GetParam();
+    expectCleanLaps(fly("default track at " + std::to_string(GetParam()), fixedFactor));
 }
 
 // The same flight on the start-up circle, bent from the default style meshes:
 // a loop of radius 1 that a ship at full speed can only just follow.
-TEST_F(Flight, AutopilotFliesThreeCleanLapsOnTheStartUpCircle) {
+TEST_P(Flight, AutopilotFliesThreeCleanLapsOnTheStartUpCircle) {
     ASSERT_EQ(flight::enterRaceWithoutWindow(GAME_DIR), "") << "build the gamedata target first";
     for (int s = 0; s < kSegmentSlots; ++s) trackSegments[s].position = startCirclePoint(s);
     resetTrack();
     buildTrackNodes();
     prepareRaceState();
     shipState.raceStart = 1;
-    expectCleanLaps(fly("start-up circle"));
+    fixedTimeFactor = GetParam();
+    expectCleanLaps(fly("start-up circle at " + std::to_string(GetParam()), fixedFactor));
+}
+
+INSTANTIATE_TEST_SUITE_P(PerFrameTime, Flight, ::testing::Values(1.0, 2.5, 3.0, 3.5, 4.5, 6.0, 8.0, 10.0, 12.5, 15.0), caseName);
+
+TEST(FlightWandering, AutopilotFliesThreeCleanLapsWhileTheFrameRateWanders) {
+    char cwd[4096];
+    const std::string previousDir = getcwd(cwd, sizeof cwd) ? cwd : "/tmp";
+    ASSERT_EQ(flight::enterRaceWithoutWindow(GAME_DIR), "") << "build the gamedata target first";
+    expectCleanLaps(fly("default track, wandering frame rate", wanderingFactor));
+    ASSERT_EQ(chdir(previousDir.c_str()), 0);
 }
 
 }  // namespace

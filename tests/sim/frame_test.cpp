@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "app/config.h"
 #include "app/display.h"
 #include "app/frameclock.h"
+#include "race/loop.h"
 #include "app/input.h"
 #include "app/platform_fake.h"
 
@@ -132,6 +134,34 @@ TEST_F(FrameTest, PointerRescaleButtonsWheelAndDeltas) {
     EXPECT_EQ(inputState.mouseData.scrollDown, 0);
     fakeSetKey(kKeyEscape, true);
     EXPECT_TRUE(keyDown(kKeyEscape));
+}
+
+// A control source writes into this frame's copy of the keys: the race sees
+// its keys, the keyboard's other keys pass through, the keyboard is untouched.
+TEST_F(FrameTest, ControlKeySourceSetsKeysInTheSnapshotOnly) {
+    configVars = defaultConfig();
+    configVars.controlMode = 0;
+    const int up = bindingKeyCode(configVars.binding[4]);
+    ASSERT_EQ(up, kKeyUp);
+    fakeSetKey(kKeyEscape, true);
+    fakeSetKey(kKeyLeft, true);
+    setControlKeySource([](uint8_t* keys, int count) {
+        ASSERT_GE(count, 512);
+        keys[kKeyUp] = 1;
+        keys[kKeyLeft] = 0;
+    });
+    pollInput();
+    setControlKeySource(nullptr);
+    EXPECT_TRUE(keyDown(kKeyUp));
+    EXPECT_EQ(controlAxis(4), 1.0f);
+    EXPECT_FALSE(keyDown(kKeyLeft));
+    EXPECT_EQ(controlAxis(0), 0.0f);
+    EXPECT_TRUE(keyDown(kKeyEscape));
+    EXPECT_EQ(platformKeyState()[kKeyUp], 0);
+    EXPECT_EQ(platformKeyState()[kKeyLeft], 1);
+    pollInput();  // the keyboard alone again
+    EXPECT_FALSE(keyDown(kKeyUp));
+    EXPECT_TRUE(keyDown(kKeyLeft));
 }
 
 TEST_F(FrameTest, ClosingTheWindowEndsTheProcessWithStatusOne) {

@@ -3,6 +3,7 @@
 
 #include "app/config.h"
 #include "app/frameclock.h"
+#include "race/loop.h"
 #include "app/input.h"
 #include "app/platform_fake.h"
 #include "race/lap.h"

@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "programs/startup.h"
 
 #include <GL/gl.h>
 
@@ -7,39 +7,18 @@
 #include "app/config.h"
 #include "app/display.h"
 #include "app/random.h"
-#include "editor/editor.h"
 #include "menu/menu.h"
 #include "model/font.h"
 #include "model/model.h"
 #include "model/texture.h"
 #include "race/effects.h"
-#include "race/enter.h"
 #include "ship/ship.h"
-#include "testbench/testbench.h"
+#include "testbench/testbench.h"  // gravity
 #include "track/track.h"
 
 namespace {
 uint32_t generateList() { return glGenLists(1); }
 
-void enterMode(StartMode mode) {
-    switch (mode) {
-        case StartMode::Race:
-            enterRace();
-            return;
-        case StartMode::Editor:
-            enterEditor();
-            return;
-        case StartMode::HoverBench:
-            runHoverTest();
-            return;
-        case StartMode::Menu:
-            runMenu(10);
-            return;
-        case StartMode::FlameBench:
-            runFlameTest();
-            return;
-    }
-}
 }  // namespace
 
 void initialise() {
@@ -65,12 +44,13 @@ void loadSharedAssets() {
     loadTextureRgba("data\\metaBall.png", metaBallTexture);
 }
 
-void startUp(StartMode mode) {
+void startUp(void (*enterMode)()) {
     seedRandom(static_cast<uint32_t>(std::time(nullptr)));
     modelTable = ModelTable();
+    setQuitCleanup(freeAllModels);
     gravity = 9.8f;
     allocateProbes();
     initialise();
-    enterMode(mode);
+    enterMode();
     quit();
 }

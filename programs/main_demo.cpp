@@ -1,0 +1,90 @@
+// skarn-demo: the normal start-up and race entry, with the autopilot at the
+// control keys in the real race loop, until Escape or the demo's lap count.
+// At the end one summary line goes to stdout:
+//   skarn-demo laps=3 lap_ms=39280,38760,38740 frames=5841 frame_mean_ms=52.31 frame_worst_ms=81 fps_mean=19.12
+// frame figures are "-" when no frame was drawn.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "app/config.h"
+#include "app/frameclock.h"
+#include "app/input.h"
+#include "programs/startup.h"
+#include "race/enter.h"
+#include "race/lap.h"
+#include "ship/autopilot.h"
+#include "ship/ship.h"
+
+#ifndef SKARN_DEMO_LAPS
+#define SKARN_DEMO_LAPS 3
+#endif
+
+namespace {
+
+constexpr int kDemoLaps = SKARN_DEMO_LAPS;
+
+struct FrameLog {
+    int frames = 0;
+    int32_t lastTick = 0;
+    long long totalMs = 0;
+    int32_t worstMs = 0;
+};
+FrameLog frameLog;
+
+// Called at every poll. A frame has ended when the frame clock has stepped
+// since the last poll; its time is the clock's delta. The race's first poll
+// starts the count from the tick race entry set.
+void demoKeys(uint8_t* keys, int count) {
+    FrameLog& log = frameLog;
+    if (shipState.raceStart == 1) {
+        log = FrameLog();
+        log.lastTick = frameClock.tick;
+    } else if (frameClock.tick != log.lastTick) {
+        log.lastTick = frameClock.tick;
+        log.frames += 1;
+        log.totalMs += frameClock.delta;
+        log.worstMs = std::max(log.worstMs, frameClock.delta);
+    }
+    if (lapTimer.lapCount >= kDemoLaps) loopExit = 1;  // this pass still runs to its end
+    autopilotKeys(keys, count);
+}
+
+std::string fixed2(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+std::string summaryLine() {
+    const FrameLog& log = frameLog;
+    std::string line = "skarn-demo laps=" + std::to_string(lapTimer.lapCount) + " lap_ms=";
+    for (int i = 0; i < lapTimer.lapCount && i < kLapSlots; ++i) {
+        if (i > 0) line += ",";
+        line += std::to_string(lapTimer.lapTimes[i]);
+    }
+    line += " frames=" + std::to_string(log.frames);
+    if (log.frames > 0 && log.totalMs > 0) {
+        const double mean = static_cast<double>(log.totalMs) / log.frames;
+        line += " frame_mean_ms=" + fixed2(mean) + " frame_worst_ms=" + std::to_string(log.worstMs) +
+                " fps_mean=" + fixed2(1000.0 / mean);
+    } else {
+        line += " frame_mean_ms=- frame_worst_ms=- fps_mean=-";
+    }
+    return line;
+}
+
+void runDemo() {
+    configVars.controlMode = 0;  // the pilot presses keys, whatever the player's controller
+    setControlKeySource(demoKeys);
+    enterRace();
+    setControlKeySource(nullptr);
+    // A line of its own, below the console read-out's rows.
+    std::printf("\n%s\n", summaryLine().c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main() { startUp(runDemo); }

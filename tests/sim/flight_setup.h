@@ -1,0 +1,53 @@
+// Windowless flights on the game's own data: the race state as start-up and
+// race entry leave it, ready for the autopilot (ship/autopilot.h) at the keys.
+#pragma once
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "app/config.h"
+#include "app/display.h"
+#include "app/frameclock.h"
+#include "app/input.h"
+#include "app/platform_fake.h"
+#include "race/enter.h"
+#include "race/lap.h"
+#include "ship/autopilot.h"
+#include "ship/ship.h"
+#include "ship/vecmath.h"
+#include "track/track.h"
+
+namespace flight {
+
+// Returns an empty text on success, otherwise what went wrong.
+inline std::string enterRaceWithoutWindow(const std::string& gameDir) {
+    if (chdir(gameDir.c_str()) != 0) return "cannot enter the game directory " + gameDir;
+    fakeReset();
+    setControlKeySource(nullptr);
+    readConfig();
+    configVars.controlMode = 0;  // keyboard: the pilot presses keys
+    freeAllModels();
+    allocateProbes();
+    static uint32_t nextList = 1;
+    initTrackTables([]() { return nextList++; });
+    shipState = ShipState();
+    lapTimer = LapTimer();
+    frameClock = FrameClock();
+    loopExit = 0;
+    for (float& value : debugTweak) value = 0.0f;
+    autopilot = Autopilot();
+    shipState.shipModel = loadShipModel();
+    shipState.hudOpacity = 1.0f;
+    shipState.raceAssetsLoaded = 1;
+    if (!loadTrack()) return "the default track does not load: " + fakeReportText();
+    prepareRaceState();
+    shipState.raceStart = 1;
+    frameClock.timeFactor = 1.0;
+    pollInput();
+    return "";
+}
+
+inline int wrapNode(int n) { return ((n % 512) + 512) % 512; }
+
+}  // namespace flight
