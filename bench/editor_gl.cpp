@@ -19,7 +19,7 @@
 #include "app/config.h"
 #include "app/display.h"
 #include "app/input.h"
-#include "app/startup.h"
+#include "programs/startup.h"
 #include "editor/editor.h"
 #include "race/effects.h"
 #include "track/track.h"
@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
     return 0;
 }
 namespace {
+// The solid view's two parts alone: /0 the dome, /1 the 32 segments' lists.
 void SolidParts(benchmark::State& state) {
     const int part = static_cast<int>(state.range(0));
     for (auto _ : state) {

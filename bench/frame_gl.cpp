@@ -6,9 +6,13 @@
 // Frame/...   work per frame: physics, drawing, collision and hover, glFinish
 // Passes/...  the same frame with glFinish after every step; ms and share per step
 // OwnCpu/...  the same frame with the GL calls short-circuited: our own CPU time
-// Lap/...     whole laps flown by a small pilot of our own: mean, 95th
+// Coverage/...  fragments each step writes (after the depth test), in screens
+//             of the letterbox: where the fill goes
+// Lap/...     whole laps flown by the autopilot: mean, 95th
 //             percentile and worst frame work, pass shares at the worst frame
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -40,6 +44,7 @@
 #include "race/enter.h"
 #include "race/lap.h"
 #include "race/render.h"
+#include "ship/autopilot.h"
 #include "ship/ship.h"
 #include "ship/vecmath.h"
 #include "track/track.h"
@@ -335,44 +340,52 @@ void OwnCpu(benchmark::State& state) {
     nullGl = false;
 }
 
-// --- Whole laps. The pilot presses the bound keys in a key array of its own,
-// steering at a node ahead and lifting off in tight bends; the clock's time
-// factor stays 1, so every glow setting flies the same lap.
+// Fragments that pass the depth test in each step, counted by an occlusion
+// query that the step marks end and restart.
+GLuint coverageQuery = 0;
+double stepFragments[kSteps];
+
+void markCoverage(FrameStep step) {
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint samples = 0;
+    glGetQueryObjectuiv(coverageQuery, GL_QUERY_RESULT, &samples);
+    stepFragments[static_cast<int>(step)] += samples;
+    glBeginQuery(GL_SAMPLES_PASSED, coverageQuery);
+}
+
+void Coverage(benchmark::State& state) {
+    setUpRun(state);
+    const ShipState start = shipState;
+    if (coverageQuery == 0) glGenQueries(1, &coverageQuery);
+    std::fill(std::begin(stepFragments), std::end(stepFragments), 0.0);
+    framePassMark = markCoverage;
+    for (auto _ : state) {
+        shipState = start;
+        shipPhysicsStep();
+        glBeginQuery(GL_SAMPLES_PASSED, coverageQuery);
+        renderRaceFrame();
+        glEndQuery(GL_SAMPLES_PASSED);
+        endOfFrameWork();
+    }
+    framePassMark = nullptr;
+    static const char* const names[kSteps] = {"clear",  "glowCapture",   "dome", "objects", "ship", "track",
+                                              "flames", "glowComposite", "fps",  "hud",     "flush"};
+    const double screen = static_cast<double>(displayState.width) * displayState.viewportHeight *
+                          static_cast<double>(state.iterations());
+    double total = 0;
+    for (int i = 0; i < kSteps; ++i) {
+        if (stepFragments[i] == 0) continue;
+        state.counters[std::string(names[i]) + "_screens"] = stepFragments[i] / screen;
+        total += stepFragments[i];
+    }
+    state.counters["frame_screens"] = total / screen;
+}
+BENCHMARK(Coverage)->Apply(momentsAndGlow)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- Whole laps, flown by the demo's autopilot through a key array of the
+// bench's own; the clock's time factor stays 1, so every glow setting flies
+// the same lap.
 uint8_t pilotKeys[kKeyStateSize];
-
-int wrapNode(int n) { return ((n % nodeCount) + nodeCount) % nodeCount; }
-
-double wrapDegrees(double a) {
-    while (a > 180.0) a -= 360.0;
-    while (a <= -180.0) a += 360.0;
-    return a;
-}
-
-void press(int binding, bool down) {
-    const int key = bindingKeyCode(configVars.binding[binding]);
-    if (key >= 0 && key < kKeyStateSize) pilotKeys[key] = down ? 1 : 0;
-}
-
-// Nodes run toward the start in the racing direction.
-void pilotKeysForThisFrame() {
-    const Vec3f& p = shipState.position;
-    const Vec3f& q = trackNodes[wrapNode(shipState.currentNode - 12)].position;
-    const double want = std::atan2(double(q.z) - p.z, double(q.x) - p.x) * kRadToDeg;
-    const double error = wrapDegrees(want - (double(shipState.heading) - 90.0));
-    // Sharpness of the road ahead: turn of the forward direction over 24 nodes.
-    const Vec3f& a = trackNodes[wrapNode(shipState.currentNode)].forward;
-    const Vec3f& b = trackNodes[wrapNode(shipState.currentNode - 24)].forward;
-    const double turn = std::fabs(std::atan2(double(a.x) * b.z - double(a.z) * b.x, double(a.x) * b.x + double(a.z) * b.z));
-    const double limit = turn > 0.5 ? 0.012 : turn > 0.25 ? 0.018 : 0.03;
-    const bool tooFast = shipState.speed > limit;
-    press(4, !tooFast);  // thrust, both engines
-    press(5, !tooFast);
-    press(6, tooFast && shipState.speed > limit * 1.2);
-    press(0, error < -1.5);  // left, right, and the half-rate pair
-    press(1, error > 1.5);
-    press(2, error < -0.3 && error >= -1.5);
-    press(3, error > 0.3 && error <= 1.5);
-}
 
 double percentile(std::vector<double> values, double share) {
     if (values.empty()) return 0;
@@ -401,13 +414,14 @@ void Lap(benchmark::State& state) {
         std::fill(std::begin(pilotKeys), std::end(pilotKeys), 0);
         inputState.keyState = pilotKeys;
         prepareRaceState();
+        autopilot.surveyTrack();
         lapTimer = LapTimer{};
         shipState.raceStart = 1;
         seedRandom(5);
         const int lapsBefore = 0;
         for (int frame = 0; frame < 20000 && lapTimer.lapCount == lapsBefore; ++frame) {
             frameClock.timeFactor = 1.0;
-            pilotKeysForThisFrame();
+            autopilot.drive(pilotKeys, kKeyStateSize);
             const ShipState before = shipState;
             const auto t0 = std::chrono::steady_clock::now();
             const double cpu0 = threadCpuMs();
