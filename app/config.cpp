@@ -12,7 +12,13 @@ ConfigVars configVars;
 
 namespace {
 const char* const kConfigPath = "configVars.dat";
-}
+
+// A full deflection inside the dead zone cannot be told from rest: a
+// calibration of 0 (what a short file gives), one below 0.02 or one that is
+// not finite leaves its axis half at 0.0, like an unbound one. That keeps
+// every axis value within +-50 and the ship free of infinities.
+bool usableCalibration(float full) { return std::isfinite(full) && std::fabs(full) >= 0.02f; }
+}  // namespace
 
 ConfigVars defaultConfig() {
     ConfigVars c;
@@ -60,7 +66,8 @@ std::string configFileText(const ConfigVars& c) {
 void readConfig() {
     TextReader reader(kConfigPath);
     if (!reader.isOpen()) {
-        reportProblem(kConfigPath, "missing; using 800x600 windowed with keyboard controls");
+        reportProblem(kConfigPath, (reader.problem() == "not a regular file" ? "not a regular file" : "missing") +
+                                        std::string("; using 800x600 windowed with keyboard controls"));
         configVars = defaultConfig();
     } else {
         ConfigVars& c = configVars;
@@ -76,6 +83,15 @@ void readConfig() {
         c.joystickNumber = reader.readByte();
         for (int8_t& b : c.binding) b = reader.readByte();
         for (int8_t& o : c.option) o = reader.readByte();
+        if (c.controlMode == 1) {
+            int unusable = 0;
+            for (int k = 0; k < 6; ++k)
+                unusable += !usableCalibration(c.axisNegativeFull[k]) + !usableCalibration(c.axisPositiveFull[k]);
+            if (unusable > 0)
+                reportProblem(kConfigPath, std::to_string(unusable) +
+                                               " joystick calibration items are 0, below 0.02 or not numbers;"
+                                               " those axis halves give no control");
+        }
     }
 
     configVars.joystickFound = -1;
@@ -117,9 +133,11 @@ float controlAxis(int axis) {
                 double r = reading.axes[k];
                 if (std::fabs(r) < 0.02) r = 0.0;
                 if ((code - 17) % 2 == 0) {
-                    if (r < 0) value = std::floor(r / configVars.axisNegativeFull[k] * 128.0) / 128.0;
+                    if (r < 0 && usableCalibration(configVars.axisNegativeFull[k]))
+                        value = std::floor(r / configVars.axisNegativeFull[k] * 128.0) / 128.0;
                 } else {
-                    if (r > 0) value = std::floor(r / configVars.axisPositiveFull[k] * 128.0) / 128.0;
+                    if (r > 0 && usableCalibration(configVars.axisPositiveFull[k]))
+                        value = std::floor(r / configVars.axisPositiveFull[k] * 128.0) / 128.0;
                 }
             }
         }

@@ -32,3 +32,6 @@ void initVideo();
 // Sets (x, y, z, 1) on GL_LIGHT0 + light for a light parameter (a GLenum);
 // a position is always positional.
 void setLightVector(int light, unsigned int parameter, float x, float y, float z);
+// The viewport, perspective and fixed GL state that initVideo sets once the
+// window is open; on its own so tests can show it sets them.
+void setUpView();

@@ -4,12 +4,17 @@
 #include <cmath>
 
 #include "app/config.h"
+#include "app/console.h"
 #include "app/display.h"
 #include "app/numfmt.h"
 #include "app/platform.h"
 
 void initVideo() {
-    if (!platformInitSubsystems()) platformExit(1);
+    // Start-up failures end the run with status 1, but never silently.
+    if (!platformInitSubsystems()) {
+        reportLine("Unable to start SDL: " + platformLastError());
+        platformExit(1);
+    }
 
     displayState.width = configVars.screenWidth;
     displayState.height = configVars.screenHeight;
@@ -23,12 +28,31 @@ void initVideo() {
     if (configVars.option[7] > 0) request.multisampleSamples = roundEven(std::pow(2.0, configVars.option[7]));
     request.caption = "Skarn - Brenlo - by Olvek";
     if (!platformOpenWindow(request)) {
+        std::string what = "Unable to open a window of " + std::to_string(request.width) + "x" +
+                           std::to_string(request.height) + " at " + std::to_string(request.depth) + " bits";
+        if (request.fullScreen) what += ", full screen";
+        if (request.multisampleSamples > 0) what += ", " + std::to_string(request.multisampleSamples) + " samples";
+        reportLine(what + " (configVars.dat): " + platformLastError());
         platformShutdown();
         platformExit(1);
     }
     displayState.surface = true;
+    // A short or empty config asks for 0 x 0, and SDL opens the screen's size:
+    // draw into the window there is, not into a viewport of nothing.
+    int openedWidth = displayState.width, openedHeight = displayState.height;
+    platformWindowSize(openedWidth, openedHeight);
+    if (openedWidth != displayState.width || openedHeight != displayState.height) {
+        reportLine("configVars.dat: a window of " + std::to_string(displayState.width) + "x" +
+                   std::to_string(displayState.height) + " was asked for; SDL opened " + std::to_string(openedWidth) +
+                   "x" + std::to_string(openedHeight) + ", which is used");
+        displayState.width = openedWidth;
+        displayState.height = openedHeight;
+    }
     platformShowCursor(false);
+    setUpView();
+}
 
+void setUpView() {
     glViewport(0, 0, displayState.width, displayState.height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

@@ -1,7 +1,10 @@
 #include "app/paths.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 std::string toFsPath(const std::string& gamePath) {
     std::string path = gamePath;
@@ -12,6 +15,39 @@ std::string toFsPath(const std::string& gamePath) {
 
 FILE* openGameFile(const std::string& gamePath, const char* mode) {
     return std::fopen(toFsPath(gamePath).c_str(), mode);
+}
+
+FILE* openRegularFile(const std::string& fsPath, std::string* problem) {
+    const int fd = open(fsPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (problem) *problem = "missing or unreadable";
+        return nullptr;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        if (problem) *problem = "not a regular file";
+        return nullptr;
+    }
+    // Back to ordinary reads now that it is known to be a plain file.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* file = fdopen(fd, "rb");
+    if (!file) {
+        close(fd);
+        if (problem) *problem = "missing or unreadable";
+    }
+    return file;
+}
+
+FILE* openGameFileForReading(const std::string& gamePath, std::string* problem) {
+    return openRegularFile(toFsPath(gamePath), problem);
+}
+
+std::string gameFileProblem(const std::string& gamePath) {
+    std::string problem;
+    FILE* file = openGameFileForReading(gamePath, &problem);
+    if (file) std::fclose(file);
+    return problem;
 }
 
 bool writeGameFileAtomically(const std::string& gamePath, const std::string& contents) {

@@ -7,5 +7,13 @@
 std::string toFsPath(const std::string& gamePath);
 FILE* openGameFile(const std::string& gamePath, const char* mode);
 
+// Reading opens regular files only: a model named "\dev\zero" or a FIFO
+// would never end. Opening never waits on a FIFO. On failure, problem (when
+// given) says why: "missing or unreadable" or "not a regular file".
+FILE* openGameFileForReading(const std::string& gamePath, std::string* problem = nullptr);
+FILE* openRegularFile(const std::string& fsPath, std::string* problem = nullptr);
+// The same test without opening: "" when the file can be read.
+std::string gameFileProblem(const std::string& gamePath);
+
 // Replaces the file atomically: written beside it, then renamed over it.
 bool writeGameFileAtomically(const std::string& gamePath, const std::string& contents);

@@ -44,15 +44,22 @@ void platformSleep(int ms);
 // Video: false when SDL or the video mode cannot be had.
 bool platformInitSubsystems();
 bool platformOpenWindow(const VideoRequest& request);
+// The size of the window as opened (SDL picks the screen's size for 0 x 0).
+void platformWindowSize(int& width, int& height);
 void platformShowCursor(bool show);
 void platformSwapBuffers();
 void platformShutdown();  // SDL_Quit
+// SDL's own text for the last failure, for the one line a player reads.
+std::string platformLastError();
 
 // Input.
 bool platformPollEvent(PlatformEvent& event);
 void platformPumpEvents();
 // Indexed by SDL key code; count, when given, receives the array's length.
 const uint8_t* platformKeyState(int* count = nullptr);
+// Holds a key down on top of the keyboard, read by the next platformKeyState:
+// a test drives a whole loop with it on the loop's own thread.
+void platformHoldKey(int code, bool held);
 uint8_t platformMouseState(int& x, int& y);     // button bits 1 left, 2 middle, 4 right
 bool platformHasInputFocus();
 

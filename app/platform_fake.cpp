@@ -59,9 +59,11 @@ void platformSleep(int ms) {
 }
 bool platformInitSubsystems() { return true; }
 bool platformOpenWindow(const VideoRequest&) { return true; }
+void platformWindowSize(int&, int&) {}
 void platformShowCursor(bool) {}
 void platformSwapBuffers() { ++fake.swaps; }
 void platformShutdown() {}
+std::string platformLastError() { return "no reason given"; }
 
 bool platformPollEvent(PlatformEvent& event) {
     if (fake.pollHook) fake.pollHook(++fake.polls);
@@ -75,6 +77,7 @@ const uint8_t* platformKeyState(int* count) {
     if (count) *count = kKeyStateSize;
     return fake.keys;
 }
+void platformHoldKey(int code, bool held) { fakeSetKey(code, held); }
 uint8_t platformMouseState(int& x, int& y) {
     x = fake.mouseX;
     y = fake.mouseY;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/paths.h"
 #include "app/platform.h"
 
 uint32_t platformTicks() { return SDL_GetTicks(); }
@@ -25,9 +26,20 @@ bool platformOpenWindow(const VideoRequest& request) {
     return true;
 }
 
+void platformWindowSize(int& width, int& height) {
+    const SDL_Surface* surface = SDL_GetVideoSurface();
+    if (!surface) return;
+    width = surface->w;
+    height = surface->h;
+}
+
 void platformShowCursor(bool show) { SDL_ShowCursor(show ? 1 : 0); }
 void platformSwapBuffers() { SDL_GL_SwapBuffers(); }
 void platformShutdown() { SDL_Quit(); }
+std::string platformLastError() {
+    const char* text = SDL_GetError();
+    return text && *text ? text : "no reason given";
+}
 
 bool platformPollEvent(PlatformEvent& event) {
     SDL_Event e;
@@ -43,11 +55,29 @@ bool platformPollEvent(PlatformEvent& event) {
 }
 
 void platformPumpEvents() { SDL_PumpEvents(); }
+namespace {
+Uint8 heldKeys[SDLK_LAST] = {};
+Uint8 mergedKeys[SDLK_LAST] = {};
+int heldCount = 0;
+}  // namespace
+
 const uint8_t* platformKeyState(int* count) {
-    int keys = 0;
-    const uint8_t* state = SDL_GetKeyState(&keys);
-    if (count) *count = keys;
-    return state;
+    int n = 0;
+    const Uint8* keys = SDL_GetKeyState(&n);
+    if (heldCount == 0) {
+        if (count) *count = n;
+        return keys;
+    }
+    // SDL re-reads its own array from X on focus changes; held keys survive that.
+    for (int i = 0; i < SDLK_LAST; ++i) mergedKeys[i] = (i < n && keys[i]) || heldKeys[i] ? 1 : 0;
+    if (count) *count = SDLK_LAST;
+    return mergedKeys;
+}
+
+void platformHoldKey(int code, bool held) {
+    if (code < 0 || code >= SDLK_LAST || (heldKeys[code] != 0) == held) return;
+    heldKeys[code] = held ? 1 : 0;
+    heldCount += held ? 1 : -1;
 }
 uint8_t platformMouseState(int& x, int& y) { return SDL_GetMouseState(&x, &y); }
 bool platformHasInputFocus() { return (SDL_GetAppState() & SDL_APPINPUTFOCUS) != 0; }
@@ -81,7 +111,15 @@ bool platformReadJoystick(int id, JoystickReading& reading) {
 
 bool platformDecodeImage(const std::string& fsPath, int bytesPerPixel, DecodedImage& out) {
     out = DecodedImage();
-    SDL_Surface* image = IMG_Load(fsPath.c_str());
+    // Regular files only: IMG_Load on a FIFO or a device would never return.
+    FILE* file = openRegularFile(fsPath);
+    if (!file) return false;
+    SDL_RWops* source = SDL_RWFromFP(file, 1);
+    if (!source) {
+        std::fclose(file);
+        return false;
+    }
+    SDL_Surface* image = IMG_Load_RW(source, 1);
     if (!image) return false;
     // Byte order R, G, B[, A] in memory on this little-endian target.
     SDL_PixelFormat format;

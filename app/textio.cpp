@@ -32,7 +32,7 @@ inline bool endsItem(char c, bool numberMode) {
 }  // namespace
 
 TextReader::TextReader(const std::string& gamePath) {
-    file_ = openGameFile(gamePath, "rb");
+    file_ = openGameFileForReading(gamePath, &problem_);
     item_.reserve(kTextMax);
 }
 
@@ -57,82 +57,100 @@ int TextReader::getChar() {
     return static_cast<unsigned char>(buffer_[pos_++]);
 }
 
-bool TextReader::atEnd() {
+void TextReader::skipBlanks() {
     for (;;) {
         int c = peekChar();
-        if (c == EOF) return true;
-        if (!isBlank(c) && !isLineEnd(c)) return false;
+        if (c == EOF || (!isBlank(c) && !isLineEnd(c))) return;
         ++pos_;
     }
 }
 
+// The end test of loaders that read to the end of a file: only the file's
+// last byte ends it, so trailing blank lines still yield one empty item.
+bool TextReader::atEnd() { return peekChar() == EOF; }
+
+bool TextReader::noItemsLeft() {
+    skipBlanks();
+    return peekChar() == EOF;
+}
+
+// Consumes what ended an item: a comma, a blank (number mode) or a line end,
+// CR LF counting as one.
+void TextReader::consumeEnd() {
+    if (getChar() == '\r' && peekChar() == '\n') ++pos_;
+}
+
 std::string_view TextReader::readItem(bool numberMode, size_t maxLength) {
     item_.clear();
-    if (atEnd()) return {};
+    skipBlanks();
+    if (peekChar() == EOF) return {};
 
     if (peekChar() == '"') {
         ++pos_;
         for (;;) {
-            int c = getChar();
-            if (c == EOF || c == '"') break;
+            int c = peekChar();
+            if (c == EOF) break;
+            if (c == '"') {
+                ++pos_;
+                break;
+            }
             if (isLineEnd(c)) {  // an unclosed quote stops at its line end
-                if (c == '\r' && peekChar() == '\n') ++pos_;
+                consumeEnd();
                 return item_;
             }
-            if (item_.size() < maxLength) item_.push_back(static_cast<char>(c));
+            // Cut: the rest, closing quote and all, is read as the next item.
+            if (item_.size() >= maxLength) return item_;
+            item_.push_back(static_cast<char>(c));
+            ++pos_;
         }
         while (isBlank(peekChar())) ++pos_;
         int c = peekChar();
-        if (c == ',' || c == '\n') {
-            ++pos_;
-        } else if (c == '\r') {
-            ++pos_;
-            if (peekChar() == '\n') ++pos_;
-        }
+        if (c == ',' || isLineEnd(c)) consumeEnd();
         return item_;
     }
 
-    // Scan the buffer in runs; a blank ends a number item on its own, so a
-    // comma right after it is left for the next item.
+    // Common case: the whole item and what ends it sit in the buffer, so hand
+    // out a view of it without copying. An item of exactly maxLength
+    // characters is not overlong: the comma or line end after it is its end.
     {
-        // Common case: the whole item sits in the buffer, so hand out a view
-        // of it without copying.
-        size_t limit = len_ - pos_ > maxLength ? pos_ + maxLength : len_;
-        size_t i = pos_;
-        while (i < limit && !endsItem(buffer_[i], numberMode)) ++i;
-        if (i < limit) {
-            std::string_view view(buffer_ + pos_, i - pos_);
-            pos_ = i;
-            char c = buffer_[pos_++];
-            if (c == '\r') {
-                // A refill would overwrite the view: copy it first when the
-                // LF that may follow is not in the buffer yet.
-                if (pos_ < len_) {
-                    if (buffer_[pos_] == '\n') ++pos_;
-                    return view;
-                }
-                item_.assign(view.data(), view.size());
-                if (peekChar() == '\n') ++pos_;
-                return item_;
+        const size_t start = pos_;
+        size_t i = start;
+        while (i < len_ && i - start < maxLength && !endsItem(buffer_[i], numberMode)) ++i;
+        if (i < len_) {
+            std::string_view view(buffer_ + start, i - start);
+            if (!endsItem(buffer_[i], numberMode)) {  // cut: the rest is the next item
+                pos_ = i;
+                return view;
             }
-            return view;
+            pos_ = i + 1;
+            if (buffer_[i] != '\r') return view;
+            if (pos_ < len_) {
+                if (buffer_[pos_] == '\n') ++pos_;
+                return view;
+            }
+            // The LF that may follow needs a refill, which would overwrite the view.
+            item_.assign(view.data(), view.size());
+            if (peekChar() == '\n') ++pos_;
+            return item_;
         }
+        item_.assign(buffer_ + start, len_ - start);
+        pos_ = len_;
     }
     for (;;) {
+        int c = peekChar();
+        if (c == EOF) return item_;
+        if (endsItem(static_cast<char>(c), numberMode)) {
+            consumeEnd();
+            return item_;
+        }
         if (item_.size() >= maxLength) return item_;  // cut: the rest is the next item
-        if (pos_ >= len_ && !fill()) return item_;
-        size_t start = pos_;
-        size_t room = maxLength - item_.size();
-        size_t limit = len_ - start > room ? start + room : len_;
+        const size_t start = pos_;
+        const size_t room = maxLength - item_.size();
+        const size_t limit = len_ - start > room ? start + room : len_;
         size_t i = start;
         while (i < limit && !endsItem(buffer_[i], numberMode)) ++i;
         item_.append(buffer_ + start, i - start);
         pos_ = i;
-        if (i < limit) {
-            char c = buffer_[pos_++];
-            if (c == '\r' && peekChar() == '\n') ++pos_;
-            return item_;
-        }
     }
 }
 

@@ -14,8 +14,13 @@ public:
     TextReader& operator=(const TextReader&) = delete;
 
     bool isOpen() const { return file_ != nullptr; }
-    // True once only blanks and line ends remain.
+    // Why the file is not open: "missing or unreadable" or "not a regular file".
+    const std::string& problem() const { return problem_; }
+    // True at the end of the file only: blank lines before it are not the
+    // end, so a file ending in blank lines yields one more, empty, item.
     bool atEnd();
+    // True once only blanks and line ends remain: no item is left to read.
+    bool noItemsLeft();
 
     // Text mode: an item of at most 4096 characters, blanks inside kept.
     // The view stays valid until the next read or atEnd (it may point into
@@ -31,6 +36,8 @@ private:
     int peekChar();
     int getChar();
     bool fill();
+    void skipBlanks();
+    void consumeEnd();
     std::string_view readItem(bool numberMode, size_t maxLength);
 
     FILE* file_ = nullptr;
@@ -38,6 +45,7 @@ private:
     size_t pos_ = 0;
     size_t len_ = 0;
     std::string item_;
+    std::string problem_;
 };
 
 // Conversions shared by the readers, exposed for the loaders' own pieces.

@@ -13,7 +13,7 @@ void loadBlockFont() {
     blockFont.glyphs.clear();
     TextReader reader(kPath);
     if (!reader.isOpen()) {
-        reportProblem(kPath, "block font missing or unreadable; its text is left blank");
+        reportProblem(kPath, "block font " + reader.problem() + "; its text is left blank");
         return;
     }
     while (!reader.atEnd()) {

@@ -82,7 +82,12 @@ void loadTextureFont(const std::string& name) {
     if (static_cast<int>(missing.size()) == kFontGlyphs) {
         reportProblem(folder, "no glyph images; this font draws blank");
     } else {
-        for (int n : missing) reportProblem(folder + std::to_string(n) + ".png", "glyph image missing or unreadable; drawn blank");
+        for (int n : missing) {
+            const std::string path = folder + std::to_string(n) + ".png";
+            const std::string problem = gameFileProblem(path);
+            reportProblem(path, "glyph image " + (problem.empty() ? std::string("cannot be decoded") : problem) +
+                                    "; drawn blank");
+        }
     }
 }
 

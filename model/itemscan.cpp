@@ -35,7 +35,8 @@ size_t firstItemEnd(const char* text, size_t n) {
 }  // namespace
 
 ItemScanner::ItemScanner(const std::string& gamePath, size_t blockBytes) : block_(blockBytes ? blockBytes : 1) {
-    file_ = openGameFile(gamePath, "rb");
+    // Regular files only, as the text reader: a FIFO or a device never ends.
+    file_ = openGameFileForReading(gamePath, &problem_);
     // Room for a whole item plus its line end behind any unread tail.
     if (file_) buffer_.resize(block_ + kTextMax + 2);
 }

@@ -17,6 +17,8 @@ public:
     ItemScanner& operator=(const ItemScanner&) = delete;
 
     bool isOpen() const { return file_ != nullptr; }
+    // Why the file is not open, as the text reader says it.
+    const std::string& problem() const { return problem_; }
     // The next item; false at the end of the file, where only blanks and
     // line ends remain. The view stays valid until the next call.
     bool next(std::string_view& item);
@@ -33,4 +35,5 @@ private:
     size_t len_ = 0;
     bool ended_ = false;
     std::string quoted_;
+    std::string problem_;
 };

@@ -1,6 +1,7 @@
 // The OBJ/MTL reader for our own restricted dialect: fields split at single
 // spaces, absolute 1-based indices, Z up in the file and Y up in memory.
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -77,15 +78,22 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // A piece that is a plain decimal number as a whole goes straight to
 // from_chars; its grammar is the prefix rule's, so the value is the same.
 // Anything else (blanks, trailing text, out of range) takes the prefix rule.
+// A number too large for a single reads as 0, like a malformed one: an
+// infinity in a collision mesh would reach the ship. Counted for one line per file.
+int tooLarge = 0;
 float number(std::string_view piece) {
     const char* first = piece.data();
     const char* last = first + piece.size();
+    double value = 0;
+    bool plain = false;
     if (!piece.empty() && (isDigit(first[0]) || (piece.size() > 1 && first[0] == '-' && isDigit(first[1])))) {
-        double value = 0;
         auto [end, error] = std::from_chars(first, last, value);
-        if (error == std::errc() && end == last) return static_cast<float>(value);
+        plain = error == std::errc() && end == last;
     }
-    return static_cast<float>(parseDecimalPrefix(piece));
+    const float single = static_cast<float>(plain ? value : parseDecimalPrefix(piece));
+    if (std::isfinite(single)) return single;
+    ++tooLarge;
+    return 0.0f;
 }
 
 // Position of the first c in text, or its size.
@@ -243,7 +251,7 @@ void loadMaterialLibrary(int m, const std::string& path) {
 
     TextReader reader(path);
     if (!reader.isOpen()) {
-        reportProblem(path, "material library missing or unreadable; the model has no materials");
+        reportProblem(path, "material library " + reader.problem() + "; the model has no materials");
         return;
     }
     // Values before the first "newmtl" go into this record, which that
@@ -252,6 +260,8 @@ void loadMaterialLibrary(int m, const std::string& path) {
     Material* current = &preamble;
     bool stopped = false;
     Pieces p;
+    const int modelsTooLarge = tooLarge;  // the library is read in the middle of its model
+    tooLarge = 0;
     while (!reader.atEnd()) {
         std::string_view item = reader.readText();
         std::string_view key = firstPiece(item);
@@ -282,6 +292,8 @@ void loadMaterialLibrary(int m, const std::string& path) {
             loadMaterialTexture(textureDirectory + std::string(p[1]), current->texture);
         }
     }
+    if (tooLarge > 0) reportProblem(path, std::to_string(tooLarge) + " numbers too large for a single read as 0");
+    tooLarge = modelsTooLarge;
 }
 
 int loadModel(const std::string& path) {
@@ -299,7 +311,7 @@ int loadModel(const std::string& path) {
     {
         ItemScanner scan(path);
         if (!scan.isOpen()) {
-            reportProblem(path, "model missing or unreadable; loaded as an empty model");
+            reportProblem(path, "model " + scan.problem() + "; loaded as an empty model");
             return m;
         }
         std::string_view item;
@@ -338,6 +350,7 @@ int loadModel(const std::string& path) {
         reportProblem(path, "model vanished between the two passes; loaded without faces");
         return m;
     }
+    tooLarge = 0;
     std::string_view item;
     while (scan.next(item)) {
         PieceWalker walk(item);
@@ -382,5 +395,6 @@ int loadModel(const std::string& path) {
             loadMaterialLibrary(m, s.directory + std::string(s.line[1]));
         }
     }
+    if (tooLarge > 0) reportProblem(path, std::to_string(tooLarge) + " numbers too large for a single read as 0");
     return m;
 }

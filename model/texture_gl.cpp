@@ -30,7 +30,9 @@ DecodedImage decode(const std::string& path, int bytesPerPixel) {
     DecodedImage image;
     if (platformDecodeImage(toFsPath(path), bytesPerPixel, image) && image.width > 0 && image.height > 0)
         return image;
-    reportProblem(path, "image missing or unreadable; a grey check is shown instead");
+    const std::string problem = gameFileProblem(path);
+    reportProblem(path, "image " + (problem.empty() ? std::string("cannot be decoded") : problem) +
+                            "; a grey check is shown instead");
     return placeholder(bytesPerPixel);
 }
 

@@ -226,6 +226,8 @@ void placeScenery(const std::vector<double>& raceDistance, double lap) {
         object.x = static_cast<float>(x);
         object.z = static_cast<float>(z);
         object.yaw = static_cast<float>(std::atan2(fz, fx) * 180 / kPi);
+        // atan2 of a -0 gives -0, which the file would show as "-0".
+        if (object.yaw == 0.0f) object.yaw = 0.0f;
         object.scale = static_cast<float>(item.scale);
         object.model = sceneryModel(kBuildings[item.building]);
         object.list = 0;

@@ -1,4 +1,5 @@
 // The track file: one item per line, CR LF, every table in a fixed order.
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -68,10 +69,13 @@ public:
         out = reader_.readInt();
         return true;
     }
+    // A number too large for a single would put an infinity into the track.
     bool single(float& out) {
         if (endNow()) return false;
         out = reader_.readSingle();
-        return true;
+        if (std::isfinite(out)) return true;
+        infinite_ = true;
+        return false;
     }
     bool vec(Vec3f& out) { return single(out.x) && single(out.y) && single(out.z); }
     // A name line keeps what comes before its first NUL.
@@ -84,14 +88,17 @@ public:
     }
     std::string where() const { return describe(item_, a_, b_); }
     bool ended() const { return ended_; }
+    bool infinite() const { return infinite_; }
 
 private:
+    // A file cut short is short even when blank lines follow its last item.
     bool endNow() {
-        ended_ = reader_.atEnd();
+        ended_ = reader_.noItemsLeft();
         return ended_;
     }
     TextReader& reader_;
     bool ended_ = false;
+    bool infinite_ = false;
     Item item_ = Item::SegmentCount;
     int a_ = 0, b_ = 0;
 };
@@ -229,7 +236,8 @@ void appendVec(std::string& out, const Vec3f& v) {
 bool loadTrack() {
     TextReader reader(kTrackFilePath);
     if (!reader.isOpen()) {
-        reportProblem(kTrackFilePath, "cannot be opened; there is no track to race on");
+        reportProblem(kTrackFilePath, (reader.problem() == "not a regular file" ? "is not a regular file" : "cannot be opened") +
+                                           std::string("; there is no track to race on"));
         return false;
     }
     static std::unique_ptr<PendingTrack> pending;  // kept between loads: no 50 KB churn per race entry
@@ -238,6 +246,7 @@ bool loadTrack() {
     ItemSource in(reader);
     if (!readAll(in, t)) {
         if (in.ended()) reportProblem(kTrackFilePath, "ends early, at " + in.where());
+        if (in.infinite()) reportProblem(kTrackFilePath, "has a number too large for a single in " + in.where());
         return false;
     }
 

@@ -36,9 +36,41 @@ GLint getInt(GLenum name) {
     return v[0];
 }
 
+// Every state the set-up fixes is first moved away from both GL's default
+// and the wanted value, so each check shows that our code set it.
+void disturbFixedState() {
+    glShadeModel(GL_FLAT);
+    glClearColor(1, 1, 1, 0);
+    glDisable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDisable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_BACK, GL_SPECULAR);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
+    glHint(GL_LINE_SMOOTH_HINT, GL_FASTEST);
+    const GLfloat zero[4] = {0, 0, 0, 0};
+    for (GLenum p : {GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR, GL_POSITION}) glLightfv(GL_LIGHT0, p, zero);
+    glDisable(GL_LIGHT0);
+    glDisable(GL_LIGHTING);
+    glCullFace(GL_FRONT);
+    glDisable(GL_CULL_FACE);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glDisable(GL_BLEND);
+    glDisable(GL_RESCALE_NORMAL);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    if (configVars.option[1] != 0) glDisable(GL_LINE_SMOOTH);
+    else glEnable(GL_LINE_SMOOTH);
+    glMatrixMode(GL_PROJECTION);
+    glTranslatef(1, 2, 3);
+    glMatrixMode(GL_MODELVIEW);
+    glTranslatef(1, 2, 3);
+    glMatrixMode(GL_TEXTURE);
+}
+
 TEST_F(WindowTest, FixedStateAfterVideoSetUp) {
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::printf("GL_RENDERER: %s\n", renderer ? renderer : "?");
+    disturbFixedState();
+    setUpView();
 
     EXPECT_EQ(getInt(GL_SHADE_MODEL), GL_SMOOTH);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
@@ -63,18 +95,25 @@ TEST_F(WindowTest, FixedStateAfterVideoSetUp) {
     GLint polygonMode[2];
     glGetIntegerv(GL_POLYGON_MODE, polygonMode);
     EXPECT_EQ(polygonMode[0], GL_FILL);
+    EXPECT_EQ(polygonMode[1], GL_LINE) << "only the front is set";
+    glPolygonMode(GL_BACK, GL_FILL);
     // Multisample level 0 asks for no multisample buffers (GL_MULTISAMPLE itself starts enabled in GL).
     int buffers = -1;
     SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers);
     EXPECT_EQ(buffers, 0);
     EXPECT_EQ(glIsEnabled(GL_LINE_SMOOTH), configVars.option[1] != 0);
-    EXPECT_FALSE(glIsEnabled(GL_FOG));
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
     GLfloat clear[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
     EXPECT_EQ(clear[0] + clear[1] + clear[2], 0.0f);
     EXPECT_EQ(clear[3], 1.0f);
     EXPECT_EQ(getInt(GL_MATRIX_MODE), GL_MODELVIEW);
+    GLdouble modelview[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(modelview[i], i % 5 == 0 ? 1.0 : 0.0) << i;
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], displayState.width);
+    EXPECT_EQ(viewport[3], displayState.height);
 }
 
 TEST_F(WindowTest, PerspectiveAndBaseMatricesReadBack) {

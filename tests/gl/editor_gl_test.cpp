@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "app/input.h"
 #include "editor/editor.h"
@@ -185,18 +186,39 @@ TEST_F(EditorGl, SavesTheEditorPictures) {
         for (int x = 200; x < wire.width - 200; x += 2) lit += wire.brightness(x, y) > 60;
     EXPECT_GT(lit, 200);
 
+    // Pixels that differ between two pictures.
+    auto differing = [](const Frame& a, const Frame& b) {
+        int n = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) n += std::abs(a.brightness(x, y) - b.brightness(x, y)) > 30;
+        return n;
+    };
+
     // Segment Style mode: the five segments around the selection, solid, with their node squares.
     editorState.editMode = 1;
     editorState.selectedPoint = 4;
     trackInfo.editorOffset = {-0.62f, 0.68f, 2.0f};
     for (int i = 0; i < 3; ++i) renderEditorFrame();
     glFinish();
-    saveFrame(readFrame(), "editor_segment_style");
+    const Frame style = readFrame();
+    saveFrame(style, "editor_segment_style");
     trackInfo.editorOffset = {};
+    // Close up, the solid road covers much of the picture, which no longer
+    // looks like the far view of lines.
+    int road = 0;
+    for (int y = 0; y < style.height; y += 4)
+        for (int x = 0; x < style.width; x += 4) road += style.brightness(x, y) > 60;
+    EXPECT_GT(road, (style.width / 4) * (style.height / 4) / 10);
+    EXPECT_GT(differing(style, wire), style.width * style.height / 10);
 
     editorState.editMode = 3;
     editorState.displayMode = 1;
     editorState.selectedPoint = 8;
+    trackInfo.editorPitch = 25;
+    for (int i = 0; i < 3; ++i) renderEditorFrame();
+    glFinish();
+    const Frame bare = readFrame();
+
     TrackSegment& seg = trackSegments[8];
     SegmentObject o;
     o.x = seg.position.x * 0.7f;
@@ -206,14 +228,20 @@ TEST_F(EditorGl, SavesTheEditorPictures) {
     o.list = editorState.buildings[1].list;
     seg.objects.push_back(o);
     seg.objectCount = 1;
+    for (int i = 0; i < 3; ++i) renderEditorFrame();
+    glFinish();
+    const Frame building = readFrame();
+    EXPECT_GT(differing(building, bare), 100) << "the building shows";
+
     editorState.menuOpen = 1;
     editorState.menuType = 4;
     editorState.menuX = 300;
     editorState.menuY = 80;
-    trackInfo.editorPitch = 25;
     for (int i = 0; i < 3; ++i) renderEditorFrame();
     glFinish();
-    saveFrame(readFrame(), "editor_solid_objects");
+    const Frame menu = readFrame();
+    saveFrame(menu, "editor_solid_objects");
+    EXPECT_GT(differing(menu, building), 1000) << "the drop-down menu shows";
 }
 
 }  // namespace

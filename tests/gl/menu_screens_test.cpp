@@ -5,9 +5,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "app/frameclock.h"
 #include "app/platform.h"
@@ -228,21 +225,12 @@ TEST_F(MenuScreens, RunMenuEndsOnTheLastStatisticsEntry) {
     debugTweak[0] = 3.0f;
     debugTweak[6] = 0.0f;
     frameClock.timeFactor = 1.0;  // a fresh clock would draw the one frame without motion
-    // SDL refreshes its key array from X on focus changes, so keep the keys pressed.
-    Uint8* keys = SDL_GetKeyState(nullptr);
-    std::atomic<bool> holding{true};
-    std::thread hold([&] {
-        while (holding) {
-            keys[SDLK_UP] = 1;
-            keys[SDLK_RETURN] = 1;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    });
+    // Held through the platform, so every frame of the loop reads them.
+    platformHoldKey(SDLK_UP, true);
+    platformHoldKey(SDLK_RETURN, true);
     runMenu(kMenuStats);
-    holding = false;
-    hold.join();
-    keys[SDLK_UP] = 0;
-    keys[SDLK_RETURN] = 0;
+    platformHoldKey(SDLK_UP, false);
+    platformHoldKey(SDLK_RETURN, false);
 
     EXPECT_EQ(mainMenu.menuState, kMenuStats);
     EXPECT_EQ(mainMenu.selection, 4);

@@ -10,7 +10,6 @@
 
 #include "app/config.h"
 #include "app/display.h"
-#include "app/numfmt.h"
 #include "app/random.h"
 #include "tests/gl/race_scene.h"
 #include "race/effects.h"
@@ -201,13 +200,6 @@ TEST_F(EffectsTest, DomeSeenFromAboveFollowsTheColourRule) {
     setViewportMode(1);
 }
 
-int expectedSpriteCount(uint32_t seed, double power) {
-    seedRandom(seed);
-    const double q = randomUnit();
-    const double w = (40 * q + 80) * power * (-10) / 100;
-    return roundEven(-4 * w);
-}
-
 void drawFlames() { drawEngineFlames(); }
 
 struct FlameCount {
@@ -233,35 +225,42 @@ FlameCount countFlames() {
 }
 
 TEST_F(EffectsTest, FlameSpritesFollowTheDrawnCountAndPower) {
-    const uint32_t seed = 77;
-    for (double power : {1.0, 0.5, 0.01, 0.0}) {
-        shipState.enginePower = static_cast<float>(power);
-        const int n = expectedSpriteCount(seed, power);
+    // Seed 5489 is mt19937's standard default; its first draw is 3499211612,
+    // so q = 3499211612 / 2^32 = 0.8147237 (the flames' first draw).
+    const uint32_t seed = 5489;
+    seedRandom(seed);
+    ASSERT_EQ(randomUnit(), 3499211612.0 / 4294967296.0);
+    // n = -4w with w = (40q + 80) * power * -10 / 100, that is (16q + 32) * power:
+    //   power 1    -> 45.036 -> 45
+    //   power 0.5  -> 22.518 -> 23
+    //   power 0.02 ->  0.901 ->  1
+    //   power 0.01 ->  0.450 ->  0, no sprite
+    // Sprites: 2 colour layers x 2 engines x (n + 1), none when n is 0.
+    // Blades: 2 engines x 2 layers x 3 blades x 5 quads = 60. Mesa hands every
+    // quad back as two triangles.
+    const struct {
+        float power;
+        int n, polygons;
+    } cases[] = {
+        {1.0f, 45, 2 * (4 * 46 + 60)},
+        {0.5f, 23, 2 * (4 * 24 + 60)},
+        {0.02f, 1, 2 * (4 * 2 + 60)},
+        {0.01f, 0, 2 * 60},
+        {0.0f, 0, 2 * 60},
+    };
+    for (const auto& c : cases) {
+        shipState.enginePower = c.power;
         seedRandom(seed);
-        const FlameCount c = countFlames();
-        // Sprites: 2 colour layers x 2 engines x (n + 1), none when n is 0.
-        // Blades: 2 engines x 2 layers x 3 blades x 5 quads. Mesa hands every
-        // quad back as two triangles.
-        const int sprites = n > 0 ? 4 * (n + 1) : 0;
-        EXPECT_EQ(c.polygons, 2 * (sprites + 60)) << "power " << power << " n " << n;
-        if (power == 0.0) {
-            EXPECT_EQ(n, 0);
-            EXPECT_EQ(c.withArea, 0) << "no sprite and zero-size blades at power 0";
+        const FlameCount f = countFlames();
+        EXPECT_EQ(f.polygons, c.polygons) << "power " << c.power << " n " << c.n;
+        if (c.power == 0.0f) {
+            EXPECT_EQ(f.withArea, 0) << "no sprite and zero-size blades at power 0";
         } else {
-            EXPECT_GT(c.withArea, 0);
+            EXPECT_GT(f.withArea, 0) << "the blades show at power " << c.power;
         }
         seedRandom(seed);
-        EXPECT_EQ(countFlames().polygons, c.polygons) << "the same seed draws the same flames";
+        EXPECT_EQ(countFlames().polygons, f.polygons) << "the same seed draws the same flames";
     }
-    // A small power: n = 0 but the blades still show.
-    shipState.enginePower = 0.01f;
-    EXPECT_EQ(expectedSpriteCount(seed, 0.01), 0);
-}
-
-TEST_F(EffectsTest, SpriteCountRoundsHalvesToEven) {
-    // n = 4 * (40q + 80) * power / 10; at q = 0 that is 32 * power.
-    EXPECT_EQ(roundEven(32 * 0.015625), 0);  // 0.5 goes to 0: no sprite
-    EXPECT_EQ(roundEven(32 * 0.046875), 2);  // 1.5 goes to 2
 }
 
 TEST_F(EffectsTest, FlamesRestoreEveryStateTheyTouch) {

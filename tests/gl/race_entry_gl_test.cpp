@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <thread>
 #include <string>
 
 #include "app/display.h"
+#include "app/platform.h"
 #include "programs/startup.h"
 #include "app/frameclock.h"
 #include "model/font.h"
@@ -32,20 +30,11 @@ TEST(RaceEntry, OneFrameWithTheGameDataSetsTheRaceState) {
     loadSharedAssets();  // what start-up prepares for the race
 
     // Escape held from the start: the first pass sets loopExit and still runs to its end.
-    // SDL refreshes its key array from X on focus changes, so keep the key pressed.
-    Uint8* keys = SDL_GetKeyState(nullptr);
-    std::atomic<bool> holding{true};
-    std::thread escape([&] {
-        while (holding) {
-            keys[SDLK_ESCAPE] = 1;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    });
+    // Held through the platform, so every frame of the loop reads it.
+    platformHoldKey(SDLK_ESCAPE, true);
     frameClock.keyGuardTick = 0;
     enterRace();
-    holding = false;
-    escape.join();
-    keys[SDLK_ESCAPE] = 0;
+    platformHoldKey(SDLK_ESCAPE, false);
     ASSERT_EQ(chdir(cwd), 0);
 
     EXPECT_EQ(shipState.raceAssetsLoaded, 1);

@@ -44,18 +44,6 @@ int sharpestBendNode() {
     return best;
 }
 
-TEST_F(RaceFrame, SavesTheMoments) {
-    setOptions(0, 1, 1, 1, 0);
-    saveFrame(renderFrame(), "race_start");
-    setOptions(0, 1, 1, 1, 1);
-    saveFrame(renderFrame(), "race_glow");
-    setOptions(1, 1, 1, 1, 0);
-    saveFrame(renderFrame(), "race_wireframe");
-    setOptions(0, 1, 1, 1, 1);
-    placeShipAt(sharpestBendNode(), 1.0f, 0.9f);
-    saveFrame(renderFrame(), "race_corner");
-}
-
 // The lap clocks of the HUD run with real time; comparisons between two
 // frames leave their corner out.
 bool inLapClocks(int x, int y) { return x >= 590 && y >= 240 && y <= 330; }
@@ -69,6 +57,47 @@ int countDifferent(const Frame& a, const Frame& b) {
             n += p[0] != q[0] || p[1] != q[1] || p[2] != q[2];
         }
     return n;
+}
+
+long brightnessSum(const Frame& f) {
+    long sum = 0;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+            if (inLapClocks(x, y)) continue;
+            const unsigned char* p = f.at(x, y);
+            sum += p[0] + p[1] + p[2];
+        }
+    return sum;
+}
+
+// Saves four moments of the race for a look, and checks what each one adds.
+TEST_F(RaceFrame, SavesTheMoments) {
+    setOptions(0, 1, 1, 1, 0);
+    const Frame start = renderFrame();
+    saveFrame(start, "race_start");
+    // Most of the letterbox is scene: dome, road, scenery.
+    int lit = 0;
+    for (int y = 60; y < 540; y += 4)
+        for (int x = 0; x < 800; x += 4) lit += start.brightness(x, y) > 10;
+    EXPECT_GT(lit, 120 * 200 * 3 / 4);
+
+    setOptions(0, 1, 1, 1, 1);
+    const Frame glow = renderFrame();
+    saveFrame(glow, "race_glow");
+    // The glow is added light: brighter overall, and only where it falls.
+    EXPECT_GT(brightnessSum(glow), brightnessSum(start));
+    EXPECT_GT(countDifferent(glow, start), 1000);
+
+    setOptions(1, 1, 1, 1, 0);
+    const Frame wire = renderFrame();
+    saveFrame(wire, "race_wireframe");
+    EXPECT_GT(countDifferent(wire, start), 1000) << "the wireframe overlay shows";
+
+    setOptions(0, 1, 1, 1, 1);
+    placeShipAt(sharpestBendNode(), 1.0f, 0.9f);
+    const Frame corner = renderFrame();
+    saveFrame(corner, "race_corner");
+    EXPECT_GT(countDifferent(corner, glow), 800 * 500 / 4) << "another place on the track looks different";
 }
 
 TEST_F(RaceFrame, LetterboxBarsStayBlackWithEveryPass) {

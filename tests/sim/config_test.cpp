@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "app/config.h"
@@ -58,6 +59,21 @@ TEST_F(ConfigTest, QuirkyItems) {
     EXPECT_EQ(configVars.controlMode, 44);  // 300 & 0xFF
     EXPECT_EQ(configVars.axisNegativeFull[0], 0.0f);
     EXPECT_EQ(configVars.option[23], 0);
+}
+
+TEST_F(ConfigTest, ExactLengthItemsDoNotShiftTheRest) {
+    // Eleven characters then a comma is one item, not two.
+    readFrom("00000001024,768,16");
+    EXPECT_EQ(configVars.screenWidth, 1024);
+    EXPECT_EQ(configVars.screenHeight, 768);
+    EXPECT_EQ(configVars.colourDepth, 16);
+}
+
+TEST_F(ConfigTest, ShortJoystickFileSaysItsCalibrationIsMissing) {
+    readFrom("800\n600\n32\n0\n1\n");
+    EXPECT_EQ(configVars.controlMode, 1);
+    EXPECT_EQ(fakeReportText(), "configVars.dat: 12 joystick calibration items are 0, below 0.02 or not numbers;"
+                                " those axis halves give no control\n");
 }
 
 TEST_F(ConfigTest, MissingFileGivesDefaultsAndOneLine) {
@@ -167,6 +183,40 @@ TEST_F(ControlAxisTest, JoystickButtonsAndAxisHalves) {
     EXPECT_EQ(controlAxis(3), 1.0f);
     configVars.axisPositiveFull[0] = -1.0f;  // a reversed calibration goes negative, unclamped
     EXPECT_EQ(controlAxis(3), -1.0f);
+}
+
+TEST_F(ControlAxisTest, UnusableCalibrationsLeaveTheirHalfAtZero) {
+    // A short config file reads every missing calibration as 0; dividing by it
+    // once gave -inf, which reached the physics.
+    configVars.controlMode = 1;
+    configVars.joystickFound = 0;
+    configVars.joystickNumber = 0;
+    JoystickReading r;
+    r.axes[0] = -0.5f;
+    r.axes[1] = 0.5f;
+    fakeSetJoystick(0, true, r);
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    const struct {
+        float negativeX, positiveY, expectedX, expectedY;
+    } cases[] = {
+        {0.0f, 0.0f, 0.0f, 0.0f},
+        {-0.0f, -0.0f, 0.0f, 0.0f},
+        {nan, nan, 0.0f, 0.0f},
+        {-inf, inf, 0.0f, 0.0f},
+        {1e-30f, -1e-30f, 0.0f, 0.0f},          // inside the dead zone: not a deflection
+        {-0.02f, 0.02f, 1.0f, 1.0f},            // the smallest usable, clamped above
+        {0.03125f, -0.03125f, -16.0f, -16.0f},  // wrong sign, still unclamped below
+        {-1.0f, 1.0f, 0.5f, 0.5f},
+    };
+    for (const auto& c : cases) {
+        configVars.axisNegativeFull[0] = c.negativeX;
+        configVars.axisPositiveFull[1] = c.positiveY;
+        configVars.binding[0] = 17;  // X negative half
+        configVars.binding[1] = 20;  // Y positive half
+        EXPECT_EQ(controlAxis(0), c.expectedX) << c.negativeX;
+        EXPECT_EQ(controlAxis(1), c.expectedY) << c.positiveY;
+    }
 }
 
 TEST_F(ControlAxisTest, JoystickSilentWhenNoneAnsweredOrReadFails) {

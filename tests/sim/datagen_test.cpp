@@ -322,4 +322,18 @@ TEST_F(GeneratedData, DefaultTrackIsRaceable) {
     EXPECT_GT(objects, 8);
 }
 
+TEST_F(GeneratedData, TrackFileWritesNoNegativeZero) {
+    // A yaw of -0 was once written as "-0"; a true negative keeps its minus.
+    const std::string text = readBytes(fs::path(dirs_[0]) / "data" / "tracks" / "0.trk");
+    ASSERT_FALSE(text.empty());
+    int negatives = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        EXPECT_NE(line, "-0");
+        negatives += !line.empty() && line[0] == '-';
+    }
+    EXPECT_GT(negatives, 100);
+}
+
 }  // namespace

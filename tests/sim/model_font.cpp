@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <vector>
 
@@ -19,7 +20,9 @@ TEST(BlockFontFile, RowsLightTheirOnes) {
                       "\n\n");
     fakeReportText().clear();
     loadBlockFont();
-    ASSERT_EQ(blockFont.glyphs.size(), 2u);
+    // The trailing blank lines are one more, empty, item: a third glyph, all dark.
+    ASSERT_EQ(blockFont.glyphs.size(), 3u);
+    for (uint8_t cell : blockFont.glyphs[2]) EXPECT_EQ(cell, 0);
     EXPECT_TRUE(lit(0, 0, 0));
     EXPECT_FALSE(lit(0, 1, 0));
     EXPECT_TRUE(lit(0, 4, 0));
@@ -42,6 +45,27 @@ TEST(BlockFontFile, MissingFileGivesOneLineAndNoGlyphs) {
     loadBlockFont();
     EXPECT_TRUE(blockFont.glyphs.empty());
     EXPECT_EQ(fakeReportText(), "data\\5x5.fnt: block font missing or unreadable; its text is left blank\n");
+}
+
+TEST(BlockFontFile, AnEmptyFileGivesNoGlyphs) {
+    ScratchDir dir;
+    mkdir("data", 0755);
+    ScratchDir::write("data/5x5.fnt", "");
+    blockFont.glyphs.assign(3, {});
+    fakeReportText().clear();
+    loadBlockFont();
+    EXPECT_TRUE(blockFont.glyphs.empty());
+    EXPECT_EQ(fakeReportText(), "");
+}
+
+TEST(BlockFontFile, AnEndlessFileIsNotRead) {
+    ScratchDir dir;
+    mkdir("data", 0755);
+    ASSERT_EQ(mkfifo("data/5x5.fnt", 0644), 0);
+    fakeReportText().clear();
+    loadBlockFont();
+    EXPECT_TRUE(blockFont.glyphs.empty());
+    EXPECT_EQ(fakeReportText(), "data\\5x5.fnt: block font not a regular file; its text is left blank\n");
 }
 
 TEST(BlockFontFile, GlyphIndexTable) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -202,6 +203,51 @@ TEST_F(ModelLoader, MissingFilesGiveOneLineAndAnEmptyModel) {
     EXPECT_EQ(n.materialCount, 0);
     EXPECT_EQ(n.vertexCount, 1);
     EXPECT_EQ(fakeReportText(), "gone.mtl: material library missing or unreadable; the model has no materials\n");
+}
+
+TEST_F(ModelLoader, EmptyFilesGiveAnEmptyModelWithoutALine) {
+    ScratchDir::write("empty.mtl", "");
+    const Model& m = load("");
+    EXPECT_EQ(m.vertexCount, 0);
+    EXPECT_EQ(m.objectCount, 0);
+    const Model& n = load("mtllib empty.mtl\no a\nv 1 2 3\nf 1 1 1\n", "other.obj");
+    EXPECT_EQ(n.materialCount, 0);
+    ASSERT_EQ(n.objectCount, 1);
+    EXPECT_EQ(n.objects[0].faces.size(), 1u);
+    EXPECT_EQ(fakeReportText(), "");
+}
+
+TEST_F(ModelLoader, NumbersTooLargeForASingleReadAsZero) {
+    ScratchDir::write("big.mtl", "newmtl a\nKd 1e999 0.5 1\n");
+    const Model& m = load("mtllib big.mtl\nv 1e999 -1e40 3\nvn 0 0 4e38\nv 1 2 3.4e38\n");
+    ASSERT_EQ(m.vertexCount, 2);
+    EXPECT_EQ(m.vertices[0].x, 0.0f);
+    EXPECT_EQ(m.vertices[0].y, 3.0f);
+    EXPECT_EQ(m.vertices[0].z, 0.0f);
+    EXPECT_EQ(m.normals[0].y, 0.0f);
+    EXPECT_EQ(m.vertices[1].y, 3.4e38f);  // the largest single still reads
+    EXPECT_EQ(m.materials[0].diffuse[0], 0.0f);
+    EXPECT_EQ(m.materials[0].diffuse[1], 0.5f);
+    EXPECT_EQ(fakeReportText(), "big.mtl: 1 numbers too large for a single read as 0\n"
+                                "model.obj: 3 numbers too large for a single read as 0\n");
+}
+
+TEST_F(ModelLoader, EndlessFilesAreNotReadAndGiveEmptyModels) {
+    // A device or a FIFO never ends: only regular files are read.
+    ASSERT_EQ(mkfifo("pipe.mtl", 0644), 0);
+    ASSERT_EQ(mkfifo("pipe.obj", 0644), 0);
+    for (const char* path : {"\\dev\\zero", "pipe.obj", "."}) {
+        fakeReportText().clear();
+        const Model& m = modelTable.models[static_cast<size_t>(loadModel(path))];
+        EXPECT_EQ(m.vertexCount, 0) << path;
+        EXPECT_EQ(m.objectCount, 0) << path;
+        EXPECT_EQ(fakeReportText(), std::string(path) + ": model not a regular file; loaded as an empty model\n");
+    }
+    fakeReportText().clear();
+    const Model& n = load("mtllib pipe.mtl\nv 1 2 3\n");
+    EXPECT_EQ(n.materialCount, 0);
+    EXPECT_EQ(n.vertexCount, 1);
+    EXPECT_EQ(fakeReportText(), "pipe.mtl: material library not a regular file; the model has no materials\n");
 }
 
 TEST_F(ModelLoader, OverlongLinesAreReadInPiecesAndBothPassesAgree) {

@@ -172,19 +172,26 @@ TEST_F(TrackCollision, FitBendsUsedVerticesIntoTheScratchMesh) {
 }
 
 TEST_F(TrackCollision, LaterNodeWinsAndMissesKeepTheirHeight) {
+    // From node 200 the steps of nodes 198 to 202 are tested. Every probe
+    // starts with a height no face here gives, so a hit always shows.
+    probeCount = 7;
     aimProbe(0, 2.005f, 0.0f, 0.015f, -0.01f);   // over node 200: floor 0 and node 201's raised floor 0.01
-    aimProbe(1, 1.505f, 0.0f, 0.015f, -0.01f);   // over node 150, not tested from 200
-    aimProbe(2, 2.035f, 0.0f, 0.015f, -0.01f);   // over node 203: plain floor only
+    aimProbe(1, 2.035f, 0.0f, 0.015f, -0.01f);   // over node 203, just past the window
+    aimProbe(2, 2.025f, 0.0f, 0.015f, -0.01f);   // over node 202, the window's last step: plain floor
     aimProbe(3, 2.005f, 0.5f, 0.015f, -0.01f);   // off the side of the track
     aimProbe(4, 2.015f, 0.0f, 0.015f, -0.01f);   // under no wall: nothing pushes
-    hoverProbes[1].hitHeight = 0.7f;
-    hoverProbes[3].hitHeight = 0.3f;
+    aimProbe(5, 1.975f, 0.0f, 0.015f, -0.01f);   // over node 197, just before the window
+    aimProbe(6, 1.985f, 0.0f, 0.015f, -0.01f);   // over node 198, the window's first step
+    const float before[7] = {0.7f, 0.7f, 0.4f, 0.3f, 0.2f, 0.6f, 0.6f};
+    for (int p = 0; p < 7; ++p) hoverProbes[p].hitHeight = before[p];
     collideWithTrack(200);
     EXPECT_NEAR(hoverProbes[0].hitHeight, 0.01, 1e-6);
     EXPECT_EQ(hoverProbes[1].hitHeight, 0.7f);
-    EXPECT_EQ(hoverProbes[2].hitHeight, 0.0f);  // a hit at 0 cannot be told from none
+    EXPECT_EQ(hoverProbes[2].hitHeight, 0.0f);
     EXPECT_EQ(hoverProbes[3].hitHeight, 0.3f);
     EXPECT_NEAR(hoverProbes[4].hitHeight, 0.01, 1e-6);
+    EXPECT_EQ(hoverProbes[5].hitHeight, 0.6f);
+    EXPECT_EQ(hoverProbes[6].hitHeight, 0.0f);
     EXPECT_EQ(shipState.position.y, 0.0f);
 }
 

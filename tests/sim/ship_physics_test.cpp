@@ -10,6 +10,7 @@
 #include "race/lap.h"
 #include "ship/ship.h"
 #include "track/track.h"
+#include "tests/sim/scratch_dir.h"
 
 namespace {
 
@@ -193,6 +194,31 @@ TEST_F(ShipPhysics, CameraFollowHoverHeightViewOffsetsAndConsoleRow) {
     EXPECT_EQ(s.position.y, 0.5f);  // height is the hover step's business
     // Row 4 is control axis 4, row 5 the chained node count.
     EXPECT_EQ(fakeConsoleText(), " 1\n 0\n");
+}
+
+TEST_F(ShipPhysics, JoystickWithoutCalibrationKeepsTheShipFinite) {
+    // Empty calibration items read 0; every axis half is bound and pushed fully.
+    ScratchDir dir;
+    ScratchDir::write("configVars.dat", "800,600,32,0,1,,,,,,,,,,,,,0,17,18,17,18,19,19,20,0,0,0\n");
+    JoystickReading r;
+    r.axes[0] = -1.0f;
+    r.axes[1] = 1.0f;
+    fakeSetJoystick(0, true, r);
+    readConfig();
+    ASSERT_EQ(configVars.controlMode, 1);
+    ASSERT_EQ(configVars.joystickFound, 0);
+    for (int frame = 0; frame < 200; ++frame) {
+        r.axes[0] = frame % 2 ? -1.0f : 0.5f;
+        r.axes[1] = frame % 3 ? 1.0f : -0.5f;
+        fakeSetJoystick(0, true, r);
+        shipPhysicsStep();
+        const ShipState& s = shipState;
+        const float values[] = {s.position.x, s.position.y, s.position.z, s.velocity.x, s.velocity.y, s.velocity.z,
+                                s.pitch, s.heading, s.roll, s.thrust1, s.thrust2, s.brake, s.steerLeft,
+                                s.steerRight, s.speed, s.enginePower, s.thrustFraction};
+        for (float v : values) ASSERT_TRUE(std::isfinite(v)) << "frame " << frame;
+    }
+    EXPECT_EQ(shipState.thrust1, 0.0f) << "no control came through";
 }
 
 }  // namespace

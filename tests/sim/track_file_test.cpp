@@ -1,4 +1,12 @@
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cmath>
 #include <fstream>
@@ -254,6 +262,12 @@ TEST_F(TrackFileTest, ShortFileNamesWhereItEndedAndChangesNothing) {
         EXPECT_FALSE(loadTrack());
         EXPECT_EQ(fakeReportText(), std::string("data\\tracks\\0.trk: ends early, at ") + c.where + "\n");
         EXPECT_EQ(trackFileText(), before);
+        // Blank lines after the cut are no items: the same place is named.
+        fakeReportText().clear();
+        ScratchDir::write("data/tracks/0.trk", joinLines(lines, c.keep) + "\r\n\r\n  \r\n");
+        EXPECT_FALSE(loadTrack());
+        EXPECT_EQ(fakeReportText(), std::string("data\\tracks\\0.trk: ends early, at ") + c.where + "\n");
+        EXPECT_EQ(trackFileText(), before);
     }
     // The last line without its line end still counts.
     std::string whole = joinLines(lines, lines.size());
@@ -293,6 +307,43 @@ TEST_F(TrackFileTest, CountsAndStartNodeOutsideTheTablesAreRefused) {
     }
 }
 
+TEST_F(TrackFileTest, NumbersTooLargeForASingleAreRefused) {
+    // Read as they are, they would be infinities in the nodes and the ship.
+    makeTrack();
+    const std::vector<std::string> lines = linesOf(trackFileText());
+    const size_t firstNode = 3 + 32 * 4 + 5 * 3;
+    struct Case {
+        size_t line;
+        const char* value;
+        const char* where;
+    } cases[] = {
+        {3, " 1e999", "the control point of segment 0"},
+        {firstNode + 14 * 5 + 1, "-1e39", "the position of node 5"},
+        {firstNode + 14 * 9 + 12, " 4e38", "the bank of node 9"},
+        {lines.size() - 1, " 1e40", "the editor yaw"},
+    };
+    initTrackTables(countingListName);
+    resetTrack();
+    const std::string before = trackFileText();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        std::vector<std::string> changed = lines;
+        changed[c.line] = c.value;
+        fakeReportText().clear();
+        ScratchDir::write("data/tracks/0.trk", joinLines(changed, changed.size()));
+        EXPECT_FALSE(loadTrack());
+        EXPECT_EQ(fakeReportText(),
+                  std::string("data\\tracks\\0.trk: has a number too large for a single in ") + c.where + "\n");
+        EXPECT_EQ(trackFileText(), before);
+    }
+    // The largest single still reads.
+    std::vector<std::string> changed = lines;
+    changed[3] = " 3.4e38";
+    ScratchDir::write("data/tracks/0.trk", joinLines(changed, changed.size()));
+    EXPECT_TRUE(loadTrack());
+    EXPECT_FLOAT_EQ(trackSegments[0].position.x, 3.4e38f);
+}
+
 TEST_F(TrackFileTest, ItemsMaySharePlainLines) {
     // The reader takes commas and blanks between numbers, as every text file of the game.
     makeTrack();
@@ -305,6 +356,85 @@ TEST_F(TrackFileTest, ItemsMaySharePlainLines) {
     initTrackTables(countingListName);
     ASSERT_TRUE(loadTrack());
     expectClose(trackSegments[0].position, want);
+}
+
+TEST_F(TrackFileTest, EndlessFilesAreNotReadAsTrackOrScenery) {
+    // A FIFO nobody writes to and a device that never ends would hang the reader.
+    ASSERT_EQ(mkfifo("data/tracks/0.trk", 0644), 0);
+    EXPECT_FALSE(loadTrack());
+    EXPECT_EQ(fakeReportText(), "data\\tracks\\0.trk: is not a regular file; there is no track to race on\n");
+    ASSERT_EQ(unlink("data/tracks/0.trk"), 0);
+
+    // Scenery named "\dev\zero" and a FIFO load as empty models, with one line each.
+    makeTrack();
+    ASSERT_EQ(mkfifo("data/props/pipe.obj", 0644), 0);
+    std::vector<std::string> lines = linesOf(trackFileText());
+    const size_t firstName = 3 + 3 * 4 + 3 + 1 + 4;  // model name of object 0 of segment 3
+    lines[firstName] = "\\dev\\zero";
+    lines[firstName + 5] = "data\\props\\pipe.obj";
+    ScratchDir::write("data/tracks/0.trk", joinLines(lines, lines.size()));
+    freeAllModels();
+    fakeReportText().clear();
+    ASSERT_TRUE(loadTrack());
+    EXPECT_EQ(fakeReportText(),
+              "\\dev\\zero: model not a regular file; loaded as an empty model\n"
+              "data\\props\\pipe.obj: model not a regular file; loaded as an empty model\n");
+    for (int o = 0; o < 2; ++o) {
+        const Model& m = modelTable.models[static_cast<size_t>(trackSegments[3].objects[static_cast<size_t>(o)].model)];
+        EXPECT_EQ(m.vertexCount, 0);
+        EXPECT_EQ(m.objectCount, 0);
+    }
+}
+
+// Runs body in a child process and returns its exit status: limits and
+// dropped rights stay there.
+int inChild(int (*body)()) {
+    const pid_t child = fork();
+    if (child == 0) _exit(body());
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// Root writes anywhere; without CAP_DAC_OVERRIDE the folder's own bits hold.
+bool dropOverride() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    data[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+TEST_F(TrackFileTest, SaveIntoAReadOnlyFolderOrOntoAFullDiskKeepsTheOldFile) {
+    makeTrack();
+    ASSERT_TRUE(saveTrack());
+    const std::string old = readFile("data/tracks/0.trk");
+    trackInfo.startNode = 9;  // what a failed save must not leave behind
+
+    // A read-only folder, enforced by the kernel even for root.
+    ASSERT_EQ(chmod("data/tracks", 0555), 0);
+    const int readOnly = inChild([] {
+        if (!dropOverride()) return 2;
+        fakeReportText().clear();
+        if (saveTrack()) return 3;
+        return fakeReportText() == "data\\tracks\\0.trk: could not be written; the previous file is kept\n" ? 0 : 4;
+    });
+    ASSERT_EQ(chmod("data/tracks", 0755), 0);
+    EXPECT_EQ(readOnly, 0);
+    EXPECT_EQ(readFile("data/tracks/0.trk"), old);
+
+    // A full disk: the file-size limit fails the write part-way, as ENOSPC would.
+    const int full = inChild([] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+        fakeReportText().clear();
+        if (saveTrack()) return 3;
+        return fakeReportText() == "data\\tracks\\0.trk: could not be written; the previous file is kept\n" ? 0 : 4;
+    });
+    EXPECT_EQ(full, 0);
+    EXPECT_EQ(readFile("data/tracks/0.trk"), old);
+    EXPECT_NE(access("data/tracks/0.trk.tmp", F_OK), 0) << "no temporary file is left behind";
 }
 
 TEST_F(TrackFileTest, SaveKeepsTheOldFileWhenItCannotWrite) {
