@@ -71,20 +71,26 @@ int ItemScanner::peek() {
 }
 
 // An item that starts with a double quote runs to the next one (or its line
-// end), may be longer than the buffer holds, and keeps its first 4096 characters.
+// end) and may be longer than the buffer holds; at 4096 characters it is cut
+// and the rest, closing quote and all, is the next item.
 std::string_view ItemScanner::quotedItem() {
     quoted_.clear();
     ++pos_;
     for (;;) {
         const int c = peek();
         if (c == EOF) break;
-        ++pos_;
-        if (c == '"') break;
+        if (c == '"') {
+            ++pos_;
+            break;
+        }
         if (c == '\r' || c == '\n') {  // an unclosed quote stops at its line end
+            ++pos_;
             if (c == '\r' && peek() == '\n') ++pos_;
             return quoted_;
         }
-        if (quoted_.size() < kTextMax) quoted_.push_back(static_cast<char>(c));
+        if (quoted_.size() >= kTextMax) return quoted_;
+        quoted_.push_back(static_cast<char>(c));
+        ++pos_;
     }
     while (peek() == ' ' || peek() == '\t') ++pos_;
     const int c = peek();
@@ -114,13 +120,17 @@ bool ItemScanner::next(std::string_view& item) {
     }
     const char* start = buffer_.data() + pos_;
     const size_t available = len_ - pos_;
-    const size_t span = available < kTextMax ? available : kTextMax;
+    // An item of exactly 4096 characters still ends at the comma or line end
+    // right after it; only a longer one is cut.
+    const size_t span = available < kTextMax + 1 ? available : kTextMax + 1;
     const size_t end = firstItemEnd(start, span);
-    item = std::string_view(start, end);
-    if (end == span) {  // cut at the longest item, or the file ends here
-        pos_ += end;
+    if (end == span) {
+        const size_t length = span > kTextMax ? kTextMax : span;  // cut, or the file ends here
+        item = std::string_view(start, length);
+        pos_ += length;
         return true;
     }
+    item = std::string_view(start, end);
     const char ending = start[end];
     pos_ += end + 1;
     if (ending == '\r' && pos_ < len_ && buffer_[pos_] == '\n') ++pos_;

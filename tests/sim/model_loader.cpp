@@ -330,13 +330,14 @@ TEST(ModelScan, SameItemsAsTheTextReaderAtEveryBlockSize) {
     std::string text = "  v 1 2 3\r\nvt 0.5 0.25\rvn 0 0 1\n\n\t\n# a, comment,v 4 5 6\r\n";
     text += "\"quoted, with comma\"  ,f 1 2 3\n\"unclosed quote\r\nusemtl  steel  \n";
     text += "\"a quote longer than the limit " + std::string(5000, 'q') + "\"\nv 7 8 9\n";
-    text += std::string(4096, 'x') + ",after the cut\n" + std::string(9000, 'y') + "\r\n";
+    text += std::string(4096, 'x') + ",not cut\n" + std::string(4097, 'z') + ",after the cut\n";
+    text += std::string(9000, 'y') + "\r\n" + std::string(4096, 'w') + "\r\n";
     text += ",,\n, ,\no part \r\r\nf 1/2/3 4/5/6 7/8/9\nlast item without a line end";
     ScratchDir::write("items.txt", text);
     std::vector<std::string> expected;
     {
         TextReader reader("items.txt");
-        while (!reader.atEnd()) expected.emplace_back(reader.readText());
+        while (!reader.noItemsLeft()) expected.emplace_back(reader.readText());
     }
     ASSERT_GT(expected.size(), 20u);
     for (size_t block : {size_t(1), size_t(3), size_t(7), size_t(64), size_t(4095), size_t(4097), size_t(1) << 20}) {
