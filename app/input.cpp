@@ -21,7 +21,8 @@ void setControlKeySource(ControlKeySource source) { keySource = source; }
 ControlKeySource controlKeySource() { return keySource; }
 
 bool keyDown(int code) {
-    return inputState.keyState && code >= 0 && code < kKeyStateSize && inputState.keyState[code] == 1;
+    return inputState.keyState && code >= 0 && code < kKeyStateSize && code < inputState.keyCount &&
+           inputState.keyState[code] == 1;
 }
 
 void pollInput() {
@@ -44,6 +45,7 @@ void pollInput() {
     int keyCount = 0;
     const uint8_t* keys = platformKeyState(&keyCount);
     inputState.keyState = keys;
+    inputState.keyCount = keyCount;
     if (keySource) {
         // The source writes into a copy, never into the keyboard's own array.
         keyCount = std::clamp(keyCount, 0, static_cast<int>(kKeyStateSize));
@@ -51,6 +53,7 @@ void pollInput() {
         if (keys) std::memcpy(keyCopy, keys, static_cast<size_t>(keyCount));
         keySource(keyCopy, kKeyStateSize);
         inputState.keyState = keyCopy;
+        inputState.keyCount = kKeyStateSize;
     }
     inputState.buttonMask = platformMouseState(inputState.rawX, inputState.rawY);
 

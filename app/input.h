@@ -15,6 +15,7 @@ struct MouseData {
 
 struct InputState {
     const uint8_t* keyState = nullptr;  // indexed by SDL key code
+    int keyCount = 512;                 // entries in keyState; SDL's own array is shorter than 512
     int rawX = 0;
     int rawY = 0;
     uint8_t buttonMask = 0;

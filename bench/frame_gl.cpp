@@ -1,12 +1,18 @@
 // Race frames without the 20 ms sleep: start, mid-lap and a corner, with the
-// glow off, on as the race draws it, and on with the cheaper summed bloom.
+// glow off, on as specified, and on with the fast glow of option 9.
 //
 //   xvfb-run -a -s "-screen 0 1920x1200x24" ./bench_frame_gl [--size=1680x1050]
 //
 // Frame/...   work per frame: physics, drawing, collision and hover, glFinish
 // Passes/...  the same frame with glFinish after every step; ms and share per step
 // OwnCpu/...  the same frame with the GL calls short-circuited: our own CPU time
+// Coverage/...  fragments each step writes (after the depth test), in screens
+//             of the letterbox: where the fill goes
+// Lap/...     whole laps flown by the autopilot: mean, 95th
+//             percentile and worst frame work, pass shares at the worst frame
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -19,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -27,6 +34,7 @@
 #include "app/config.h"
 #include "app/display.h"
 #include "app/frameclock.h"
+#include "app/input.h"
 #include "app/platform.h"
 #include "app/random.h"
 #include "model/font.h"
@@ -36,7 +44,9 @@
 #include "race/enter.h"
 #include "race/lap.h"
 #include "race/render.h"
+#include "ship/autopilot.h"
 #include "ship/ship.h"
+#include "ship/vecmath.h"
 #include "track/track.h"
 
 // --- Short-circuited GL. Every GL call our frame makes (and the fonts and
@@ -173,7 +183,7 @@ void prepareMoments() {
 
 const char* const kMomentNames[3] = {"start", "midlap", "corner"};
 
-// glow: 0 off, 1 the race's composite, 2 the summed bloom.
+// glow: 0 off, 1 the specified composite, 2 the fast glow of option 9.
 void setUpRun(benchmark::State& state) {
     const int moment = static_cast<int>(state.range(0));
     const int glow = static_cast<int>(state.range(1));
@@ -183,9 +193,9 @@ void setUpRun(benchmark::State& state) {
     configVars.option[3] = 1;
     configVars.option[4] = 1;
     configVars.option[5] = glow > 0 ? 1 : 0;
-    glowSummedTrial = glow == 2;
+    configVars.option[9] = glow == 2 ? 1 : 0;
     seedRandom(5);
-    static const char* const glowNames[3] = {"glow off", "glow on", "summed glow"};
+    static const char* const glowNames[3] = {"glow off", "glow on", "fast glow"};
     state.SetLabel(std::string(kMomentNames[moment]) + ", " + glowNames[glow] + ", " +
                    std::to_string(displayState.width) + "x" + std::to_string(displayState.height));
 }
@@ -208,7 +218,67 @@ void Frame(benchmark::State& state) {
         shipState = start;  // every frame from the same moment
         frameWork();
     }
-    glowSummedTrial = false;
+}
+
+void momentsAndGlow(benchmark::internal::Benchmark* b) {
+    for (int moment = 0; moment < 3; ++moment)
+        for (int glow = 0; glow < 3; ++glow) b->Args({moment, glow});
+}
+
+
+// Every list the frame calls, compiled again under the current plainLists.
+void rebuildRaceLists() {
+    buildTrackLists();
+    buildDomeList();
+    for (int s = 0; s < segmentCount; ++s)
+        for (const SegmentObject& o : trackSegments[s].objects) buildObjectList(o.model, static_cast<uint32_t>(o.list));
+}
+
+// Plain and fast lists in turns, each frame's work timed on this thread's
+// CPU clock: run with LP_NUM_THREADS=0 so llvmpipe rasterises on this
+// thread too, and other programs on the machine do not enter the figure.
+double threadCpuMs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+void ListsInTurns(benchmark::State& state) {
+    setUpRun(state);
+    const ShipState start = shipState;
+    double spent[2] = {0, 0};
+    int frames[2] = {0, 0};
+    int turn = 0;
+    for (auto _ : state) {
+        const int plain = turn++ & 1;
+        state.PauseTiming();
+        plainLists = plain == 1;
+        rebuildRaceLists();
+        shipState = start;
+        frameWork();  // a frame to settle the new lists
+        state.ResumeTiming();
+        for (int i = 0; i < 5; ++i) {
+            shipState = start;
+            const double t0 = threadCpuMs();
+            frameWork();
+            spent[plain] += threadCpuMs() - t0;
+            ++frames[plain];
+        }
+    }
+    plainLists = false;
+    rebuildRaceLists();
+    state.counters["fast_cpu_ms"] = frames[0] ? spent[0] / frames[0] : 0;
+    state.counters["plain_cpu_ms"] = frames[1] ? spent[1] / frames[1] : 0;
+}
+BENCHMARK(ListsInTurns)->Apply(momentsAndGlow)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same frame with lists that blend every face, for the side-by-side.
+void FramePlainLists(benchmark::State& state) {
+    plainLists = true;
+    rebuildRaceLists();
+    Frame(state);
+    plainLists = false;
+    rebuildRaceLists();
 }
 
 // Per step of the frame, with glFinish between steps so each one's GL work
@@ -242,7 +312,6 @@ void Passes(benchmark::State& state) {
         endWork += seconds(t0, std::chrono::steady_clock::now());
     }
     framePassMark = nullptr;
-    glowSummedTrial = false;
     static const char* const names[kSteps] = {"clear",  "glowCapture",   "dome", "objects", "ship", "track",
                                               "flames", "glowComposite", "fps",  "hud",     "flush"};
     double total = physics + endWork;
@@ -269,17 +338,140 @@ void OwnCpu(benchmark::State& state) {
     state.counters["allocations_per_frame"] =
         static_cast<double>(allocations - allocationsBefore) / static_cast<double>(state.iterations());
     nullGl = false;
-    glowSummedTrial = false;
 }
 
-void momentsAndGlow(benchmark::internal::Benchmark* b) {
-    for (int moment = 0; moment < 3; ++moment)
-        for (int glow = 0; glow < 3; ++glow) b->Args({moment, glow});
+// Fragments that pass the depth test in each step, counted by an occlusion
+// query that the step marks end and restart.
+GLuint coverageQuery = 0;
+double stepFragments[kSteps];
+
+void markCoverage(FrameStep step) {
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint samples = 0;
+    glGetQueryObjectuiv(coverageQuery, GL_QUERY_RESULT, &samples);
+    stepFragments[static_cast<int>(step)] += samples;
+    glBeginQuery(GL_SAMPLES_PASSED, coverageQuery);
 }
 
+void Coverage(benchmark::State& state) {
+    setUpRun(state);
+    const ShipState start = shipState;
+    if (coverageQuery == 0) glGenQueries(1, &coverageQuery);
+    std::fill(std::begin(stepFragments), std::end(stepFragments), 0.0);
+    framePassMark = markCoverage;
+    for (auto _ : state) {
+        shipState = start;
+        shipPhysicsStep();
+        glBeginQuery(GL_SAMPLES_PASSED, coverageQuery);
+        renderRaceFrame();
+        glEndQuery(GL_SAMPLES_PASSED);
+        endOfFrameWork();
+    }
+    framePassMark = nullptr;
+    static const char* const names[kSteps] = {"clear",  "glowCapture",   "dome", "objects", "ship", "track",
+                                              "flames", "glowComposite", "fps",  "hud",     "flush"};
+    const double screen = static_cast<double>(displayState.width) * displayState.viewportHeight *
+                          static_cast<double>(state.iterations());
+    double total = 0;
+    for (int i = 0; i < kSteps; ++i) {
+        if (stepFragments[i] == 0) continue;
+        state.counters[std::string(names[i]) + "_screens"] = stepFragments[i] / screen;
+        total += stepFragments[i];
+    }
+    state.counters["frame_screens"] = total / screen;
+}
+BENCHMARK(Coverage)->Apply(momentsAndGlow)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- Whole laps, flown by the demo's autopilot through a key array of the
+// bench's own; the clock's time factor stays 1, so every glow setting flies
+// the same lap.
+uint8_t pilotKeys[kKeyStateSize];
+
+double percentile(std::vector<double> values, double share) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t at = static_cast<size_t>(std::ceil(share * values.size())) - 1;
+    return values[std::min(at, values.size() - 1)];
+}
+
+// One lap from the start node per run; range(0) is the glow as in setUpRun.
+void Lap(benchmark::State& state) {
+    const int glow = static_cast<int>(state.range(0));
+    static const char* const glowNames[3] = {"glow off", "glow on", "fast glow"};
+    state.SetLabel(std::string(glowNames[glow]) + ", " + std::to_string(displayState.width) + "x" +
+                   std::to_string(displayState.height));
+    configVars.option[0] = 0;
+    configVars.option[2] = 1;
+    configVars.option[3] = 1;
+    configVars.option[4] = 1;
+    configVars.option[5] = glow > 0 ? 1 : 0;
+    configVars.option[9] = glow == 2 ? 1 : 0;
+    std::vector<double> times, cpuTimes;
+    ShipState worstState;
+    double worst = -1;
+    int laps = 0;
+    for (auto _ : state) {
+        std::fill(std::begin(pilotKeys), std::end(pilotKeys), 0);
+        inputState.keyState = pilotKeys;
+        prepareRaceState();
+        autopilot.surveyTrack();
+        lapTimer = LapTimer{};
+        shipState.raceStart = 1;
+        seedRandom(5);
+        const int lapsBefore = 0;
+        for (int frame = 0; frame < 20000 && lapTimer.lapCount == lapsBefore; ++frame) {
+            frameClock.timeFactor = 1.0;
+            autopilot.drive(pilotKeys, kKeyStateSize);
+            const ShipState before = shipState;
+            const auto t0 = std::chrono::steady_clock::now();
+            const double cpu0 = threadCpuMs();
+            frameWork();
+            const double ms = seconds(t0, std::chrono::steady_clock::now()) * 1000;
+            cpuTimes.push_back(threadCpuMs() - cpu0);
+            times.push_back(ms);
+            if (ms > worst) worst = ms, worstState = before;
+        }
+        laps += lapTimer.lapCount;
+    }
+    frameClock.timeFactor = 1.0;
+    inputState.keyState = nullptr;
+    state.counters["laps"] = laps;
+    state.counters["frames"] = static_cast<double>(times.size());
+    double sum = 0;
+    for (double t : times) sum += t;
+    state.counters["mean_ms"] = times.empty() ? 0 : sum / times.size();
+    state.counters["p95_ms"] = percentile(times, 0.95);
+    state.counters["worst_ms"] = worst;
+    // This thread's CPU time: with LP_NUM_THREADS=0 the whole frame's work,
+    // and steady while other programs share the machine.
+    double cpuSum = 0;
+    for (double t : cpuTimes) cpuSum += t;
+    state.counters["cpu_mean_ms"] = cpuTimes.empty() ? 0 : cpuSum / cpuTimes.size();
+    state.counters["cpu_p95_ms"] = percentile(cpuTimes, 0.95);
+
+    // The worst frame again, ten times, with the passes timed apart.
+    std::fill(std::begin(stepTime), std::end(stepTime), 0.0);
+    framePassMark = markStep;
+    for (int i = 0; i < 10; ++i) {
+        shipState = worstState;
+        shipPhysicsStep();
+        stepStart = std::chrono::steady_clock::now();
+        renderRaceFrame();
+    }
+    framePassMark = nullptr;
+    static const char* const names[kSteps] = {"clear",  "glowCapture",   "dome", "objects", "ship", "track",
+                                              "flames", "glowComposite", "fps",  "hud",     "flush"};
+    double total = 0;
+    for (double t : stepTime) total += t;
+    for (int i = 0; i < kSteps; ++i)
+        if (stepTime[i] / total >= 0.02) state.counters["worst_" + std::string(names[i]) + "_%"] = stepTime[i] / total * 100;
+    state.counters["worst_node"] = worstState.currentNode;
+}
 BENCHMARK(Frame)->Apply(momentsAndGlow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(FramePlainLists)->Apply(momentsAndGlow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(Passes)->Apply(momentsAndGlow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(OwnCpu)->Apply(momentsAndGlow)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(Lap)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "app/console.h"
 #include "app/numfmt.h"
 #include "app/textio.h"
+#include "model/itemscan.h"
 #include "model/model.h"
 #include "model/texture.h"
 
@@ -45,23 +46,72 @@ std::string_view firstPiece(std::string_view line) {
     return at == std::string_view::npos ? line : line.substr(0, at);
 }
 
+// The pieces of a line one after another, without collecting them: the line
+// is scanned once. After the last piece every further one reads empty.
+class PieceWalker {
+public:
+    explicit PieceWalker(std::string_view line) : rest_(line) {}
+    std::string_view next() {
+        if (done_) return {};
+        // Pieces are a few characters long: a plain loop beats a call to memchr.
+        const char* data = rest_.data();
+        const size_t size = rest_.size();
+        size_t n = 0;
+        while (n < size && data[n] != ' ') ++n;
+        if (n == size) {
+            done_ = true;
+            return rest_;
+        }
+        std::string_view piece(data, n);
+        rest_.remove_prefix(n + 1);
+        return piece;
+    }
+    bool done() const { return done_; }
+
+private:
+    std::string_view rest_;
+    bool done_ = false;
+};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A piece that is a plain decimal number as a whole goes straight to
+// from_chars; its grammar is the prefix rule's, so the value is the same.
+// Anything else (blanks, trailing text, out of range) takes the prefix rule.
 // A number too large for a single reads as 0, like a malformed one: an
 // infinity in a collision mesh would reach the ship. Counted for one line per file.
 int tooLarge = 0;
 float number(std::string_view piece) {
-    const float value = static_cast<float>(parseDecimalPrefix(piece));
-    if (std::isfinite(value)) return value;
+    const char* first = piece.data();
+    const char* last = first + piece.size();
+    double value = 0;
+    bool plain = false;
+    if (!piece.empty() && (isDigit(first[0]) || (piece.size() > 1 && first[0] == '-' && isDigit(first[1])))) {
+        auto [end, error] = std::from_chars(first, last, value);
+        plain = error == std::errc() && end == last;
+    }
+    const float single = static_cast<float>(plain ? value : parseDecimalPrefix(piece));
+    if (std::isfinite(single)) return single;
     ++tooLarge;
     return 0.0f;
+}
+
+// Position of the first c in text, or its size.
+size_t findChar(std::string_view text, char c) {
+    size_t i = 0;
+    while (i < text.size() && text[i] != c) ++i;
+    return i;
 }
 
 // number(part) - 1, rounded; the plain-digits form skips the float parse
 // but gives the same value.
 int32_t index(std::string_view part) {
+    // Up to nine plain digits fit an int32_t exactly: summed here, in line.
     if (!part.empty() && part.size() <= 9) {
         int32_t value = 0;
-        auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-        if (error == std::errc() && end == part.data() + part.size() && part[0] != '-') return value - 1;
+        size_t i = 0;
+        for (; i < part.size() && isDigit(part[i]); ++i) value = value * 10 + (part[i] - '0');
+        if (i == part.size()) return value - 1;
     }
     return roundEven(parseDecimalPrefix(part) - 1.0);
 }
@@ -72,7 +122,6 @@ void copyName(char* target, size_t capacity, std::string_view source) {
     target[n] = 0;
 }
 
-Vec3f zUpToYUp(const Pieces& p) { return Vec3f{number(p[1]), number(p[3]), -number(p[2])}; }
 
 constexpr int32_t kCountLimit = std::numeric_limits<int32_t>::max();
 
@@ -100,37 +149,60 @@ struct LoadState {
     int32_t vertexFill = 0, texCoordFill = 0, normalFill = 0;
     bool objectsStopped = false;
     bool facesStopped = false;
-    Pieces line;
-    Pieces corner;
+    Pieces line;  // faces of more than four corners
     std::vector<size_t> facesPerObject;  // first-pass face lines of each "o"
 };
 
 Model& modelOf(int m) { return modelTable.models[static_cast<size_t>(m)]; }
 
-void readCorner(LoadState& s, std::string_view text, Face& face, int slot) {
-    s.corner.split(text, '/');
-    face.vertexIndex[slot] = index(s.corner[0]);
-    face.texCoordIndex[slot] = s.corner.size() > 1 ? index(s.corner[1]) : -1;
-    face.normalIndex[slot] = s.corner.size() > 2 ? index(s.corner[2]) : -1;
+// Parts 0, 1 and 2 of a corner split at "/"; a part the corner lacks is -1.
+void readCorner(std::string_view text, Face& face, int slot) {
+    size_t slash = findChar(text, '/');
+    face.vertexIndex[slot] = index(text.substr(0, slash));
+    if (slash == text.size()) {
+        face.texCoordIndex[slot] = -1;
+        face.normalIndex[slot] = -1;
+        return;
+    }
+    text.remove_prefix(slash + 1);
+    slash = findChar(text, '/');
+    face.texCoordIndex[slot] = index(text.substr(0, slash));
+    if (slash == text.size()) {
+        face.normalIndex[slot] = -1;
+        return;
+    }
+    text.remove_prefix(slash + 1);
+    face.normalIndex[slot] = index(text.substr(0, findChar(text, '/')));
 }
 
 // One face line; pieces after "f" are the corners.
-void readFace(LoadState& s) {
+void readFace(LoadState& s, std::string_view item) {
     if (s.currentObject < 0 || s.facesStopped) return;  // no "o" yet: dropped
     ModelObject& object = modelOf(s.model).objects[static_cast<size_t>(s.currentObject)];
-    const int n = static_cast<int>(s.line.size()) - 1;
-    Face face;
-    face.material = s.currentMaterial;
-    if (n <= 4) {
+    PieceWalker walk(item);
+    walk.next();  // "f"
+    std::string_view corners[4];
+    int n = 0;
+    while (!walk.done() && n < 4) corners[n++] = walk.next();
+    if (walk.done()) {
+        Face face;
+        face.material = s.currentMaterial;
         face.cornerCount = n;
-        for (int k = 0; k < n; ++k) readCorner(s, s.line[static_cast<size_t>(k) + 1], face, k);
-        append(object.faces, face, s.facesStopped, "Unable to Resize Faces");
+        // Straight into the list while the first pass's room lasts.
+        const bool room = object.faces.size() < object.faces.capacity();
+        Face& target = room ? object.faces.emplace_back() : face;
+        target.material = s.currentMaterial;
+        target.cornerCount = n;
+        for (int k = 0; k < n; ++k) readCorner(corners[k], target, k);
+        if (!room) append(object.faces, face, s.facesStopped, "Unable to Resize Faces");
         return;
     }
+    s.line.split(item, ' ');
+    n = static_cast<int>(s.line.size()) - 1;
     // More corners than a face holds: a fan around corner 1, quads while two
     // fresh corners remain, a triangle for a single leftover one.
     Face first;
-    readCorner(s, s.line[1], first, 0);
+    readCorner(s.line[1], first, 0);
     for (int previous = 2; previous < n;) {
         const int fresh = n - previous >= 2 ? 2 : 1;
         Face part;
@@ -139,7 +211,7 @@ void readFace(LoadState& s) {
         part.vertexIndex[0] = first.vertexIndex[0];
         part.texCoordIndex[0] = first.texCoordIndex[0];
         part.normalIndex[0] = first.normalIndex[0];
-        for (int k = 1; k <= 1 + fresh; ++k) readCorner(s, s.line[static_cast<size_t>(previous + k - 1)], part, k);
+        for (int k = 1; k <= 1 + fresh; ++k) readCorner(s.line[static_cast<size_t>(previous + k - 1)], part, k);
         if (!append(object.faces, part, s.facesStopped, "Unable to Resize Faces")) return;
         previous += fresh;
     }
@@ -237,13 +309,14 @@ int loadModel(const std::string& path) {
     // First pass: only the counts, to size the arrays once.
     int64_t vertices = 0, texCoords = 0, normals = 0;
     {
-        TextReader reader(path);
-        if (!reader.isOpen()) {
-            reportProblem(path, "model " + reader.problem() + "; loaded as an empty model");
+        ItemScanner scan(path);
+        if (!scan.isOpen()) {
+            reportProblem(path, "model " + scan.problem() + "; loaded as an empty model");
             return m;
         }
-        while (!reader.atEnd()) {
-            std::string_view key = firstPiece(reader.readText());
+        std::string_view item;
+        while (scan.next(item)) {
+            std::string_view key = firstPiece(item);
             if (key.size() == 1) {
                 if (key[0] == 'v') ++vertices;
                 else if (key[0] == 'f' && !s.facesPerObject.empty()) ++s.facesPerObject.back();
@@ -272,31 +345,35 @@ int loadModel(const std::string& path) {
         return m;
     }
 
-    TextReader reader(path);
-    if (!reader.isOpen()) {
+    ItemScanner scan(path);
+    if (!scan.isOpen()) {
         reportProblem(path, "model vanished between the two passes; loaded without faces");
         return m;
     }
     tooLarge = 0;
-    while (!reader.atEnd()) {
-        std::string_view item = reader.readText();
-        std::string_view key = firstPiece(item);
+    std::string_view item;
+    while (scan.next(item)) {
+        PieceWalker walk(item);
+        std::string_view key = walk.next();
         // Arrays are re-fetched after "mtllib" and "o": the model record
         // itself never moves during one load, but keep it simple and safe.
         Model& model = modelOf(m);
-        if (key == "v") {
-            s.line.split(item, ' ');
-            if (s.vertexFill < model.vertexCount) model.vertices[static_cast<size_t>(s.vertexFill++)] = zUpToYUp(s.line);
+        if (key == "v" || key == "vn") {
+            const float x = number(walk.next());
+            const float y = number(walk.next());
+            const float z = number(walk.next());
+            const Vec3f point{x, z, -y};  // Z up in the file, Y up in memory
+            if (key.size() == 1) {
+                if (s.vertexFill < model.vertexCount) model.vertices[static_cast<size_t>(s.vertexFill++)] = point;
+            } else if (s.normalFill < model.normalCount) {
+                model.normals[static_cast<size_t>(s.normalFill++)] = point;
+            }
         } else if (key == "f") {
-            s.line.split(item, ' ');
-            readFace(s);
+            readFace(s, item);
         } else if (key == "vt") {
-            s.line.split(item, ' ');
-            if (s.texCoordFill < model.texCoordCount)
-                model.texCoords[static_cast<size_t>(s.texCoordFill++)] = Vec2f{number(s.line[1]), -number(s.line[2])};
-        } else if (key == "vn") {
-            s.line.split(item, ' ');
-            if (s.normalFill < model.normalCount) model.normals[static_cast<size_t>(s.normalFill++)] = zUpToYUp(s.line);
+            const float u = number(walk.next());
+            const float v = number(walk.next());
+            if (s.texCoordFill < model.texCoordCount) model.texCoords[static_cast<size_t>(s.texCoordFill++)] = Vec2f{u, -v};
         } else if (key == "o") {
             if (append(model.objects, ModelObject(), s.objectsStopped, "Unable to Resize Object")) {
                 model.objectCount = static_cast<int32_t>(model.objects.size());

@@ -23,7 +23,7 @@ void drawFlamesAtNozzles(FlameVariant variant);
 void captureGlow();
 void compositeGlow();
 
-// A cheaper bloom kept for measurement beside the one above, not used by the
-// race: the 15 layers summed at 128 x 128 during the capture, then one quad.
+// The fast glow of option 9: the same 15 layers summed at 128 x 128 during
+// the capture, then stretched over the picture with one quad.
 void captureGlowSummed();
 void compositeGlowSummed();

@@ -1,6 +1,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/display.h"
@@ -11,6 +12,7 @@
 #include "race/render.h"
 #include "ship/ship.h"
 #include "ship/vecmath.h"
+#include "track/track.h"
 
 namespace {
 
@@ -83,6 +85,8 @@ void buildDomeList() {
         const double e = step * (1.0 - layer.inset);  // 10e
         for (int pass = 0; pass < 2; ++pass) {
             glPolygonMode(GL_FRONT_AND_BACK, pass == 0 ? GL_FILL : GL_LINE);
+            // Filled panels are opaque; the smoothed lines blend their edges.
+            if (!plainLists) pass == 0 ? glDisable(GL_BLEND) : glEnable(GL_BLEND);
             const float b = pass == 0 ? 1.0f : 1.5f;
             if (layerIndex == 0) glBegin(GL_QUADS);
             for (int h = 0; h <= 350; h += step) {
@@ -259,13 +263,36 @@ void compositeGlow() {
     glDisable(GL_TEXTURE_2D);
 }
 
-// --- A cheaper bloom, measured beside the one above and not used by the race.
-// The 15 layers are summed once at the capture's 128 x 128 resolution, right
-// after the capture while the corner is still free, and the sum is stretched
-// over the viewport with one quad.
+// --- The fast glow (option 9). The 15 layers are summed once at the capture's
+// 128 x 128 resolution, right after the capture while the corner is still
+// free, and the sum is stretched over the viewport with one quad.
 namespace {
 GLuint glowSumTexture = 0;
+
+// Texels of the sum that are not black, as a box (x0, y0) to (x1, y1)
+// inclusive; x1 < x0 when the sum is black all over. Outside it the stretched
+// quad would add zero, so only the box is drawn.
+struct TexelBox {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+};
+TexelBox glowSumBox;
+
+TexelBox litTexels() {
+    static unsigned char pixels[128 * 128 * 3];
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 128, 128, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    TexelBox box{128, 128, -1, -1};
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const unsigned char* p = pixels + (y * 128 + x) * 3;
+            if ((p[0] | p[1] | p[2]) == 0) continue;
+            box.x0 = std::min(box.x0, x), box.x1 = std::max(box.x1, x);
+            box.y0 = std::min(box.y0, y), box.y1 = std::max(box.y1, y);
+        }
+    return box;
 }
+}  // namespace
 
 void captureGlowSummed() {
     captureGlow();
@@ -302,6 +329,7 @@ void captureGlowSummed() {
     }
     glBindTexture(GL_TEXTURE_2D, glowSumTexture);
     glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, 128, 128, 0);
+    glowSumBox = litTexels();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_LIGHTING);
@@ -315,17 +343,23 @@ void captureGlowSummed() {
 }
 
 void compositeGlowSummed() {
+    const TexelBox& b = glowSumBox;
+    if (b.x1 < b.x0) return;  // no flame in the capture: nothing to add
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, glowSumTexture);
     const float w = static_cast<float>(displayState.width);
     const float h = static_cast<float>(displayState.viewportHeight);
+    // Linear filtering reaches one texel past the lit ones.
+    const float s0 = std::max(0, b.x0 - 1) / 128.0f, s1 = std::min(128, b.x1 + 2) / 128.0f;
+    const float t0 = std::max(0, b.y0 - 1) / 128.0f, t1 = std::min(128, b.y1 + 2) / 128.0f;
+    // Texture row t lies at overlay y = (1 - t) * h: the picture's top is t = 1.
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glColor4f(1, 1, 1, 1);
     glBegin(GL_QUADS);
-    glTexCoord2f(0, 1), glVertex2f(0, 0);
-    glTexCoord2f(0, 0), glVertex2f(0, h);
-    glTexCoord2f(1, 0), glVertex2f(w, h);
-    glTexCoord2f(1, 1), glVertex2f(w, 0);
+    glTexCoord2f(s0, t1), glVertex2f(s0 * w, (1 - t1) * h);
+    glTexCoord2f(s0, t0), glVertex2f(s0 * w, (1 - t0) * h);
+    glTexCoord2f(s1, t0), glVertex2f(s1 * w, (1 - t0) * h);
+    glTexCoord2f(s1, t1), glVertex2f(s1 * w, (1 - t1) * h);
     glEnd();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_TEXTURE_2D);

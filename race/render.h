@@ -4,13 +4,10 @@
 // Draws the frame into the back buffer; the race loop swaps afterwards.
 void renderRaceFrame();
 
-// Measurement hooks, unused by the game itself. With framePassMark set, the
-// frame calls it after each step (benchmarks time the passes with it). With
-// glowSummedTrial, the glow uses the cheaper summed bloom of effects.h, so
-// benchmarks and tests can compare it with the composite the race uses.
+// Measurement hook, unused by the game itself. With framePassMark set, the
+// frame calls it after each step (benchmarks time the passes with it).
 enum class FrameStep { Clear, GlowCapture, Dome, Objects, Ship, Track, Flames, GlowComposite, Text, Hud, Finish };
 extern void (*framePassMark)(FrameStep step);
-extern bool glowSummedTrial;
 
 // The 3-D passes; each sets up its own camera and restores the modelview.
 void drawSegmentObjects();

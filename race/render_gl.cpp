@@ -17,6 +17,9 @@
 namespace {
 bool optionOn(int index) { return configVars.option[index] == 1; }
 bool glowOn() { return optionOn(2) && optionOn(5); }
+// Option 9: the glow's layers summed at capture size and stretched once, for
+// software renderers; any other value keeps the fifteen full-screen layers.
+bool fastGlow() { return optionOn(9); }
 }  // namespace
 
 void pushRaceView(LightPlacement light) {
@@ -86,7 +89,6 @@ void drawTrackSegments() {
 }
 
 void (*framePassMark)(FrameStep step) = nullptr;
-bool glowSummedTrial = false;
 
 void drawSkyDome() {
     const ShipState& ship = shipState;
@@ -114,7 +116,7 @@ void renderRaceFrame() {
     glLoadIdentity();
     glPushMatrix();
     mark(FrameStep::Clear);
-    if (glowOn()) glowSummedTrial ? captureGlowSummed() : captureGlow();
+    if (glowOn()) fastGlow() ? captureGlowSummed() : captureGlow();
     mark(FrameStep::GlowCapture);
     // Wide lines may reach a pixel past the viewport; keep the letterbox bars
     // black. After the capture, whose corner lies partly in the lower bar.
@@ -134,7 +136,7 @@ void renderRaceFrame() {
     mark(FrameStep::Flames);
 
     beginOverlay2D();
-    if (glowOn()) glowSummedTrial ? compositeGlowSummed() : compositeGlow();
+    if (glowOn()) fastGlow() ? compositeGlowSummed() : compositeGlow();
     mark(FrameStep::GlowComposite);
     glColor3f(1, 1, 1);
     drawFontTextAtCell(0, 0, std::to_string(frameClock.fps));

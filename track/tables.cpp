@@ -12,6 +12,7 @@ std::vector<SegmentStyle> segmentStyles;
 int styleCount = 0;
 TrackInfo trackInfo;
 uint32_t skyTexture = 0;
+bool plainLists = false;
 
 const char* const kTrackFilePath = "data\\tracks\\0.trk";
 

@@ -104,5 +104,11 @@ void growTrack();
 void smoothTrack();
 
 // Drawing lists (GL layer).
+// Opaque faces without a texture are compiled with blending off: their alpha
+// is exactly 1, so blending would give the same pixels, and a software
+// renderer saves reading the frame for every one of them. The dome list does
+// the same for its filled panels. Tests set plainLists, rebuild the lists and
+// compare pictures with lists that blend everything as the frame states it.
+extern bool plainLists;
 void buildTrackLists();
 void buildObjectList(int model, uint32_t list);

@@ -1,12 +1,23 @@
 // The track's display lists: bent style meshes per segment, and scenery.
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "app/config.h"
 #include "track/track.h"
 
 namespace {
 
 enum class Pass { Opaque, Translucent };
+
+// Blending as the list being compiled leaves it; toggled only on change.
+bool blendingOn = true;
+void setBlending(bool on) {
+    if (on == blendingOn) return;
+    on ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+    blendingOn = on;
+}
 
 const Model* modelAt(int index) {
     if (index < 0 || index >= static_cast<int>(modelTable.models.size())) return nullptr;
@@ -26,10 +37,17 @@ bool hasFaces(const Model& mesh, int material, int corners) {
     return false;
 }
 
-// Faces of one material and one corner count, bent between node n and the next.
-void emitBentFaces(const Model& mesh, int material, int corners, int node, bool textured) {
-    if (!hasFaces(mesh, material, corners)) return;
-    glBegin(corners == 3 ? GL_TRIANGLES : GL_QUADS);
+// What the last vertex of a run left current, so a list can end as the
+// per-node order would have left it.
+struct LastVertex {
+    bool normal = false, texCoord = false;
+    Vec3f n;
+    Vec2f t;
+};
+
+// The vertices of one material's faces of one corner count, bent between
+// node n and the next; with `last` set nothing is drawn, only remembered.
+void bentVertices(const Model& mesh, int material, int corners, int node, bool textured, LastVertex* last = nullptr) {
     for (const ModelObject& object : mesh.objects)
         for (const Face& face : object.faces) {
             if (face.material != material || face.cornerCount != corners) continue;
@@ -45,16 +63,88 @@ void emitBentFaces(const Model& mesh, int material, int corners, int node, bool 
             }
             if (!whole) continue;  // a face pointing past the vertex list is not drawn
             for (int c = 0; c < corners; ++c) {
-                if (const Vec3f* n = entry(mesh.normals, face.normalIndex[c])) glNormal3f(n->x, n->y, n->z);
-                if (textured) {
-                    int t = face.texCoordIndex[c];
-                    if (t >= 0 && t < static_cast<int>(mesh.texCoords.size()))
-                        glTexCoord2f(mesh.texCoords[static_cast<size_t>(t)].u, mesh.texCoords[static_cast<size_t>(t)].v);
+                const Vec3f* n = entry(mesh.normals, face.normalIndex[c]);
+                const int t = face.texCoordIndex[c];
+                const bool hasT = textured && t >= 0 && t < static_cast<int>(mesh.texCoords.size());
+                if (last) {
+                    if (n) last->normal = true, last->n = *n;
+                    if (hasT) last->texCoord = true, last->t = mesh.texCoords[static_cast<size_t>(t)];
+                    continue;
                 }
+                if (n) glNormal3f(n->x, n->y, n->z);
+                if (hasT) glTexCoord2f(mesh.texCoords[static_cast<size_t>(t)].u, mesh.texCoords[static_cast<size_t>(t)].v);
                 glVertex3f(world[c].x, world[c].y, world[c].z);
             }
         }
+}
+
+void emitBentFaces(const Model& mesh, int material, int corners, int node, bool textured) {
+    if (!hasFaces(mesh, material, corners)) return;
+    glBegin(corners == 3 ? GL_TRIANGLES : GL_QUADS);
+    bentVertices(mesh, material, corners, node, textured);
     glEnd();
+}
+
+const Model* nodeMesh(int node) {
+    const int style = trackNodes[node].styleIndex;
+    if (style < 0 || style >= static_cast<int>(segmentStyles.size())) return nullptr;
+    return modelAt(segmentStyles[static_cast<size_t>(style)].meshModel);
+}
+
+void setOpaqueMaterial(const Material& m) {
+    glColor3f(m.diffuse[0], m.diffuse[1], m.diffuse[2]);
+    glMaterialf(GL_FRONT, GL_SHININESS, m.shininess);
+}
+
+// The opaque faces of a segment's solid list, grouped by style and material:
+// one set of state changes and one begin/end per group rather than per node
+// step, since a software renderer pays for every draw. Depth testing makes
+// the order of opaque faces invisible unless two lie at exactly the same
+// depth; the race's comparison test holds the pictures identical. The list
+// then leaves colour, shininess, normal and texture coordinate as the node
+// by node order would.
+void emitOpaqueGrouped(int first) {
+    std::vector<const Model*> meshes;
+    for (int n = first; n < first + kNodesPerSegment; ++n)
+        if (const Model* mesh = nodeMesh(n))
+            if (std::find(meshes.begin(), meshes.end(), mesh) == meshes.end()) meshes.push_back(mesh);
+    for (const Model* mesh : meshes)
+        for (int i = 0; i < static_cast<int>(mesh->materials.size()); ++i) {
+            const Material& m = mesh->materials[static_cast<size_t>(i)];
+            if (m.opacity != 1.0f) continue;
+            setOpaqueMaterial(m);
+            const bool textured = m.hasTexture == 1;
+            setBlending(textured);
+            if (textured) {
+                glEnable(GL_TEXTURE_2D);
+                glBindTexture(GL_TEXTURE_2D, m.texture);
+            }
+            for (int corners = 3; corners <= 4; ++corners) {
+                if (!hasFaces(*mesh, i, corners)) continue;
+                glBegin(corners == 3 ? GL_TRIANGLES : GL_QUADS);
+                for (int n = first; n < first + kNodesPerSegment; ++n)
+                    if (nodeMesh(n) == mesh) bentVertices(*mesh, i, corners, n, textured);
+                glEnd();
+            }
+            if (textured) glDisable(GL_TEXTURE_2D);
+        }
+    // What the node-by-node order leaves current.
+    const Material* lastMaterial = nullptr;
+    LastVertex last;
+    for (int n = first; n < first + kNodesPerSegment; ++n) {
+        const Model* mesh = nodeMesh(n);
+        if (!mesh) continue;
+        for (int i = 0; i < static_cast<int>(mesh->materials.size()); ++i) {
+            const Material& m = mesh->materials[static_cast<size_t>(i)];
+            if (m.opacity != 1.0f) continue;
+            lastMaterial = &m;
+            for (int corners = 3; corners <= 4; ++corners)
+                if (hasFaces(*mesh, i, corners)) bentVertices(*mesh, i, corners, n, m.hasTexture == 1, &last);
+        }
+    }
+    if (lastMaterial) setOpaqueMaterial(*lastMaterial);
+    if (last.normal) glNormal3f(last.n.x, last.n.y, last.n.z);
+    if (last.texCoord) glTexCoord2f(last.t.u, last.t.v);
 }
 
 void emitNodeStep(int node, Pass pass, bool wire) {
@@ -78,6 +168,8 @@ void emitNodeStep(int node, Pass pass, bool wire) {
         }
         glMaterialf(GL_FRONT, GL_SHININESS, m.shininess);
         const bool textured = m.hasTexture == 1;
+        // A texture may carry its own alpha: those faces keep blending.
+        if (!plainLists && !wire) setBlending(translucent || textured);
         if (textured) {
             glEnable(GL_TEXTURE_2D);
             glBindTexture(GL_TEXTURE_2D, m.texture);
@@ -95,9 +187,16 @@ void emitNodeStep(int node, Pass pass, bool wire) {
 void compileSegment(int s, bool wire) {
     glNewList(static_cast<GLuint>(wire ? trackSegments[s].wireList : trackSegments[s].solidList), GL_COMPILE);
     const int first = s * kNodesPerSegment;
-    for (int n = first; n < first + kNodesPerSegment; ++n) emitNodeStep(n, Pass::Opaque, wire);
+    blendingOn = true;
+    // The wire list's lines are smoothed: they blend their edges.
+    if (wire || plainLists) {
+        for (int n = first; n < first + kNodesPerSegment; ++n) emitNodeStep(n, Pass::Opaque, wire);
+    } else {
+        emitOpaqueGrouped(first);
+    }
     if (!wire)
         for (int n = first; n < first + kNodesPerSegment; ++n) emitNodeStep(n, Pass::Translucent, wire);
+    setBlending(true);
     glEndList();
 }
 
@@ -126,6 +225,7 @@ void buildObjectList(int model, uint32_t list) {
                 }
     const float range = highest - lowest;
     const bool environment = configVars.option[8] == 1;
+    blendingOn = true;
 
     for (int i = 0; i < static_cast<int>(mesh->materials.size()); ++i) {
         const Material& m = mesh->materials[static_cast<size_t>(i)];
@@ -142,6 +242,8 @@ void buildObjectList(int model, uint32_t list) {
             glEnable(GL_TEXTURE_GEN_T);
         }
         glMaterialf(GL_FRONT, GL_SHININESS, m.shininess);
+        // Colours here are all opaque; the sky texture keeps blending.
+        if (!plainLists) setBlending(reflective);
         for (int corners = 3; corners <= 4; ++corners) {
             if (!hasFaces(*mesh, i, corners)) continue;
             glBegin(corners == 3 ? GL_TRIANGLES : GL_QUADS);
@@ -172,5 +274,6 @@ void buildObjectList(int model, uint32_t list) {
             glDisable(GL_TEXTURE_GEN_T);
         }
     }
+    setBlending(true);
     glEndList();
 }

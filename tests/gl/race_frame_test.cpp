@@ -321,16 +321,24 @@ TEST_F(RaceFrame, GlowChangesThePictureOnlyWithOptionsTwoAndFive) {
     EXPECT_EQ(topRow, 0);
 }
 
-// The cheaper bloom (layers summed at the capture's size, then stretched
-// once) beside the one the race uses: same seed, same flames.
-TEST_F(RaceFrame, SummedGlowLooksLikeTheSpecifiedComposite) {
-    setOptions(0, 1, 1, 1, 1);
+// Option 9, the fast glow (layers summed at the capture's size, then
+// stretched once), beside the specified composite: same seed, same flames.
+TEST_F(RaceFrame, FastGlowOptionLooksLikeTheSpecifiedComposite) {
+    setOptions(0, 1, 1, 1, 0);
+    const Frame noGlow = renderFrame(11);
+    configVars.option[9] = 1;
+    EXPECT_EQ(countDifferent(noGlow, renderFrame(11)), 0) << "option 9 without the glow does nothing";
+    configVars.option[9] = 0;
     for (int moment = 0; moment < 2; ++moment) {
         if (moment == 1) placeShipAt(sharpestBendNode(), 1.0f, 0.9f);
+        setOptions(0, 1, 1, 1, 1);
         const Frame specified = renderFrame(11);
-        glowSummedTrial = true;
+        configVars.option[9] = 1;
         const Frame summed = renderFrame(11);
-        glowSummedTrial = false;
+        configVars.option[9] = 2;  // only 1 switches it on
+        const Frame two = renderFrame(11);
+        configVars.option[9] = 0;
+        EXPECT_EQ(countDifferent(specified, two), 0);
         const char* name = moment == 0 ? "start" : "corner";
         saveFrame(specified, std::string("glow_composite_") + name);
         saveFrame(summed, std::string("glow_summed_") + name);
@@ -346,9 +354,10 @@ TEST_F(RaceFrame, SummedGlowLooksLikeTheSpecifiedComposite) {
                     ++count;
                 }
             }
-        std::printf("summed glow vs composite at %s: largest channel difference %d, mean %.4f\n", name, worst,
+        std::printf("fast glow vs composite at %s: largest channel difference %d, mean %.4f\n", name, worst,
                     static_cast<double>(total) / count);
-        EXPECT_LE(worst, 24) << name;
+        EXPECT_GT(worst, 0) << name << ": option 9 changed nothing";
+        EXPECT_LE(worst, 12) << name;
         EXPECT_LT(static_cast<double>(total) / count, 0.5) << name;
     }
 }

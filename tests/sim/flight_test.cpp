@@ -27,7 +27,7 @@ using TimeFactorOfFrame = double (*)(int frame);
 struct FlightLog {
     TimeFactorOfFrame timeFactorOf = nullptr;
     int lapsWanted = 3;
-    int frameLimit = 9000;
+    int frameLimit = 20000;  // at long frames drag holds the ship to a fraction of its speed
     int frames = 0;
     int worstNodeGap = 0;
     int framesWithoutFloor = 0;
@@ -175,7 +175,7 @@ void onPoll(int pollCount) {
     // clock's ticks follow, so lap times read in game time.
     const double tf = log.timeFactorOf(log.frames);
     frameClock.timeFactor = tf;
-    fakeAdvanceTicks(static_cast<uint32_t>(std::lround((tf - 1.0) * 20.0)));
+    fakeAdvanceTicks(static_cast<uint32_t>(std::lround(std::max(tf - 1.0, 0.0) * 20.0)));
     if (lapTimer.lapCount >= log.lapsWanted || log.frames >= log.frameLimit) {
         setControlKeySource(nullptr);
         fakeSetKey(kKeyEscape, true);
@@ -237,7 +237,8 @@ private:
 
 // Fixed time factors: 1 is a steady 20 ms frame; 2.5 to 4.5 are the 11 to 19
 // frames a second of a software renderer, where the ship moves per frame;
-// 6 to 10 a busy machine's 5 to 8.
+// 6 to 15 a busy machine's 3 to 8. Drag takes 0.04 x timeFactor of the speed
+// each frame, so the ship slows as frames grow and stands still from 25 on.
 double fixedTimeFactor = 1.0;
 double fixedFactor(int) { return fixedTimeFactor; }
 
@@ -272,7 +273,7 @@ TEST_P(Flight, AutopilotFliesThreeCleanLapsOnTheStartUpCircle) {
     expectCleanLaps(fly("start-up circle at " + std::to_string(GetParam()), fixedFactor));
 }
 
-INSTANTIATE_TEST_SUITE_P(PerFrameTime, Flight, ::testing::Values(1.0, 2.5, 3.0, 3.5, 4.5, 6.0, 8.0, 10.0), caseName);
+INSTANTIATE_TEST_SUITE_P(PerFrameTime, Flight, ::testing::Values(1.0, 2.5, 3.0, 3.5, 4.5, 6.0, 8.0, 10.0, 12.5, 15.0), caseName);
 
 TEST(FlightWandering, AutopilotFliesThreeCleanLapsWhileTheFrameRateWanders) {
     char cwd[4096];

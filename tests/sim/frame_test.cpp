@@ -173,4 +173,17 @@ TEST_F(FrameTest, ClosingTheWindowEndsTheProcessWithStatusOne) {
         ::testing::ExitedWithCode(1), "");
 }
 
+// SDL's key array ends at its last key code (323 in SDL 1.2); codes past
+// the length the platform gave read as up instead of reading past the array.
+TEST_F(FrameTest, KeysPastThePlatformsArrayReadAsUp) {
+    uint8_t keys[kKeyStateSize] = {};
+    keys[300] = 1;
+    keys[400] = 1;
+    inputState.keyState = keys;
+    inputState.keyCount = 323;
+    EXPECT_TRUE(keyDown(300));
+    EXPECT_FALSE(keyDown(400));
+    inputState = InputState();
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "app/platform_fake.h"
 #include "app/textio.h"
+#include "model/itemscan.h"
 #include "model/model.h"
 #include "tests/sim/scratch_dir.h"
 
@@ -315,6 +316,72 @@ TEST(ModelReader, LineEndsAcrossTheBufferEdge) {
         EXPECT_EQ(items[items.size() - 1], "v 1 2 3") << crAt;
         EXPECT_EQ(items[items.size() - 2].find_first_not_of('a'), std::string::npos) << crAt;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The loader's own scan must hand out exactly the items the shared reader
+// does, whatever the block size puts across a block edge: quotes, commas,
+// lone CRs, CR LF, blank runs and items cut at 4096 characters.
+TEST(ModelScan, SameItemsAsTheTextReaderAtEveryBlockSize) {
+    ScratchDir dir;
+    std::string text = "  v 1 2 3\r\nvt 0.5 0.25\rvn 0 0 1\n\n\t\n# a, comment,v 4 5 6\r\n";
+    text += "\"quoted, with comma\"  ,f 1 2 3\n\"unclosed quote\r\nusemtl  steel  \n";
+    text += "\"a quote longer than the limit " + std::string(5000, 'q') + "\"\nv 7 8 9\n";
+    text += std::string(4096, 'x') + ",not cut\n" + std::string(4097, 'z') + ",after the cut\n";
+    text += std::string(9000, 'y') + "\r\n" + std::string(4096, 'w') + "\r\n";
+    text += ",,\n, ,\no part \r\r\nf 1/2/3 4/5/6 7/8/9\nlast item without a line end";
+    ScratchDir::write("items.txt", text);
+    std::vector<std::string> expected;
+    {
+        TextReader reader("items.txt");
+        while (!reader.noItemsLeft()) expected.emplace_back(reader.readText());
+    }
+    ASSERT_GT(expected.size(), 20u);
+    for (size_t block : {size_t(1), size_t(3), size_t(7), size_t(64), size_t(4095), size_t(4097), size_t(1) << 20}) {
+        ItemScanner scan("items.txt", block);
+        ASSERT_TRUE(scan.isOpen());
+        std::vector<std::string> items;
+        std::string_view item;
+        while (scan.next(item)) items.emplace_back(item);
+        EXPECT_EQ(items, expected) << "block " << block;
+    }
+    EXPECT_FALSE(ItemScanner("no such file.txt").isOpen());
+}
+
+// The same model through a file whose lines straddle the scan's blocks.
+TEST(ModelScan, FacesAndPointsSurviveTheBlockEdges) {
+    ScratchDir dir;
+    std::string text = "o a\n";
+    for (int i = 1; i <= 30000; ++i)
+        text += "v " + std::to_string(i) + " " + std::to_string(-i) + ".5 1e-2\nf " + std::to_string(i) + "/" +
+                std::to_string(i + 1) + "/" + std::to_string(i + 2) + " 1//2 3 4/5\n";
+    ScratchDir::write("big.obj", text);
+    freeAllModels();
+    const Model& m = modelTable.models[static_cast<size_t>(loadModel("big.obj"))];
+    ASSERT_EQ(m.vertexCount, 30000);
+    ASSERT_EQ(m.objects.size(), 1u);
+    ASSERT_EQ(m.objects[0].faces.size(), 30000u);
+    for (int i : {0, 1, 12345, 29999}) {
+        EXPECT_EQ(m.vertices[static_cast<size_t>(i)].x, static_cast<float>(i + 1));
+        EXPECT_EQ(m.vertices[static_cast<size_t>(i)].y, 0.01f);
+        EXPECT_EQ(m.vertices[static_cast<size_t>(i)].z, static_cast<float>(i + 1) + 0.5f);
+        const Face& f = m.objects[0].faces[static_cast<size_t>(i)];
+        EXPECT_EQ(f.cornerCount, 4);
+        EXPECT_EQ(f.vertexIndex[0], i);
+        EXPECT_EQ(f.texCoordIndex[0], i + 1);
+        EXPECT_EQ(f.normalIndex[0], i + 2);
+        EXPECT_EQ(f.texCoordIndex[1], -1);
+        EXPECT_EQ(f.normalIndex[1], 1);
+        EXPECT_EQ(f.vertexIndex[2], 2);
+        EXPECT_EQ(f.texCoordIndex[2], -1);
+        EXPECT_EQ(f.normalIndex[2], -1);
+        EXPECT_EQ(f.texCoordIndex[3], 4);
+        EXPECT_EQ(f.normalIndex[3], -1);
+    }
+    freeAllModels();
 }
 
 }  // namespace

@@ -1,0 +1,124 @@
+// The track editor's frame and the list rebuild that follows a drag.
+//
+//   xvfb-run -a -s "-screen 0 1280x1024x24" ./bench_editor_gl [--size=1024x768]
+//
+// EditorFrame/0   Node Location mode, wire track (the editor's opening view)
+// EditorFrame/1   Segment Style mode, solid track
+// TrackListsAfterDrag  a control point moved, nodes regenerated, every list compiled
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/config.h"
+#include "app/display.h"
+#include "app/input.h"
+#include "programs/startup.h"
+#include "editor/editor.h"
+#include "race/effects.h"
+#include "track/track.h"
+
+namespace {
+
+bool loadEditor(int width, int height) {
+    configVars = defaultConfig();
+    configVars.screenWidth = width;
+    configVars.screenHeight = height;
+    initVideo();
+    if (chdir(GAME_DIR) != 0) return false;
+    std::fprintf(stderr, "GL_RENDERER: %s, window %d x %d\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                 width, height);
+    loadSharedAssets();
+    loadEditorAssets();
+    editorState.editorAssetsLoaded = 1;
+    prepareEditorView();
+    // The pointer over the track, away from the menu bar.
+    inputState.mouseData.x = width / 2;
+    inputState.mouseData.y = height / 2;
+    return segmentCount > 0;
+}
+
+void EditorFrame(benchmark::State& state) {
+    const bool styleMode = state.range(0) == 1;
+    editorState.editMode = styleMode ? 1 : 0;
+    editorState.displayMode = styleMode ? 1 : 0;
+    editorState.menuOpen = 0;
+    state.SetLabel(styleMode ? "Segment Style, solid" : "Node Location, wire");
+    for (auto _ : state) {
+        renderEditorFrame();
+        glFinish();
+    }
+}
+BENCHMARK(EditorFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+void TrackListsAfterDrag(benchmark::State& state) {
+    Vec3f& point = trackSegments[3].position;
+    const Vec3f home = point;
+    int frame = 0;
+    for (auto _ : state) {
+        point.x = home.x + ((++frame & 1) ? 0.01f : 0.0f);
+        buildTrackNodes();
+        buildTrackLists();
+        glFinish();
+    }
+    point = home;
+    buildTrackNodes();
+    buildTrackLists();
+}
+BENCHMARK(TrackListsAfterDrag)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int width = 800, height = 600;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--size=", 7) == 0 && std::sscanf(argv[i] + 7, "%dx%d", &width, &height) == 2)
+            continue;
+        rest.push_back(argv[i]);
+    }
+    int restCount = static_cast<int>(rest.size());
+    benchmark::Initialize(&restCount, rest.data());
+    // The editor writes its read-out to the console; keep it off the report.
+    const int report = dup(1);
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, 1);
+    std::ofstream out("/proc/self/fd/" + std::to_string(report));
+    if (!loadEditor(width, height)) {
+        std::fprintf(stderr, "game data missing in %s\n", GAME_DIR);
+        return 1;
+    }
+    benchmark::ConsoleReporter reporter;
+    reporter.SetOutputStream(&out);
+    reporter.SetErrorStream(&out);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    return 0;
+}
+namespace {
+// The solid view's two parts alone: /0 the dome, /1 the 32 segments' lists.
+void SolidParts(benchmark::State& state) {
+    const int part = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        glTranslatef(0, 0, -3);
+        glTranslatef(trackInfo.editorOffset.x, trackInfo.editorOffset.y, trackInfo.editorOffset.z);
+        glRotatef(trackInfo.editorPitch, 1, 0, 0);
+        glRotatef(trackInfo.editorYaw, 0, 1, 0);
+        if (part == 0) {
+            glScalef(trackInfo.domeScale, trackInfo.domeScale, trackInfo.domeScale);
+            glCallList(domeList);
+        } else {
+            for (int s = 0; s < segmentCount; ++s) glCallList(static_cast<GLuint>(trackSegments[s].solidList));
+        }
+        glFinish();
+    }
+}
+BENCHMARK(SolidParts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
