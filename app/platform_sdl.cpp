@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "app/paths.h"
+#include "app/pngcheck.h"
 #include "app/platform.h"
 
 uint32_t platformTicks() { return SDL_GetTicks(); }
@@ -114,11 +116,15 @@ bool platformDecodeImage(const std::string& fsPath, int bytesPerPixel, DecodedIm
     // Regular files only: IMG_Load on a FIFO or a device would never return.
     FILE* file = openRegularFile(fsPath);
     if (!file) return false;
-    SDL_RWops* source = SDL_RWFromFP(file, 1);
-    if (!source) {
-        std::fclose(file);
-        return false;
-    }
+    std::vector<unsigned char> bytes;
+    unsigned char block[65536];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.insert(bytes.end(), block, block + got);
+    std::fclose(file);
+    // A chunk longer than the file would send libpng reading past its end for minutes.
+    if (bytes.empty() || pngChunksOverrun(bytes.data(), bytes.size())) return false;
+    SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!source) return false;
     SDL_Surface* image = IMG_Load_RW(source, 1);
     if (!image) return false;
     // Byte order R, G, B[, A] in memory on this little-endian target.

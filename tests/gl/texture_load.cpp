@@ -133,11 +133,19 @@ TEST_F(Textures, UnreadableImagesGiveOneLineAndAPlaceholder) {
         return bytes.substr(0, bytes.size() / 2);
     }());
     ScratchDir::write("empty.png", "");
+    ScratchDir::write("hang.png", [] {  // its first chunk claims far more than the file holds
+        FILE* f = std::fopen(SOURCE_DIR "/fuzz/corpus/image_sdl/hang-chunk-length.png", "rb");
+        std::string bytes(4096, '\0');
+        bytes.resize(f ? std::fread(&bytes[0], 1, bytes.size(), f) : 0);
+        if (f) std::fclose(f);
+        return bytes;
+    }());
     const std::pair<const char*, const char*> cases[] = {
         {"data\\missing.png", "missing or unreadable"},
         {"broken.png", "cannot be decoded"},
         {"cut.png", "cannot be decoded"},
         {"empty.png", "cannot be decoded"},
+        {"hang.png", "cannot be decoded"},
         {"fifo.png", "not a regular file"},
         {"\\dev\\zero", "not a regular file"},  // endless
         {"data", "not a regular file"},          // a folder
