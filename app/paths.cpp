@@ -13,10 +13,6 @@ std::string toFsPath(const std::string& gamePath) {
     return path;
 }
 
-FILE* openGameFile(const std::string& gamePath, const char* mode) {
-    return std::fopen(toFsPath(gamePath).c_str(), mode);
-}
-
 FILE* openRegularFile(const std::string& fsPath, std::string* problem) {
     const int fd = open(fsPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {

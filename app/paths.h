@@ -5,7 +5,6 @@
 #include <string>
 
 std::string toFsPath(const std::string& gamePath);
-FILE* openGameFile(const std::string& gamePath, const char* mode);
 
 // Reading opens regular files only: a model named "\dev\zero" or a FIFO
 // would never end. Opening never waits on a FIFO. On failure, problem (when
