@@ -127,6 +127,14 @@ bool platformDecodeImage(const std::string& fsPath, int bytesPerPixel, DecodedIm
     if (!source) return false;
     SDL_Surface* image = IMG_Load_RW(source, 1);
     if (!image) return false;
+    // A lying header can leave a surface without pixels or with a depth SDL
+    // cannot blit from; converting that would read through a null pointer.
+    const int depth = image->format ? image->format->BitsPerPixel : 0;
+    if (!image->pixels || image->w <= 0 || image->h <= 0 ||
+        (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32)) {
+        SDL_FreeSurface(image);
+        return false;
+    }
     // Byte order R, G, B[, A] in memory on this little-endian target.
     SDL_PixelFormat format;
     std::memset(&format, 0, sizeof format);

@@ -133,19 +133,22 @@ TEST_F(Textures, UnreadableImagesGiveOneLineAndAPlaceholder) {
         return bytes.substr(0, bytes.size() / 2);
     }());
     ScratchDir::write("empty.png", "");
-    ScratchDir::write("hang.png", [] {  // its first chunk claims far more than the file holds
-        FILE* f = std::fopen(SOURCE_DIR "/fuzz/corpus/image_sdl/hang-chunk-length.png", "rb");
+    auto seed = [](const char* name) {
+        FILE* f = std::fopen((std::string(SOURCE_DIR "/fuzz/corpus/image_sdl/") + name).c_str(), "rb");
         std::string bytes(4096, '\0');
         bytes.resize(f ? std::fread(&bytes[0], 1, bytes.size(), f) : 0);
         if (f) std::fclose(f);
         return bytes;
-    }());
+    };
+    ScratchDir::write("hang.png", seed("hang-chunk-length.png"));  // its first chunk claims far more than the file holds
+    ScratchDir::write("bmp.png", seed("bmp-without-pixels.png"));  // a bitmap header whose depth leaves no pixels
     const std::pair<const char*, const char*> cases[] = {
         {"data\\missing.png", "missing or unreadable"},
         {"broken.png", "cannot be decoded"},
         {"cut.png", "cannot be decoded"},
         {"empty.png", "cannot be decoded"},
         {"hang.png", "cannot be decoded"},
+        {"bmp.png", "cannot be decoded"},
         {"fifo.png", "not a regular file"},
         {"\\dev\\zero", "not a regular file"},  // endless
         {"data", "not a regular file"},          // a folder
