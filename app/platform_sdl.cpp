@@ -121,8 +121,10 @@ bool platformDecodeImage(const std::string& fsPath, int bytesPerPixel, DecodedIm
     size_t got;
     while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.insert(bytes.end(), block, block + got);
     std::fclose(file);
-    // A chunk longer than the file would send libpng reading past its end for minutes.
-    if (bytes.empty() || pngChunksOverrun(bytes.data(), bytes.size())) return false;
+    // Every picture of the game is a PNG: other formats would only reach
+    // decoders we never need. A chunk longer than the file would send libpng
+    // reading past its end for minutes.
+    if (!looksLikePng(bytes.data(), bytes.size()) || pngChunksOverrun(bytes.data(), bytes.size())) return false;
     SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!source) return false;
     SDL_Surface* image = IMG_Load_RW(source, 1);

@@ -3,9 +3,16 @@
 #include <cstdint>
 #include <cstring>
 
+namespace {
+const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+}
+
+bool looksLikePng(const unsigned char* data, size_t size) {
+    return size >= sizeof kSignature && std::memcmp(data, kSignature, sizeof kSignature) == 0;
+}
+
 bool pngChunksOverrun(const unsigned char* data, size_t size) {
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (size < sizeof kSignature || std::memcmp(data, kSignature, sizeof kSignature) != 0) return false;
+    if (!looksLikePng(data, size)) return false;
     size_t at = sizeof kSignature;
     // Each chunk: 4-byte big-endian length, 4-byte type, data, 4-byte CRC.
     while (size - at >= 12) {

@@ -39,4 +39,14 @@ TEST(PngCheck, ChunksThatFitPassAndLyingOrMissingOnesDoNot) {
     for (const Case& c : cases) EXPECT_EQ(overrun(c.bytes), c.overrun) << c.what;
 }
 
+TEST(PngCheck, OnlyThePngSignatureLooksLikeAPng) {
+    const auto png = [](const std::string& b) {
+        return looksLikePng(reinterpret_cast<const unsigned char*>(b.data()), b.size());
+    };
+    EXPECT_TRUE(png(kSignature + "IHDR"));
+    EXPECT_FALSE(png(kSignature.substr(0, 7)));
+    EXPECT_FALSE(png("BM\x46\0\0\0 a bitmap header"));
+    EXPECT_FALSE(png(""));
+}
+
 }  // namespace
