@@ -40,6 +40,19 @@ void recordLap(int32_t lapTime) {
     t.lapCount += 1;
 }
 
+// Farther than the nearest-node search can move in one step: a jump this big
+// is not flight.
+constexpr int kMaxStep = 16;
+
+// Whether the previous candidate went down over the start node since the last
+// update, landing on it or past it. Moving up never crosses.
+bool crossedStart(int before, int now, int start, int nodes) {
+    if (before < 0 || !inTable(start)) return false;
+    const int step = ((before - now) % nodes + nodes) % nodes;
+    const int aboveStart = ((before - start) % nodes + nodes) % nodes;
+    return step >= 1 && step <= kMaxStep && aboveStart >= 1 && aboveStart <= step;
+}
+
 }  // namespace
 
 void updateLapProgress() {
@@ -59,9 +72,13 @@ void updateLapProgress() {
         t.bestLapIndex = 0;
         t.bestLapTime = 0;
         t.earliestBestIndex = 0;
+        t.lastPrevious = -1;
     }
 
-    if (p == start && static_cast<double>(t.visitedCount) / nodes > 0.5) {
+    // The start node itself, or a step that skipped over it.
+    const bool atStart = p == start || crossedStart(t.lastPrevious, p, start, nodes);
+    t.lastPrevious = p;
+    if (atStart && static_cast<double>(t.visitedCount) / nodes > 0.5) {
         t.visitedCount = 0;
         clearVisitedFlags();
         if (inTable(start)) t.visited[start] = 1;

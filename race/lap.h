@@ -21,6 +21,9 @@ struct LapTimer {
     // Earliest lap holding the fastest time: an earlier tied lap takes the
     // best back as soon as a slower lap follows.
     int32_t earliestBestIndex = 0;
+    // Previous candidate of the last update, -1 before the first; a fast ship
+    // can pass the start node between two updates.
+    int32_t lastPrevious = -1;
 };
 extern LapTimer lapTimer;
 

@@ -99,6 +99,51 @@ TEST_F(LapTiming, MoreThanHalfTheNodesMustBeChained) {
     EXPECT_EQ(lapTimer.visited[kStart], 1);
 }
 
+// A fast ship can step over the start node between two updates; the lap still
+// ends there. Moving up over it, or jumping farther than flight can, does not.
+TEST_F(LapTiming, StepOverTheStartNode) {
+    struct Case {
+        int fromP, toP, laps;
+    } const cases[] = {
+        {kStart + 2, kStart - 1, 1},   // skipped the start by one node
+        {kStart + 1, kStart - 3, 1},
+        {kStart + 6, kStart + 1, 0},   // not there yet
+        {kStart, kStart - 2, 0},       // already left it (counted on arrival)
+        {kStart - 1, kStart + 2, 0},   // moving up
+        {kStart + 40, kStart - 40, 0}, // a teleport, not flight
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        startRace();
+        at(c.fromP + 1, c.fromP);
+        lapTimer.visitedCount = 300;
+        at(c.toP + 1, c.toP);
+        EXPECT_EQ(lapTimer.lapCount, c.laps) << c.fromP << " -> " << c.toP;
+    }
+
+    // Across the wrap: start at node 0, from 1 to 510.
+    SetUp();
+    trackInfo.startNode = 0;
+    at(0, 511, true);
+    at(2, 1);
+    lapTimer.visitedCount = 300;
+    at(511, 510);
+    EXPECT_EQ(lapTimer.lapCount, 1);
+}
+
+// Whole laps at one to two nodes a frame: every lap is counted.
+TEST_F(LapTiming, FastLapsAreAllCounted) {
+    startRace();
+    int n = kStart;
+    for (int frame = 0; frame < 1716; ++frame) {
+        n = ((n - 1 - frame % 2) % 512 + 512) % 512;
+        at(n, n == 0 ? 511 : n - 1);
+    }
+    // 1716 frames at 1.5 nodes each are 2574 nodes; the candidate starts one
+    // below the start and passes it after 511, 1023, 1535, 2047 and 2559.
+    EXPECT_EQ(lapTimer.lapCount, 5);
+}
+
 // The best-lap rule as written for the game: the new lap first, then any
 // strictly faster earlier lap in order.
 int referenceBest(const std::vector<int32_t>& laps) {
