@@ -2,6 +2,7 @@
 // spaces, absolute 1-based indices, Z up in the file and Y up in memory.
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -116,6 +117,43 @@ int32_t index(std::string_view part) {
     return roundEven(parseDecimalPrefix(part) - 1.0);
 }
 
+// Powers of ten a double holds exactly.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The piece at p (up to the next space or e) as number() reads it; p moves
+// past the piece and its space. The usual form, an optional minus and at
+// most 15 digits with or without a point, is read here: the digits and the
+// power of ten are both exact in a double, so the one division rounds just
+// as from_chars does. Anything else goes to number().
+inline float numberAt(const char*& p, const char* e) {
+    const char* start = p;
+    const char* q = p;
+    const bool negative = q < e && *q == '-';
+    if (negative) ++q;
+    uint64_t digits = 0;  // may wrap on a long run; such a run is not read here
+    const char* first = q;
+    while (q < e && isDigit(*q)) digits = digits * 10 + static_cast<uint64_t>(*q++ - '0');
+    std::ptrdiff_t count = q - first;
+    std::ptrdiff_t fraction = 0;
+    if (q < e && *q == '.') {
+        const char* point = ++q;
+        while (q < e && isDigit(*q)) digits = digits * 10 + static_cast<uint64_t>(*q++ - '0');
+        fraction = q - point;
+        count += fraction;
+    }
+    float value;
+    if (count > 0 && count <= 15 && (q == e || *q == ' ')) {
+        const double magnitude = static_cast<double>(digits) / kPowersOfTen[fraction];
+        value = static_cast<float>(negative ? -magnitude : magnitude);
+    } else {
+        while (q < e && *q != ' ') ++q;
+        value = number(std::string_view(start, static_cast<size_t>(q - start)));
+    }
+    p = q < e ? q + 1 : q;
+    return value;
+}
+
 void copyName(char* target, size_t capacity, std::string_view source) {
     size_t n = source.size() < capacity - 1 ? source.size() : capacity - 1;
     if (n > 0) std::memcpy(target, source.data(), n);  // a missing name's view has no data at all
@@ -173,6 +211,50 @@ void readCorner(std::string_view text, Face& face, int slot) {
     }
     text.remove_prefix(slash + 1);
     face.normalIndex[slot] = index(text.substr(0, findChar(text, '/')));
+}
+
+// The corner at p, up to the next space or e, when it has at most three
+// parts, each empty or up to nine plain digits; p moves to the corner's end.
+// False leaves the corner to readCorner.
+inline bool plainCorner(const char*& p, const char* e, Face& face, int slot) {
+    int32_t parts[3] = {-1, -1, -1};
+    for (int k = 0;; ++k) {
+        const char* first = p;
+        int32_t value = 0;
+        while (p < e && isDigit(*p) && p - first < 9) value = value * 10 + (*p++ - '0');
+        if (p != first) parts[k] = value - 1;
+        if (p == e || *p == ' ') break;
+        if (*p != '/' || k == 2) return false;
+        ++p;
+    }
+    face.vertexIndex[slot] = parts[0];
+    face.texCoordIndex[slot] = parts[1];
+    face.normalIndex[slot] = parts[2];
+    return true;
+}
+
+// A face line of at most four plain corners, read in one walk; false sends
+// the line to readFace, which handles every form.
+bool plainFace(LoadState& s, std::string_view item) {
+    if (s.currentObject < 0 || s.facesStopped) return true;  // no "o" yet: dropped
+    Face face;
+    face.material = s.currentMaterial;
+    const char* p = item.data() + 1;
+    const char* e = item.data() + item.size();
+    int n = 0;
+    if (p < e) {  // past "f" and its space; a trailing space makes an empty corner
+        ++p;
+        for (;;) {
+            if (n == 4 || !plainCorner(p, e, face, n)) return false;
+            ++n;
+            if (p == e) break;
+            ++p;
+        }
+    }
+    face.cornerCount = n;
+    append(modelOf(s.model).objects[static_cast<size_t>(s.currentObject)].faces, face, s.facesStopped,
+           "Unable to Resize Faces");
+    return true;
 }
 
 // One face line; pieces after "f" are the corners.
@@ -353,28 +435,42 @@ int loadModel(const std::string& path) {
     tooLarge = 0;
     std::string_view item;
     while (scan.next(item)) {
-        PieceWalker walk(item);
-        std::string_view key = walk.next();
+        const char* text = item.data();
+        const size_t size = item.size();
+        const char* end = text + size;
         // Arrays are re-fetched after "mtllib" and "o": the model record
         // itself never moves during one load, but keep it simple and safe.
         Model& model = modelOf(m);
-        if (key == "v" || key == "vn") {
-            const float x = number(walk.next());
-            const float y = number(walk.next());
-            const float z = number(walk.next());
-            const Vec3f point{x, z, -y};  // Z up in the file, Y up in memory
-            if (key.size() == 1) {
-                if (s.vertexFill < model.vertexCount) model.vertices[static_cast<size_t>(s.vertexFill++)] = point;
-            } else if (s.normalFill < model.normalCount) {
-                model.normals[static_cast<size_t>(s.normalFill++)] = point;
+        // The keyword is piece 0, the text before the first space; the
+        // common ones are told apart by their first bytes.
+        const char second = size > 1 ? text[1] : ' ';
+        if (size > 0 && text[0] == 'v' && second == ' ') {
+            const char* p = text + (size > 1 ? 2 : 1);
+            const float x = numberAt(p, end);
+            const float y = numberAt(p, end);
+            const float z = numberAt(p, end);
+            if (s.vertexFill < model.vertexCount) model.vertices[static_cast<size_t>(s.vertexFill++)] = Vec3f{x, z, -y};
+            continue;
+        }
+        if (size > 0 && text[0] == 'f' && second == ' ') {
+            if (!plainFace(s, item)) readFace(s, item);
+            continue;
+        }
+        if (size > 1 && text[0] == 'v' && (second == 'n' || second == 't') && (size == 2 || text[2] == ' ')) {
+            const char* p = text + (size > 2 ? 3 : 2);
+            const float x = numberAt(p, end);
+            const float y = numberAt(p, end);
+            if (second == 't') {
+                if (s.texCoordFill < model.texCoordCount) model.texCoords[static_cast<size_t>(s.texCoordFill++)] = Vec2f{x, -y};
+                continue;
             }
-        } else if (key == "f") {
-            readFace(s, item);
-        } else if (key == "vt") {
-            const float u = number(walk.next());
-            const float v = number(walk.next());
-            if (s.texCoordFill < model.texCoordCount) model.texCoords[static_cast<size_t>(s.texCoordFill++)] = Vec2f{u, -v};
-        } else if (key == "o") {
+            const float z = numberAt(p, end);
+            if (s.normalFill < model.normalCount) model.normals[static_cast<size_t>(s.normalFill++)] = Vec3f{x, z, -y};
+            continue;
+        }
+        PieceWalker walk(item);
+        std::string_view key = walk.next();
+        if (key == "o") {
             if (append(model.objects, ModelObject(), s.objectsStopped, "Unable to Resize Object")) {
                 model.objectCount = static_cast<int32_t>(model.objects.size());
                 s.currentObject = model.objectCount - 1;

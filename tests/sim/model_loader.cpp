@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,14 @@ TEST_F(ModelLoader, FaceFormsGiveZeroBasedIndices) {
         {"f 1.5 2.5 3", 3, {0, 2, 2}, {-1, -1, -1}, {-1, -1, -1}},         // rounded, ties to even
         {"f -1 -2 -3", 3, {-2, -3, -4}, {-1, -1, -1}, {-1, -1, -1}},        // relative indices not resolved
         {"f 1 2", 2, {0, 1}, {-1, -1}, {-1, -1}},
+        {"f", 0, {}, {}, {}},
+        {"f ", 1, {-1}, {-1}, {-1}},                                          // one empty corner
+        {"f 1/2/ 3/ 4//", 3, {0, 2, 3}, {1, -1, -1}, {-1, -1, -1}},           // empty last parts
+        {"f 1/2/3/4 5/6/7/8 9", 3, {0, 4, 8}, {1, 5, -1}, {2, 6, -1}},        // a fourth part is ignored
+        {"f 1/2/3\t 4\t/5 6", 3, {0, 3, 5}, {1, 4, -1}, {2, -1, -1}},      // a tab stays in its part
+        {"f 123456789 1234567890 +7 -0", 4, {123456788, 1234567889, 6, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}},
+        {"f 9999999999 2147483648 2147483649", 3, {2147483647, 2147483647, 2147483647}, {-1, -1, -1}, {-1, -1, -1}},
+        {"f 007/0/1e1 x/2 /3", 3, {6, -1, -1}, {-1, 1, 2}, {9, -1, -1}},    // zeros, exponents, no digits
     };
     for (const FaceCase& c : cases) {
         SCOPED_TRACE(c.line);
@@ -101,6 +112,49 @@ TEST_F(ModelLoader, PointsTurnFromZUpToYUp) {
     EXPECT_EQ(m.normals[0].z, -1.0f);
     EXPECT_EQ(m.texCoords[0].u, 0.25f);
     EXPECT_EQ(m.texCoords[0].v, -0.75f);
+}
+
+// Coordinates as the loader writes them are the nearest single to the
+// nearest double of their decimal text; glibc's strtod gives that double
+// independently of the loader. Plain decimals of every length around the
+// double's exact range, and forms a plain reading must not take (signs,
+// exponents, lone points, trailing text).
+TEST_F(ModelLoader, CoordinatesReadAsTheNearestSingleOfTheirText) {
+    std::vector<std::string> texts = {"0", "-0", "0.0000", "-0.0000", "5.", "-5.", ".5", "-.5", "+1.25", "1e3",
+                                      "-2.5E-1", "1.5x", ".", "-", "", "0.1", "0.3", "123456789012345",
+                                      "1234567890123456", "0.000000000000001", "9007199254740993",
+                                      "3.4028235e38", "1.17549435e-38", "1.4e-45", "-16777217", "0.10000000149011612"};
+    std::mt19937 random(20260212u);
+    for (int i = 0; i < 6000; ++i) {
+        std::string text = random() % 2 ? "-" : "";
+        const int whole = static_cast<int>(random() % 11), fraction = static_cast<int>(random() % 13);
+        for (int k = 0; k < whole; ++k) text += static_cast<char>('0' + random() % 10);
+        if (fraction > 0 || random() % 4 == 0) text += '.';
+        for (int k = 0; k < fraction; ++k) text += static_cast<char>('0' + random() % 10);
+        if (whole + fraction == 0) text += '7';
+        texts.push_back(text);
+    }
+    while (texts.size() % 3) texts.push_back("1");
+    std::string obj;
+    for (size_t i = 0; i < texts.size(); i += 3) obj += "v " + texts[i] + " " + texts[i + 1] + " " + texts[i + 2] + "\n";
+    const Model& m = load(obj);
+    ASSERT_EQ(static_cast<size_t>(m.vertexCount), texts.size() / 3);
+    auto expected = [](const std::string& text) { return static_cast<float>(std::strtod(text.c_str(), nullptr)); };
+    for (size_t i = 0; i < texts.size(); i += 3) {
+        const Vec3f& v = m.vertices[i / 3];
+        EXPECT_EQ(v.x, expected(texts[i])) << texts[i];
+        EXPECT_EQ(v.z, -expected(texts[i + 1])) << texts[i + 1];
+        EXPECT_EQ(v.y, expected(texts[i + 2])) << texts[i + 2];
+        EXPECT_EQ(std::signbit(v.x), std::signbit(expected(texts[i]))) << texts[i];
+    }
+    // Texture coordinates and normals take the same reading.
+    const Model& n = load("vt 0.1 -0 9\nvn 1e-1 -0.7 0.30000001192092896\n", "n.obj");
+    EXPECT_EQ(n.texCoords[0].u, 0.1f);
+    EXPECT_EQ(n.texCoords[0].v, 0.0f);
+    EXPECT_FALSE(std::signbit(n.texCoords[0].v));
+    EXPECT_EQ(n.normals[0].x, 0.1f);
+    EXPECT_EQ(n.normals[0].y, 0.3f);
+    EXPECT_EQ(n.normals[0].z, 0.7f);
 }
 
 TEST_F(ModelLoader, ObjectsMaterialsAndUsemtl) {
