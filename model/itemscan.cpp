@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "app/pages.h"
 #include "app/paths.h"
 
 namespace {
@@ -51,7 +52,11 @@ ItemScanner::ItemScanner(const std::string& gamePath, size_t blockBytes) : block
     // Regular files only, as the text reader: a FIFO or a device never ends.
     file_ = openGameFileForReading(gamePath, &problem_);
     // Room for a whole item plus its line end behind any unread tail.
-    if (file_) buffer_.resize(block_ + kTextMax + 2);
+    if (file_) {
+        buffer_.reserve(block_ + kTextMax + 2);
+        mapPagesForWriting(buffer_.data(), buffer_.capacity());
+        buffer_.resize(block_ + kTextMax + 2);
+    }
 }
 
 ItemScanner::~ItemScanner() {

@@ -10,6 +10,7 @@
 
 #include "app/console.h"
 #include "app/numfmt.h"
+#include "app/pages.h"
 #include "app/textio.h"
 #include "model/itemscan.h"
 #include "model/model.h"
@@ -160,6 +161,13 @@ void copyName(char* target, size_t capacity, std::string_view source) {
     target[n] = 0;
 }
 
+
+// Room for n items, its pages mapped before the fill pass writes them.
+template <typename T>
+void reserveMapped(std::vector<T>& list, size_t n) {
+    list.reserve(n);
+    mapPagesForWriting(list.data(), list.capacity() * sizeof(T));
+}
 
 constexpr int32_t kCountLimit = std::numeric_limits<int32_t>::max();
 
@@ -412,6 +420,9 @@ int loadModel(const std::string& path) {
     try {
         if (vertices > kCountLimit || texCoords > kCountLimit || normals > kCountLimit) throw std::bad_alloc();
         Model& model = modelOf(m);
+        reserveMapped(model.vertices, static_cast<size_t>(vertices));
+        reserveMapped(model.texCoords, static_cast<size_t>(texCoords));
+        reserveMapped(model.normals, static_cast<size_t>(normals));
         model.vertices.assign(static_cast<size_t>(vertices), Vec3f());
         model.texCoords.assign(static_cast<size_t>(texCoords), Vec2f());
         model.normals.assign(static_cast<size_t>(normals), Vec3f());
@@ -477,7 +488,7 @@ int loadModel(const std::string& path) {
                 s.facesStopped = false;
                 // A hint from the first pass; growing still works without it.
                 if (static_cast<size_t>(s.currentObject) < s.facesPerObject.size()) try {
-                        model.objects.back().faces.reserve(s.facesPerObject[static_cast<size_t>(s.currentObject)]);
+                        reserveMapped(model.objects.back().faces, s.facesPerObject[static_cast<size_t>(s.currentObject)]);
                     } catch (const std::exception&) {
                     }
             }
