@@ -1,11 +1,15 @@
 // Loading a large OBJ in our dialect: our two-pass loader against
-// tinyobjloader's single pass over the same file.
+// tinyobjloader's single pass over the same file, one after the other and
+// in turn.
 #include <benchmark/benchmark.h>
 #include <tiny_obj_loader.h>
+
+#include <time.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "model/model.h"
 
@@ -71,6 +75,51 @@ void BM_LoadTinyObj(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadTinyObj)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The two loaders in turn within each iteration, each timed on this thread's
+// CPU clock, so a busy machine slows both alike; who goes first alternates.
+double threadCpuMs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+void loadOnce() {
+    int m = loadModel(kPath);
+    benchmark::DoNotOptimize(modelTable.models[static_cast<size_t>(m)].vertices.data());
+    freeAllModels();
+}
+
+void loadOnceWithTinyObj() {
+    tinyobj::attrib_t attrib;
+    std::vector<tinyobj::shape_t> shapes;
+    std::vector<tinyobj::material_t> materials;
+    std::string warn, err;
+    bool ok = tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, kPath, "/tmp/", false);
+    benchmark::DoNotOptimize(ok);
+    benchmark::DoNotOptimize(attrib.vertices.data());
+}
+
+void BM_Interleaved(benchmark::State& state) {
+    writeBenchFile();
+    double ours = 0, theirs = 0;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool oursNow = (turn == 0) == oursFirst;
+            const double start = threadCpuMs();
+            if (oursNow) loadOnce();
+            else loadOnceWithTinyObj();
+            (oursNow ? ours : theirs) += threadCpuMs() - start;
+        }
+        oursFirst = !oursFirst;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = ours / n;
+    state.counters["tinyobj_ms"] = theirs / n;
+    state.counters["ratio"] = ours > 0 ? theirs / ours : 0;
+}
+BENCHMARK(BM_Interleaved)->Unit(benchmark::kMillisecond)->MinTime(3.0)->Repetitions(5);
+
 // Prints the two throughputs side by side and their ratio after the runs.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -80,6 +129,13 @@ public:
             auto it = run.counters.find("bytes_per_second");
             if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
                 rates_[run.benchmark_name()] = it->second.value / 1e6;
+            auto ratio = run.counters.find("ratio");
+            if (ratio != run.counters.end() && run.run_type == Run::RT_Iteration) {
+                char line[96];
+                std::snprintf(line, sizeof line, "%8.1f ms %8.1f ms %6.2f", run.counters.at("ours_ms").value,
+                              run.counters.at("tinyobj_ms").value, ratio->second.value);
+                turns_.push_back(line);
+            }
         }
     }
     void Finalize() override {
@@ -89,10 +145,13 @@ public:
         for (auto& [name, rate] : rates_) std::printf("%-32s %8.1f MB/s\n", name.c_str(), rate);
         if (ours != rates_.end() && theirs != rates_.end() && theirs->second > 0)
             std::printf("ours / tinyobjloader = %.2f\n", ours->second / theirs->second);
+        if (!turns_.empty()) std::printf("in turn, CPU per load:\n     ours  tinyobjloader  ratio\n");
+        for (const std::string& line : turns_) std::printf("%s\n", line.c_str());
     }
 
 private:
     std::map<std::string, double> rates_;
+    std::vector<std::string> turns_;
 };
 
 }  // namespace
