@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -211,13 +212,24 @@ double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
     return std::chrono::duration<double>(b - a).count();
 }
 
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 void Frame(benchmark::State& state) {
     setUpRun(state);
     const ShipState start = shipState;
+    const long faultsBefore = minorFaults();
     for (auto _ : state) {
         shipState = start;  // every frame from the same moment
         frameWork();
     }
+    // Memory the process had to fault in again: buffers handed back to the
+    // kernel and asked for anew every frame.
+    state.counters["faults_per_frame"] =
+        static_cast<double>(minorFaults() - faultsBefore) / static_cast<double>(state.iterations());
 }
 
 void momentsAndGlow(benchmark::internal::Benchmark* b) {
