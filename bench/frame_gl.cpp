@@ -151,18 +151,6 @@ void endOfFrameWork() {
 // Ship states of three moments, settled on their node with the engines running.
 std::vector<ShipState> moments;
 
-int sharpestBendNode() {
-    int best = 0;
-    double bestTurn = -1;
-    for (int n = 0; n < nodeCount; ++n) {
-        const Vec3f& a = trackNodes[n].forward;
-        const Vec3f& b = trackNodes[(n + 16) % nodeCount].forward;
-        const double turn = std::acos(std::max(-1.0, std::min(1.0, static_cast<double>(a.x * b.x + a.z * b.z))));
-        if (turn > bestTurn) bestTurn = turn, best = n;
-    }
-    return best;
-}
-
 void prepareMoments() {
     const int start = trackInfo.startNode;
     const int nodes[3] = {start, (start + nodeCount / 2) % nodeCount, sharpestBendNode()};
