@@ -460,6 +460,7 @@ int loadModel(const std::string& path) {
             const float x = numberAt(p, end);
             const float y = numberAt(p, end);
             const float z = numberAt(p, end);
+            // Z up in the file, Y up in memory.
             if (s.vertexFill < model.vertexCount) model.vertices[static_cast<size_t>(s.vertexFill++)] = Vec3f{x, z, -y};
             continue;
         }
