@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <vector>
 
 #include "app/paths.h"
@@ -14,7 +17,17 @@
 uint32_t platformTicks() { return SDL_GetTicks(); }
 void platformSleep(int ms) { SDL_Delay(static_cast<Uint32>(ms)); }
 
-bool platformInitSubsystems() { return SDL_Init(0xFFFF) == 0; }
+bool platformInitSubsystems() {
+#ifdef __GLIBC__
+    // A software GL driver allocates and frees large vertex and scene buffers
+    // every frame. By default glibc hands such memory back to the kernel, and
+    // the next frame faults every page in again (hundreds of faults, a third
+    // of a frame's time). Keep freed memory in the heap instead.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+#endif
+    return SDL_Init(0xFFFF) == 0;
+}
 
 bool platformOpenWindow(const VideoRequest& request) {
     Uint32 flags = SDL_HWSURFACE | SDL_OPENGL;

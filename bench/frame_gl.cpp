@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -150,18 +151,6 @@ void endOfFrameWork() {
 // Ship states of three moments, settled on their node with the engines running.
 std::vector<ShipState> moments;
 
-int sharpestBendNode() {
-    int best = 0;
-    double bestTurn = -1;
-    for (int n = 0; n < nodeCount; ++n) {
-        const Vec3f& a = trackNodes[n].forward;
-        const Vec3f& b = trackNodes[(n + 16) % nodeCount].forward;
-        const double turn = std::acos(std::max(-1.0, std::min(1.0, static_cast<double>(a.x * b.x + a.z * b.z))));
-        if (turn > bestTurn) bestTurn = turn, best = n;
-    }
-    return best;
-}
-
 void prepareMoments() {
     const int start = trackInfo.startNode;
     const int nodes[3] = {start, (start + nodeCount / 2) % nodeCount, sharpestBendNode()};
@@ -211,13 +200,24 @@ double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
     return std::chrono::duration<double>(b - a).count();
 }
 
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 void Frame(benchmark::State& state) {
     setUpRun(state);
     const ShipState start = shipState;
+    const long faultsBefore = minorFaults();
     for (auto _ : state) {
         shipState = start;  // every frame from the same moment
         frameWork();
     }
+    // Memory the process had to fault in again: buffers handed back to the
+    // kernel and asked for anew every frame.
+    state.counters["faults_per_frame"] =
+        static_cast<double>(minorFaults() - faultsBefore) / static_cast<double>(state.iterations());
 }
 
 void momentsAndGlow(benchmark::internal::Benchmark* b) {

@@ -26,10 +26,6 @@ bool moderate(const Vec3f& v) {
     return finite(v) && std::fabs(v.x) <= 1e6f && std::fabs(v.y) <= 1e6f && std::fabs(v.z) <= 1e6f;
 }
 
-void check(bool ok) {
-    if (!ok) std::abort();
-}
-
 void resetShip() {
     shipState = ShipState();
     shipState.speed = 0.01f;

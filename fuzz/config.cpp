@@ -20,10 +20,6 @@ namespace {
 
 constexpr size_t kJoystickBytes = 11;
 
-void check(bool ok) {
-    if (!ok) std::abort();
-}
-
 bool finite(const Vec3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // A reading as the platform gives one: -1..1, or -1000 for a missing axis.

@@ -12,10 +12,6 @@
 #include "model/font.h"
 
 namespace {
-void check(bool ok) {
-    if (!ok) std::abort();
-}
-
 void measureAsGlyph(const uint8_t* data, size_t size) {
     if (size < 3) return;
     const int width = data[0] % 24, height = data[1] % 24;  // glyph images are 16 x 16; smaller and larger both happen

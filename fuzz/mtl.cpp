@@ -8,12 +8,6 @@
 #include "fuzz/fuzz_scratch.h"
 #include "model/model.h"
 
-namespace {
-void check(bool ok) {
-    if (!ok) std::abort();
-}
-}  // namespace
-
 void fuzzSetUp() {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

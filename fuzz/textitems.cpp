@@ -15,10 +15,6 @@ namespace {
 
 constexpr size_t kBuffer = 1 << 16;
 
-void check(bool ok) {
-    if (!ok) std::abort();
-}
-
 // Every item read consumes at least one byte, so a file of n bytes gives at
 // most n + 1 items before the reader says it is at the end.
 void readAllText(size_t size) {

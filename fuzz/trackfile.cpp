@@ -18,10 +18,6 @@ namespace {
 uint32_t listCounter = 0;
 uint32_t countingListName() { return ++listCounter; }
 
-void check(bool ok) {
-    if (!ok) std::abort();
-}
-
 // One node step of road with a wall, and its material library.
 const char* const kStyleObj =
     "mtllib seg.mtl\no road\nv -50 0 0\nv 50 0 0\nv 50 10 0\nv -50 10 0\nv 50 0 20\nv 50 10 20\n"

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -53,4 +54,16 @@ void initTrackTables(uint32_t (*newListName)()) {
     }
     segmentStyles.clear();
     styleCount = 0;
+}
+
+int sharpestBendNode() {
+    int best = 0;
+    double bestTurn = -1;
+    for (int n = 0; n < nodeCount; ++n) {
+        const Vec3f& a = trackNodes[n].forward;
+        const Vec3f& b = trackNodes[(n + 16) % nodeCount].forward;
+        const double turn = std::acos(std::max(-1.0, std::min(1.0, static_cast<double>(a.x * b.x + a.z * b.z))));
+        if (turn > bestTurn) bestTurn = turn, best = n;
+    }
+    return best;
 }

@@ -97,6 +97,8 @@ void buildTrackNodes();
 void resolveSegmentStyles();
 void addSegmentStyle(const std::string& name);
 int findModelByName(const std::string& name);  // -1 for none
+// The node where the forward direction turns most over the next 16 nodes.
+int sharpestBendNode();
 Vec3f bendPoint(int node, const Vec3f& meshPoint);
 void resetTrack();
 void shrinkTrack();

@@ -42,18 +42,6 @@ protected:
     ConfigVars saved_;
 };
 
-int sharpestBendNode() {
-    int best = 0;
-    double bestTurn = -1;
-    for (int n = 0; n < nodeCount; ++n) {
-        const Vec3f& a = trackNodes[n].forward;
-        const Vec3f& b = trackNodes[(n + 16) % nodeCount].forward;
-        const double turn = std::acos(std::max(-1.0, std::min(1.0, static_cast<double>(a.x * b.x + a.z * b.z))));
-        if (turn > bestTurn) bestTurn = turn, best = n;
-    }
-    return best;
-}
-
 // Pixels that differ, outside the lap clocks, which run with real time.
 int differentPixels(const Frame& a, const Frame& b, int& firstX, int& firstY) {
     int n = 0;

@@ -30,20 +30,6 @@ protected:
     ConfigVars saved_;
 };
 
-// The node of the sharpest bend: the largest turn of the forward direction
-// over the next 16 nodes.
-int sharpestBendNode() {
-    int best = 0;
-    double bestTurn = -1;
-    for (int n = 0; n < nodeCount; ++n) {
-        const Vec3f& a = trackNodes[n].forward;
-        const Vec3f& b = trackNodes[(n + 16) % nodeCount].forward;
-        const double turn = std::acos(std::max(-1.0, std::min(1.0, static_cast<double>(a.x * b.x + a.z * b.z))));
-        if (turn > bestTurn) bestTurn = turn, best = n;
-    }
-    return best;
-}
-
 // The lap clocks of the HUD run with real time; comparisons between two
 // frames leave their corner out.
 bool inLapClocks(int x, int y) { return x >= 590 && y >= 240 && y <= 330; }
