@@ -1,6 +1,5 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include <malloc.h>
 
 #include <cmath>
 
@@ -10,20 +9,7 @@
 #include "app/numfmt.h"
 #include "app/platform.h"
 
-namespace {
-// The software renderer allocates and frees working memory for every draw.
-// With the allocator's defaults, large blocks are mapped and unmapped each
-// time and the heap is trimmed back after each free, so every small draw of
-// the editor's markers paid for fresh pages. Keeping freed memory in the
-// heap, up to a bound, saves that without changing a pixel.
-void keepDriverMemory() {
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-}
-}  // namespace
-
 void initVideo() {
-    keepDriverMemory();
     // Start-up failures end the run with status 1, but never silently.
     if (!platformInitSubsystems()) {
         reportLine("Unable to start SDL: " + platformLastError());
