@@ -4,7 +4,8 @@
 //
 // EditorFrame/0   Node Location mode, wire track (the editor's opening view)
 // EditorFrame/1   Segment Style mode, solid track
-// TrackListsAfterDrag  a control point moved, nodes regenerated, every list compiled
+// TrackListsAfterDrag/0  a control point moved, nodes regenerated, every list compiled
+// TrackListsAfterDrag/1  the same, compiling only the segments whose nodes changed
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -57,21 +58,31 @@ void EditorFrame(benchmark::State& state) {
 }
 BENCHMARK(EditorFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
+// /0 every list compiled, /1 only the lists of segments whose nodes changed.
 void TrackListsAfterDrag(benchmark::State& state) {
+    const bool changedOnly = state.range(0) == 1;
+    state.SetLabel(changedOnly ? "changed segments" : "every segment");
     Vec3f& point = trackSegments[3].position;
     const Vec3f home = point;
+    buildTrackNodes();
+    buildTrackLists();
     int frame = 0;
+    size_t compiled = 0;
     for (auto _ : state) {
         point.x = home.x + ((++frame & 1) ? 0.01f : 0.0f);
         buildTrackNodes();
-        buildTrackLists();
+        if (changedOnly)
+            compiled += refreshTrackLists().size();
+        else
+            buildTrackLists();
         glFinish();
     }
+    if (changedOnly) state.counters["segments"] = static_cast<double>(compiled) / static_cast<double>(state.iterations());
     point = home;
     buildTrackNodes();
     buildTrackLists();
 }
-BENCHMARK(TrackListsAfterDrag)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(TrackListsAfterDrag)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace
 

@@ -89,7 +89,8 @@ void pointerEdits() {
 
     if (ed.dragging == 1 && mouse.buttonDown != 1) {
         ed.dragging = 0;
-        if (ed.displayMode == 1 && ed.editMode == 0) buildTrackLists();
+        // Only the segments the moved point reshaped are compiled again.
+        if (ed.displayMode == 1 && ed.editMode == 0) refreshTrackLists();
     }
 
     if (ed.editMode == 0 && mouse.buttonDown == 1) {
@@ -120,7 +121,7 @@ void pointerEdits() {
             TrackNode& node = trackNodes[ed.pickedNode];
             node.styleIndex = style;
             node.styleName = segmentStyles[static_cast<size_t>(style)].name;
-            buildTrackLists();
+            refreshTrackLists();
         }
         rearmGuard();
     }

@@ -113,4 +113,9 @@ void smoothTrack();
 // compare pictures with lists that blend everything as the frame states it.
 extern bool plainLists;
 void buildTrackLists();
+// After the nodes changed (a drag, a picked style): compiles again only the
+// segments whose nodes differ from what their lists were compiled from and
+// returns them. Meshes, textures and options are taken as they were at the
+// last buildTrackLists; everything is compiled when that has not run yet.
+std::vector<int> refreshTrackLists();
 void buildObjectList(int model, uint32_t list);

@@ -2,6 +2,8 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "app/config.h"
@@ -200,12 +202,88 @@ void compileSegment(int s, bool wire) {
     glEndList();
 }
 
+// What a segment's two lists were compiled from: the frames of its nodes and
+// of the one after (bending reaches it), and its nodes' meshes. Node
+// smoothing runs in place around the loop, so a moved control point can
+// shift frames well past its neighbours; comparing the results is exact
+// where a fixed reach would be a guess.
+struct NodeInputs {
+    Vec3f position, side, up;
+    int32_t style = -1, mesh = -1;
+};
+struct CompiledInputs {
+    bool valid = false;
+    bool plain = false;
+    int nodes = 0;
+    std::vector<NodeInputs> segments[kSegmentSlots];
+} compiled;
+
+std::vector<NodeInputs> segmentInputs(int s) {
+    std::vector<NodeInputs> inputs;
+    const int first = s * kNodesPerSegment;
+    for (int k = 0; k <= kNodesPerSegment; ++k) {
+        const int n = k < kNodesPerSegment ? first + k : nextNode(first + k - 1);
+        if (n < 0 || n >= kNodeSlots) continue;
+        const TrackNode& node = trackNodes[n];
+        NodeInputs in;
+        in.position = node.position;
+        in.side = node.side;
+        in.up = node.up;
+        // The node after the segment lends only its frame.
+        if (k < kNodesPerSegment) {
+            in.style = node.styleIndex;
+            const Model* mesh = nodeMesh(n);
+            in.mesh = mesh ? static_cast<int32_t>(mesh - modelTable.models.data()) : -1;
+        }
+        inputs.push_back(in);
+    }
+    return inputs;
+}
+
+bool sameInputs(const std::vector<NodeInputs>& a, const std::vector<NodeInputs>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        // Bit for bit: a list holds exactly the floats it was given.
+        if (std::memcmp(&a[i].position, &b[i].position, sizeof(Vec3f)) != 0 ||
+            std::memcmp(&a[i].side, &b[i].side, sizeof(Vec3f)) != 0 ||
+            std::memcmp(&a[i].up, &b[i].up, sizeof(Vec3f)) != 0 || a[i].style != b[i].style ||
+            a[i].mesh != b[i].mesh)
+            return false;
+    }
+    return true;
+}
+
+int listedSegments() { return segmentCount < 0 ? 0 : (segmentCount > kSegmentSlots ? kSegmentSlots : segmentCount); }
+
 }  // namespace
 
 void buildTrackLists() {
-    const int segs = segmentCount < 0 ? 0 : (segmentCount > kSegmentSlots ? kSegmentSlots : segmentCount);
+    const int segs = listedSegments();
     for (int s = 0; s < segs; ++s) compileSegment(s, false);
     for (int s = 0; s < segs; ++s) compileSegment(s, true);
+    compiled.valid = true;
+    compiled.plain = plainLists;
+    compiled.nodes = nodeCount;
+    for (int s = 0; s < kSegmentSlots; ++s) compiled.segments[s] = s < segs ? segmentInputs(s) : std::vector<NodeInputs>();
+}
+
+std::vector<int> refreshTrackLists() {
+    if (!compiled.valid || compiled.plain != plainLists || compiled.nodes != nodeCount) {
+        buildTrackLists();
+        std::vector<int> all;
+        for (int s = 0; s < listedSegments(); ++s) all.push_back(s);
+        return all;
+    }
+    std::vector<int> changed;
+    for (int s = 0; s < listedSegments(); ++s) {
+        std::vector<NodeInputs> now = segmentInputs(s);
+        if (sameInputs(now, compiled.segments[s])) continue;
+        compileSegment(s, false);
+        compileSegment(s, true);
+        compiled.segments[s] = std::move(now);
+        changed.push_back(s);
+    }
+    return changed;
 }
 
 void buildObjectList(int model, uint32_t list) {

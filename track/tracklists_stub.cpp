@@ -2,4 +2,5 @@
 #include "track/track.h"
 
 void buildTrackLists() {}
+std::vector<int> refreshTrackLists() { return {}; }
 void buildObjectList(int, uint32_t) {}

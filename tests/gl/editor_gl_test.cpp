@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/input.h"
 #include "editor/editor.h"
@@ -169,6 +170,48 @@ TEST_F(EditorGl, UiBoxHasACutCornerAndABrightOutline) {
     EXPECT_EQ(at(298, 101), 0);   // the cut-off top-right corner
     EXPECT_EQ(at(350, 110), 0);
     EXPECT_GT(at(100, 101), at(150, 110));  // the outline is brighter than the fill
+}
+
+// A point dragged in the solid view: after the release, which compiles only
+// the lists the move reshaped, the picture is byte for byte the one every
+// list compiled afresh gives; before it the old lists still show.
+TEST_F(EditorGl, DragInTheSolidViewDrawsAsEveryListCompiledAfresh) {
+    editorState.displayMode = 1;
+    editorState.editMode = 0;
+    const float savedTimeFactor = frameClock.timeFactor;
+    frameClock.timeFactor = 1;
+    MouseData& m = inputState.mouseData;
+    auto frameAfter = [&](int button, int dx, int dy) {
+        m.buttonDown = button;
+        m.deltaX = dx;
+        m.deltaY = dy;
+        editorStep();
+        renderEditorFrame();
+        glFinish();
+        return readFrame();
+    };
+    renderEditorFrame();
+    editorState.hoveredPoint = 6;
+    frameAfter(1, 0, 0);  // picks the point
+    const Vec3f before = trackSegments[6].position;
+    const Frame stale = frameAfter(1, 60, -40);
+    EXPECT_NE(trackSegments[6].position.x, before.x);
+    const Frame refreshed = frameAfter(0, 0, 0);
+    EXPECT_EQ(editorState.dragging, 0);
+    buildTrackLists();
+    renderEditorFrame();
+    glFinish();
+    const Frame full = readFrame();
+    frameClock.timeFactor = savedTimeFactor;
+
+    auto differentPixels = [](const Frame& a, const Frame& b) {
+        int n = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) n += std::memcmp(a.at(x, y), b.at(x, y), 3) != 0;
+        return n;
+    };
+    EXPECT_EQ(differentPixels(refreshed, full), 0);
+    EXPECT_GT(differentPixels(stale, full), 100);
 }
 
 TEST_F(EditorGl, SavesTheEditorPictures) {

@@ -2,6 +2,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/config.h"
@@ -225,6 +226,94 @@ TEST_F(TrackListsTest, TexturedStyleMaterialsCarryTheirTextureCoordinates) {
     EXPECT_FLOAT_EQ(p.corners[2].tex[1], -0.5f);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
     glDeleteTextures(1, &texture);
+}
+
+// Every list of the track as feedback mode gives it back, in one row of floats.
+std::vector<float> allListContents() {
+    std::vector<float> out;
+    for (int s = 0; s < segmentCount; ++s)
+        for (int32_t list : {trackSegments[s].solidList, trackSegments[s].wireList}) {
+            out.push_back(-1000.0f - static_cast<float>(list));  // where one list ends and the next begins
+            for (const FeedbackPolygon& p : feedback(static_cast<GLuint>(list)))
+                for (const FeedbackVertex& v : p.corners)
+                    out.insert(out.end(), {v.x, v.y, v.z, v.colour[0], v.colour[1], v.colour[2], v.colour[3]});
+        }
+    return out;
+}
+
+bool contains(const std::vector<int>& values, int v) {
+    return std::find(values.begin(), values.end(), v) != values.end();
+}
+
+// A moved control point reshapes the curve of its own segment and of both
+// neighbours; the segment before those bends its last step to a moved node.
+// The lists compiled again after it hold what a full rebuild would, and a
+// segment across the loop is left alone.
+TEST_F(TrackListsTest, RefreshAfterAMovedPointEqualsAFullRebuild) {
+    lookDown();
+    const struct {
+        int point;
+        float dx, dz;
+    } moves[] = {{0, 0.05f, 0.0f}, {7, -0.02f, 0.03f}, {31, 0.0f, -0.1f}};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.point);
+        resetTrack();
+        buildTrackNodes();
+        buildTrackLists();
+        trackSegments[m.point].position.x += m.dx;
+        trackSegments[m.point].position.z += m.dz;
+        buildTrackNodes();
+        const std::vector<int> changed = refreshTrackLists();
+        for (int k = -2; k <= 1; ++k) EXPECT_TRUE(contains(changed, (m.point + k + 32) % 32)) << k;
+        const int across = (m.point + 16) % 32;
+        EXPECT_FALSE(contains(changed, across));
+        const std::vector<float> refreshed = allListContents();
+        buildTrackLists();
+        EXPECT_TRUE(allListContents() == refreshed);
+
+        // Proof the far list is not compiled again: it keeps what was put in it.
+        glNewList(static_cast<GLuint>(trackSegments[across].solidList), GL_COMPILE);
+        glEndList();
+        trackSegments[m.point].position.x -= m.dx;
+        trackSegments[m.point].position.z -= m.dz;
+        buildTrackNodes();
+        refreshTrackLists();
+        EXPECT_TRUE(feedback(static_cast<GLuint>(trackSegments[across].solidList)).empty());
+        EXPECT_FALSE(feedback(static_cast<GLuint>(trackSegments[m.point].solidList)).empty());
+        EXPECT_TRUE(refreshTrackLists().empty());  // nothing moved since
+    }
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A segment's lists bend its own sixteen node steps, each between a node and
+// the next, so a node's frame belongs to its segment and the one before; its
+// style to its own segment alone.
+TEST_F(TrackListsTest, RefreshCompilesTheSegmentsThatUseAChangedNode) {
+    addSegmentStyle("data\\tracks\\seg2");
+    ASSERT_EQ(styleCount, 2);
+    enum What { Style, Up, Position, Side };
+    const struct {
+        What what;
+        int node;
+        std::vector<int> segments;
+    } cases[] = {
+        {Style, 16 * 5 + 7, {5}}, {Style, 16 * 9, {9}},     {Up, 16 * 9, {8, 9}},
+        {Position, 16 * 9 + 15, {9}}, {Side, 0, {0, 31}}, {Up, 511, {31}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.node);
+        buildTrackNodes();
+        buildTrackLists();
+        TrackNode& node = trackNodes[c.node];
+        switch (c.what) {
+        case Style: node.styleIndex = 1; break;
+        case Up: node.up.y += 0.01f; break;
+        case Position: node.position.x += 0.01f; break;
+        case Side: node.side.z -= 0.01f; break;
+        }
+        EXPECT_EQ(refreshTrackLists(), c.segments);
+        node.styleIndex = 0;
+    }
 }
 
 class ObjectListTest : public TrackListsTest {
