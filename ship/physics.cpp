@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "app/config.h"
@@ -108,8 +109,12 @@ void shipPhysicsStep() {
     s.velocity.z = static_cast<float>(s.velocity.z + std::sin(h) * accel * tf * 0.0001);
 
     const double drag = 0.04f;  // the single nearest 0.04, as the ship always had it
-    s.velocity.x = static_cast<float>(s.velocity.x - drag * s.velocity.x * tf);
-    s.velocity.z = static_cast<float>(s.velocity.z - drag * s.velocity.z * tf);
+    // A frame of half a second or more (a hitch, a stalled machine) would take
+    // more than the whole velocity: the ship would turn round and be flung
+    // ever faster. At most it stops.
+    const double dragShare = std::min(1.0, drag * tf);
+    s.velocity.x = static_cast<float>(s.velocity.x - dragShare * s.velocity.x);
+    s.velocity.z = static_cast<float>(s.velocity.z - dragShare * s.velocity.z);
 
     // The brake bites per frame, whatever the frame time.
     const double b = s.brake / 45.0;

@@ -94,6 +94,35 @@ TEST_F(ShipPhysics, SettledBrakeTakesATenthPerFrameEvenAtZeroTimeFactor) {
     EXPECT_NEAR(shipState.velocity.x, vx * 0.9, 1e-8);
 }
 
+// Drag takes 0.04 x tf of the velocity. Up to tf 25 that is the formula; a
+// longer frame stops the ship instead of reversing it and flinging it off.
+TEST_F(ShipPhysics, LongFramesStopTheShipButNeverFlingIt) {
+    const struct {
+        double tf;
+        double kept;  // share of the velocity left after drag, worked out by hand
+    } cases[] = {{1, 0.96}, {10, 0.6}, {24, 0.04}, {25, 0.0}, {50, 0.0}, {125, 0.0}};
+    for (const auto& c : cases) {
+        SetUp();
+        shipState.position = at(100);
+        shipState.velocity = Vec3f{0.01f, 0, 0.002f};
+        frameClock.timeFactor = c.tf;
+        shipPhysicsStep();  // no key held: no thrust, no brake
+        EXPECT_NEAR(shipState.velocity.x, 0.01 * c.kept, 1e-7) << "tf " << c.tf;
+        EXPECT_NEAR(shipState.velocity.z, 0.002 * c.kept, 1e-7) << "tf " << c.tf;
+        EXPECT_NEAR(shipState.position.x, at(100).x + 0.01 * c.kept, 1e-6) << "tf " << c.tf;
+    }
+    // A run of stalled frames with the engines full on keeps the ship near.
+    SetUp();
+    hold(kKeyUp);
+    shipState.position = at(100);
+    for (int i = 0; i < 200; ++i) {
+        frameClock.timeFactor = i % 10 == 0 ? 125.0 : 3.0;
+        shipPhysicsStep();
+    }
+    EXPECT_LT(std::fabs(shipState.speed), 0.1);
+    EXPECT_LT(std::fabs(shipState.position.x), 20.0);
+}
+
 TEST_F(ShipPhysics, SteeringLevelsAndTurnRate) {
     hold(kKeyLeft);
     steps(4);  // capped at 10 per frame while the half gap is larger
