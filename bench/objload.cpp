@@ -49,40 +49,6 @@ void writeBenchFile() {
     std::fclose(f);
 }
 
-void BM_LoadModel(benchmark::State& state) {
-    writeBenchFile();
-    for (auto _ : state) {
-        int m = loadModel(kPath);
-        benchmark::DoNotOptimize(modelTable.models[static_cast<size_t>(m)].vertices.data());
-        freeAllModels();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fileBytes));
-}
-BENCHMARK(BM_LoadModel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-void BM_LoadTinyObj(benchmark::State& state) {
-    writeBenchFile();
-    for (auto _ : state) {
-        tinyobj::attrib_t attrib;
-        std::vector<tinyobj::shape_t> shapes;
-        std::vector<tinyobj::material_t> materials;
-        std::string warn, err;
-        bool ok = tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, kPath, "/tmp/", false);
-        benchmark::DoNotOptimize(ok);
-        benchmark::DoNotOptimize(attrib.vertices.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fileBytes));
-}
-BENCHMARK(BM_LoadTinyObj)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-// The two loaders in turn within each iteration, each timed on this thread's
-// CPU clock, so a busy machine slows both alike; who goes first alternates.
-double threadCpuMs() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 void loadOnce() {
     int m = loadModel(kPath);
     benchmark::DoNotOptimize(modelTable.models[static_cast<size_t>(m)].vertices.data());
@@ -97,6 +63,28 @@ void loadOnceWithTinyObj() {
     bool ok = tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, kPath, "/tmp/", false);
     benchmark::DoNotOptimize(ok);
     benchmark::DoNotOptimize(attrib.vertices.data());
+}
+
+void BM_LoadModel(benchmark::State& state) {
+    writeBenchFile();
+    for (auto _ : state) loadOnce();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fileBytes));
+}
+BENCHMARK(BM_LoadModel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_LoadTinyObj(benchmark::State& state) {
+    writeBenchFile();
+    for (auto _ : state) loadOnceWithTinyObj();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fileBytes));
+}
+BENCHMARK(BM_LoadTinyObj)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The two loaders in turn within each iteration, each timed on this thread's
+// CPU clock, so a busy machine slows both alike; who goes first alternates.
+double threadCpuMs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 void BM_Interleaved(benchmark::State& state) {
