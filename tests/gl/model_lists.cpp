@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "model/model.h"
 #include "tests/gl/gl_fixture.h"
@@ -73,7 +74,8 @@ protected:
         ensureGameWindow();
         glPushAttrib(GL_ALL_ATTRIB_BITS);
         modeltest::plainFrame();
-        freeAllModels();
+        // The game's models (other fixtures' race scene) wait aside.
+        std::swap(gameModels_, modelTable);
         ScratchDir::write("two.obj", kObj);
         ScratchDir::write("two.mtl", kMtl);
         writeSkin();
@@ -82,7 +84,9 @@ protected:
     void TearDown() override {
         glPopAttrib();
         freeAllModels();
+        std::swap(gameModels_, modelTable);
     }
+    ModelTable gameModels_;
     void light() {
         const GLfloat direction[] = {0, 0, 1, 0}, white[] = {1, 1, 1, 1}, black[] = {0, 0, 0, 1};
         glEnable(GL_LIGHTING);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/config.h"
 #include "tests/gl/gl_fixture.h"
@@ -68,7 +69,7 @@ protected:
     void SetUp() override {
         ensureGameWindow();
         trackfixture::writeTrackData();
-        freeAllModels();
+        std::swap(gameModels_, modelTable);  // the game's models wait aside
         initTrackTables(glListName);
         resetTrack();
         buildTrackNodes();
@@ -98,7 +99,9 @@ protected:
         glPopAttrib();
         configVars.option[8] = savedEnvironmentOption;
         freeAllModels();
+        std::swap(gameModels_, modelTable);
     }
+    ModelTable gameModels_;
 
     // The track seen from above: x stays, z goes up the screen, halved.
     void lookDown() {
