@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/config.h"
+#include "bench/gl_bench_main.h"
 #include "app/display.h"
 #include "app/input.h"
 #include "programs/startup.h"
@@ -86,31 +87,7 @@ BENCHMARK(TrackListsAfterDrag)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->U
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    int width = 800, height = 600;
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--size=", 7) == 0 && std::sscanf(argv[i] + 7, "%dx%d", &width, &height) == 2)
-            continue;
-        rest.push_back(argv[i]);
-    }
-    int restCount = static_cast<int>(rest.size());
-    benchmark::Initialize(&restCount, rest.data());
-    // The editor writes its read-out to the console; keep it off the report.
-    const int report = dup(1);
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, 1);
-    std::ofstream out("/proc/self/fd/" + std::to_string(report));
-    if (!loadEditor(width, height)) {
-        std::fprintf(stderr, "game data missing in %s\n", GAME_DIR);
-        return 1;
-    }
-    benchmark::ConsoleReporter reporter;
-    reporter.SetOutputStream(&out);
-    reporter.SetErrorStream(&out);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    return 0;
-}
+int main(int argc, char** argv) { return runGlBench(argc, argv, loadEditor); }
 namespace {
 // The solid view's two parts alone: /0 the dome, /1 the 32 segments' lists.
 void SolidParts(benchmark::State& state) {

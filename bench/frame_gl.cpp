@@ -33,6 +33,7 @@
 
 #include "programs/startup.h"
 #include "app/config.h"
+#include "bench/gl_bench_main.h"
 #include "app/display.h"
 #include "app/frameclock.h"
 #include "app/input.h"
@@ -475,29 +476,13 @@ BENCHMARK(Lap)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisec
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    int width = 800, height = 600;
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--size=", 7) == 0 && std::sscanf(argv[i] + 7, "%dx%d", &width, &height) == 2)
-            continue;
-        rest.push_back(argv[i]);
-    }
-    int restCount = static_cast<int>(rest.size());
-    benchmark::Initialize(&restCount, rest.data());
-    // The race writes its console rows every frame; keep them off the report.
-    const int report = dup(1);
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, 1);
-    std::ofstream out("/proc/self/fd/" + std::to_string(report));
-    if (!loadScene(width, height)) {
-        std::fprintf(stderr, "game data missing in %s\n", GAME_DIR);
-        return 1;
-    }
+// The moments are settled once the scene is in.
+bool loadSceneAndMoments(int width, int height) {
+    if (!loadScene(width, height)) return false;
     prepareMoments();
-    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
-    reporter.SetOutputStream(&out);
-    reporter.SetErrorStream(&out);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    return 0;
+    return true;
+}
+
+int main(int argc, char** argv) {
+    return runGlBench(argc, argv, loadSceneAndMoments, benchmark::ConsoleReporter::OO_Tabular);
 }
