@@ -10,6 +10,7 @@
 //             of the letterbox: where the fill goes
 // Lap/...     whole laps flown by the autopilot: mean, 95th
 //             percentile and worst frame work, pass shares at the worst frame
+// LapInTurns  one lap's states drawn with each glow setting in turn
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -468,6 +469,53 @@ void Lap(benchmark::State& state) {
         if (stepTime[i] / total >= 0.02) state.counters["worst_" + std::string(names[i]) + "_%"] = stepTime[i] / total * 100;
     state.counters["worst_node"] = worstState.currentNode;
 }
+// One lap's ship states, flown once by the autopilot, then every other state
+// drawn with the glow off, on, and fast in turn: the three settings are
+// compared frame by frame, so a busy machine slows all of them alike.
+void LapInTurns(benchmark::State& state) {
+    std::vector<ShipState> states;
+    std::fill(std::begin(pilotKeys), std::end(pilotKeys), 0);
+    inputState.keyState = pilotKeys;
+    prepareRaceState();
+    autopilot.surveyTrack();
+    lapTimer = LapTimer{};
+    shipState.raceStart = 1;
+    configVars.option[5] = 0;
+    for (int frame = 0; frame < 20000 && lapTimer.lapCount == 0; ++frame) {
+        frameClock.timeFactor = 1.0;
+        autopilot.drive(pilotKeys, kKeyStateSize);
+        states.push_back(shipState);
+        shipPhysicsStep();
+        endOfFrameWork();
+    }
+    inputState.keyState = nullptr;
+    state.SetLabel(std::to_string(displayState.width) + "x" + std::to_string(displayState.height));
+    std::vector<double> times[3];
+    for (auto _ : state) {
+        for (size_t f = 0; f < states.size(); f += 2)
+            for (int glow = 0; glow < 3; ++glow) {
+                configVars.option[5] = glow > 0 ? 1 : 0;
+                configVars.option[9] = glow == 2 ? 1 : 0;
+                shipState = states[f];
+                frameClock.timeFactor = 1.0;
+                const auto t0 = std::chrono::steady_clock::now();
+                frameWork();
+                times[glow].push_back(seconds(t0, std::chrono::steady_clock::now()) * 1000);
+            }
+    }
+    static const char* const keys[3] = {"off", "on", "fast"};
+    double mean[3];
+    for (int glow = 0; glow < 3; ++glow) {
+        double sum = 0;
+        for (double t : times[glow]) sum += t;
+        mean[glow] = sum / static_cast<double>(times[glow].size());
+        state.counters[std::string(keys[glow]) + "_mean_ms"] = mean[glow];
+        state.counters[std::string(keys[glow]) + "_p95_ms"] = percentile(times[glow], 0.95);
+    }
+    state.counters["fast_over_off"] = mean[2] / mean[0];
+}
+BENCHMARK(LapInTurns)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK(Frame)->Apply(momentsAndGlow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(FramePlainLists)->Apply(momentsAndGlow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(Passes)->Apply(momentsAndGlow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);

@@ -27,3 +27,6 @@ void compositeGlow();
 // the capture, then stretched over the picture with one quad.
 void captureGlowSummed();
 void compositeGlowSummed();
+// Tests set this to sum the layers over the whole corner instead of only
+// where the capture's lit texels can reach; the picture is the same.
+extern bool wholeCornerGlowSum;

@@ -224,7 +224,9 @@ void clearGlowCorner() {
 }
 }  // namespace
 
-void captureGlow() {
+namespace {
+// The flames alone, drawn into the 128 x 128 corner and copied to the glow texture.
+void drawAndCopyCapture() {
     glViewport(0, 0, 128, 128);
     drawEngineFlames();  // the depth buffer is empty here, nothing hides the flames
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(shipState.glowTexture));
@@ -233,6 +235,11 @@ void captureGlow() {
     // line along the top of the picture.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+}  // namespace
+
+void captureGlow() {
+    drawAndCopyCapture();
     clearGlowCorner();
     setViewportMode(1);
 }
@@ -266,36 +273,71 @@ void compositeGlow() {
 // --- The fast glow (option 9). The 15 layers are summed once at the capture's
 // 128 x 128 resolution, right after the capture while the corner is still
 // free, and the sum is stretched over the viewport with one quad.
+bool wholeCornerGlowSum = false;
+
 namespace {
 GLuint glowSumTexture = 0;
 
-// Texels of the sum that are not black, as a box (x0, y0) to (x1, y1)
-// inclusive; x1 < x0 when the sum is black all over. Outside it the stretched
-// quad would add zero, so only the box is drawn.
+// Texels that are not black, as a box (x0, y0) to (x1, y1) inclusive; x1 < x0
+// when there are none.
 struct TexelBox {
     int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
 };
 TexelBox glowSumBox;
 
-TexelBox litTexels() {
+// The lit corner pixels inside `area`, read back from the frame.
+TexelBox litTexels(TexelBox area) {
     static unsigned char pixels[128 * 128 * 3];
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, 128, 128, GL_RGB, GL_UNSIGNED_BYTE, pixels);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    const int w = area.x1 - area.x0 + 1, h = area.y1 - area.y0 + 1;
     TexelBox box{128, 128, -1, -1};
-    for (int y = 0; y < 128; ++y)
-        for (int x = 0; x < 128; ++x) {
-            const unsigned char* p = pixels + (y * 128 + x) * 3;
+    if (w <= 0 || h <= 0) return box;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(area.x0, area.y0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = pixels + (y * w + x) * 3;
             if ((p[0] | p[1] | p[2]) == 0) continue;
-            box.x0 = std::min(box.x0, x), box.x1 = std::max(box.x1, x);
-            box.y0 = std::min(box.y0, y), box.y1 = std::max(box.y1, y);
+            box.x0 = std::min(box.x0, area.x0 + x), box.x1 = std::max(box.x1, area.x0 + x);
+            box.y0 = std::min(box.y0, area.y0 + y), box.y1 = std::max(box.y1, area.y0 + y);
         }
     return box;
+}
+
+// Along one axis, the corner pixels a layer at a scale from 1 to 1.93 can
+// light when the capture is lit from texel lo to hi. The pixel centred at c
+// reads the capture at u = 64 + (c - 64) / t, and linear filtering reaches one
+// texel past the lit ones; one more texel and one pixel are margin, since
+// black elsewhere adds nothing.
+void reachOnAxis(int lo, int hi, int& from, int& to) {
+    const double uLo = lo - 1.5, uHi = hi + 2.5;
+    double cLo = 1e9, cHi = -1e9;
+    for (double t : {glowLayerScale(0), glowLayerScale(14)}) {
+        cLo = std::min(cLo, 64 + (uLo - 64) * t);
+        cHi = std::max(cHi, 64 + (uHi - 64) * t);
+    }
+    from = std::max(0, static_cast<int>(std::floor(cLo - 0.5)) - 1);
+    to = std::min(127, static_cast<int>(std::ceil(cHi - 0.5)) + 1);
 }
 }  // namespace
 
 void captureGlowSummed() {
-    captureGlow();
+    drawAndCopyCapture();
+    // Where the capture is black every layer adds nothing, so only the part of
+    // the corner the lit texels can reach is summed.
+    TexelBox reach{0, 0, 127, 127};
+    if (!wholeCornerGlowSum) {
+        const TexelBox lit = litTexels(reach);
+        if (lit.x1 < lit.x0) {
+            glowSumBox = lit;  // no flame in the capture: nothing to add
+            clearGlowCorner();
+            setViewportMode(1);
+            return;
+        }
+        reachOnAxis(lit.x0, lit.x1, reach.x0, reach.x1);
+        reachOnAxis(lit.y0, lit.y1, reach.y0, reach.y1);
+    }
+    clearGlowCorner();
     glViewport(0, 0, 128, 128);
     if (glowSumTexture == 0) {
         glGenTextures(1, &glowSumTexture);
@@ -305,6 +347,9 @@ void captureGlowSummed() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
+    const GLboolean scissorWas = glIsEnabled(GL_SCISSOR_TEST);
+    glScissor(reach.x0, reach.y0, reach.x1 - reach.x0 + 1, reach.y1 - reach.y0 + 1);
+    glEnable(GL_SCISSOR_TEST);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -327,9 +372,10 @@ void captureGlowSummed() {
         glTexCoord2f(1, 1), glVertex2d(t, t);
         glEnd();
     }
+    if (!scissorWas) glDisable(GL_SCISSOR_TEST);
     glBindTexture(GL_TEXTURE_2D, glowSumTexture);
     glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, 128, 128, 0);
-    glowSumBox = litTexels();
+    glowSumBox = litTexels(reach);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_LIGHTING);

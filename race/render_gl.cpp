@@ -127,10 +127,14 @@ void renderRaceFrame() {
     if (optionOn(3)) drawSkyDome();
     mark(FrameStep::Dome);
     if (optionOn(4)) drawSegmentObjects();
+    // A software renderer rasterises what a flush hands it while the rest of
+    // the frame is set up; the picture is the same.
+    glFlush();
     mark(FrameStep::Objects);
     drawShip();
     mark(FrameStep::Ship);
     drawTrackSegments();
+    glFlush();
     mark(FrameStep::Track);
     if (optionOn(2)) drawEngineFlames();
     mark(FrameStep::Flames);

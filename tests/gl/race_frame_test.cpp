@@ -348,4 +348,27 @@ TEST_F(RaceFrame, FastGlowOptionLooksLikeTheSpecifiedComposite) {
     }
 }
 
+// The fast glow sums its layers only where the capture's lit texels can
+// reach; summing over the whole corner must give the same picture, byte for
+// byte, whatever the flames' size and place.
+TEST_F(RaceFrame, FastGlowSumsOnlyWhereTheFlamesReachWithTheSamePicture) {
+    const int nodes[3] = {trackInfo.startNode, sharpestBendNode(), (trackInfo.startNode + nodeCount / 2) % nodeCount};
+    for (int node : nodes)
+        for (float power : {0.3f, 1.0f, 3.0f})
+            for (int seed : {11, 12}) {
+                placeShipAt(node, power, 0.9f);
+                setOptions(0, 1, 1, 1, 0);
+                const Frame noGlow = renderFrame(seed);
+                setOptions(0, 1, 1, 1, 1);
+                configVars.option[9] = 1;
+                const Frame reach = renderFrame(seed);
+                wholeCornerGlowSum = true;
+                const Frame whole = renderFrame(seed);
+                wholeCornerGlowSum = false;
+                configVars.option[9] = 0;
+                EXPECT_GT(countDifferent(noGlow, whole), 500) << "node " << node << ", power " << power;
+                EXPECT_EQ(countDifferent(reach, whole), 0) << "node " << node << ", power " << power << ", seed " << seed;
+            }
+}
+
 }  // namespace
