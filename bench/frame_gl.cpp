@@ -11,6 +11,7 @@
 // Lap/...     whole laps flown by the autopilot: mean, 95th
 //             percentile and worst frame work, pass shares at the worst frame
 // LapInTurns  one lap's states drawn with each glow setting in turn
+// LapPasses   mean ms per step over one lap, glow off and fast
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -469,10 +470,9 @@ void Lap(benchmark::State& state) {
         if (stepTime[i] / total >= 0.02) state.counters["worst_" + std::string(names[i]) + "_%"] = stepTime[i] / total * 100;
     state.counters["worst_node"] = worstState.currentNode;
 }
-// One lap's ship states, flown once by the autopilot, then every other state
-// drawn with the glow off, on, and fast in turn: the three settings are
-// compared frame by frame, so a busy machine slows all of them alike.
-void LapInTurns(benchmark::State& state) {
+// The ship states of one lap from the start node, flown by the autopilot
+// without drawing.
+std::vector<ShipState> lapStates() {
     std::vector<ShipState> states;
     std::fill(std::begin(pilotKeys), std::end(pilotKeys), 0);
     inputState.keyState = pilotKeys;
@@ -489,6 +489,14 @@ void LapInTurns(benchmark::State& state) {
         endOfFrameWork();
     }
     inputState.keyState = nullptr;
+    return states;
+}
+
+// One lap's ship states, flown once by the autopilot, then every other state
+// drawn with the glow off, on, and fast in turn: the three settings are
+// compared frame by frame, so a busy machine slows all of them alike.
+void LapInTurns(benchmark::State& state) {
+    const std::vector<ShipState> states = lapStates();
     state.SetLabel(std::to_string(displayState.width) + "x" + std::to_string(displayState.height));
     std::vector<double> times[3];
     for (auto _ : state) {
@@ -514,6 +522,32 @@ void LapInTurns(benchmark::State& state) {
     }
     state.counters["fast_over_off"] = mean[2] / mean[0];
 }
+// Every fourth state of one lap with each step finished apart: the mean ms
+// per step over the lap, glow off and fast.
+void LapPasses(benchmark::State& state) {
+    const std::vector<ShipState> states = lapStates();
+    static const char* const names[kSteps] = {"clear",  "glowCapture",   "dome", "objects", "ship", "track",
+                                              "flames", "glowComposite", "fps",  "hud",     "flush"};
+    for (auto _ : state) {
+        for (int glow : {0, 2}) {
+            configVars.option[5] = glow > 0 ? 1 : 0;
+            configVars.option[9] = glow == 2 ? 1 : 0;
+            std::fill(std::begin(stepTime), std::end(stepTime), 0.0);
+            framePassMark = markStep;
+            int n = 0;
+            for (size_t f = 0; f < states.size(); f += 4, ++n) {
+                shipState = states[f];
+                shipPhysicsStep();
+                stepStart = std::chrono::steady_clock::now();
+                renderRaceFrame();
+            }
+            framePassMark = nullptr;
+            for (int i = 0; i < kSteps; ++i)
+                state.counters[std::string(glow ? "fast_" : "off_") + names[i]] = stepTime[i] / n * 1000;
+        }
+    }
+}
+BENCHMARK(LapPasses)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LapInTurns)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(Frame)->Apply(momentsAndGlow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
