@@ -108,6 +108,8 @@ SKARN_GL_WRAP(glBindTexture, (GLenum a, GLuint b), (a, b))
 SKARN_GL_WRAP(glTexParameteri, (GLenum a, GLenum b, GLint c), (a, b, c))
 SKARN_GL_WRAP(glCopyTexImage2D, (GLenum a, GLint b, GLenum c, GLint d, GLint e, GLsizei f, GLsizei g, GLint h),
               (a, b, c, d, e, f, g, h))
+SKARN_GL_WRAP(glCopyTexSubImage2D, (GLenum a, GLint b, GLint c, GLint d, GLint e, GLint f, GLsizei g, GLsizei h),
+              (a, b, c, d, e, f, g, h))
 SKARN_GL_WRAP(glViewport, (GLint a, GLint b, GLsizei c, GLsizei d), (a, b, c, d))
 SKARN_GL_WRAP(glScissor, (GLint a, GLint b, GLsizei c, GLsizei d), (a, b, c, d))
 SKARN_GL_WRAP(glPolygonMode, (GLenum a, GLenum b), (a, b))

@@ -342,6 +342,8 @@ void captureGlowSummed() {
     if (glowSumTexture == 0) {
         glGenTextures(1, &glowSumTexture);
         glBindTexture(GL_TEXTURE_2D, glowSumTexture);
+        // Made once; each frame's sum is copied into it in place.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 128, 128, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -374,7 +376,7 @@ void captureGlowSummed() {
     }
     if (!scissorWas) glDisable(GL_SCISSOR_TEST);
     glBindTexture(GL_TEXTURE_2D, glowSumTexture);
-    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, 128, 128, 0);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, 128, 128);
     glowSumBox = litTexels(reach);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_TEXTURE_2D);
