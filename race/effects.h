@@ -27,6 +27,7 @@ void compositeGlow();
 // the capture, then stretched over the picture with one quad.
 void captureGlowSummed();
 void compositeGlowSummed();
-// Tests set this to sum the layers over the whole corner instead of only
-// where the capture's lit texels can reach; the picture is the same.
-extern bool wholeCornerGlowSum;
+// Tests set this to draw every glow layer whole (the composite's over the
+// picture, the fast glow's over the capture's corner) instead of only where
+// the capture's lit texels can reach; the picture is the same.
+extern bool unboundedGlowLayers;

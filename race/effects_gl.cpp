@@ -212,6 +212,8 @@ void drawEngineFlames() {
     glPopMatrix();
 }
 
+bool unboundedGlowLayers = false;
+
 namespace {
 // The flames drew only into the capture's corner and wrote no depth, so
 // clearing that corner leaves the same buffers as a clear of the window.
@@ -222,68 +224,13 @@ void clearGlowCorner() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!scissorWas) glDisable(GL_SCISSOR_TEST);
 }
-}  // namespace
-
-namespace {
-// The flames alone, drawn into the 128 x 128 corner and copied to the glow texture.
-void drawAndCopyCapture() {
-    glViewport(0, 0, 128, 128);
-    drawEngineFlames();  // the depth buffer is empty here, nothing hides the flames
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(shipState.glowTexture));
-    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, 128, 128, 0);
-    // Repeating would bleed the flames at the capture's foot into a faint
-    // line along the top of the picture.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-}
-}  // namespace
-
-void captureGlow() {
-    drawAndCopyCapture();
-    clearGlowCorner();
-    setViewportMode(1);
-}
-
-namespace {
-// Layer i of the bloom: scale about the centre and alpha.
-double glowLayerScale(int i) { return i / 15.0 + 1; }
-double glowLayerAlpha(int i) { return 0.25 - 0.125 * glowLayerScale(i); }
-}  // namespace
-
-void compositeGlow() {
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(shipState.glowTexture));
-    const float hw = displayState.width / 2.0f;
-    const float hh = displayState.viewportHeight / 2.0f;
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    for (int i = 0; i < 15; ++i) {
-        const double t = glowLayerScale(i);
-        glColor4d(1, 1, 1, glowLayerAlpha(i));
-        glBegin(GL_QUADS);
-        glTexCoord2f(0, 1), glVertex3d(hw - hw * t, hh - hh * t, 0);
-        glTexCoord2f(0, 0), glVertex3d(hw - hw * t, hh + hh * t, 0);
-        glTexCoord2f(1, 0), glVertex3d(hw + hw * t, hh + hh * t, 0);
-        glTexCoord2f(1, 1), glVertex3d(hw + hw * t, hh - hh * t, 0);
-        glEnd();
-    }
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_TEXTURE_2D);
-}
-
-// --- The fast glow (option 9). The 15 layers are summed once at the capture's
-// 128 x 128 resolution, right after the capture while the corner is still
-// free, and the sum is stretched over the viewport with one quad.
-bool wholeCornerGlowSum = false;
-
-namespace {
-GLuint glowSumTexture = 0;
 
 // Texels that are not black, as a box (x0, y0) to (x1, y1) inclusive; x1 < x0
 // when there are none.
 struct TexelBox {
     int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
 };
-TexelBox glowSumBox;
+constexpr TexelBox kWholeCorner{0, 0, 127, 127};
 
 // The lit corner pixels inside `area`, read back from the frame.
 TexelBox litTexels(TexelBox area) {
@@ -304,38 +251,123 @@ TexelBox litTexels(TexelBox area) {
     return box;
 }
 
-// Along one axis, the corner pixels a layer at a scale from 1 to 1.93 can
-// light when the capture is lit from texel lo to hi. The pixel centred at c
-// reads the capture at u = 64 + (c - 64) / t, and linear filtering reaches one
-// texel past the lit ones; one more texel and one pixel are margin, since
-// black elsewhere adds nothing.
-void reachOnAxis(int lo, int hi, int& from, int& to) {
-    const double uLo = lo - 1.5, uHi = hi + 2.5;
-    double cLo = 1e9, cHi = -1e9;
-    for (double t : {glowLayerScale(0), glowLayerScale(14)}) {
-        cLo = std::min(cLo, 64 + (uLo - 64) * t);
-        cHi = std::max(cHi, 64 + (uHi - 64) * t);
-    }
-    from = std::max(0, static_cast<int>(std::floor(cLo - 0.5)) - 1);
-    to = std::min(127, static_cast<int>(std::ceil(cHi - 0.5)) + 1);
+// The capture's lit texels, read back after each capture. A layer adds
+// exactly nothing where it reads only black, so the layers are drawn only
+// where these texels can reach.
+TexelBox glowCaptureBox;
+
+// The flames alone, drawn into the 128 x 128 corner and copied to the glow texture.
+void drawAndCopyCapture() {
+    glViewport(0, 0, 128, 128);
+    drawEngineFlames();  // the depth buffer is empty here, nothing hides the flames
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(shipState.glowTexture));
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, 128, 128, 0);
+    // Repeating would bleed the flames at the capture's foot into a faint
+    // line along the top of the picture.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glowCaptureBox = unboundedGlowLayers ? kWholeCorner : litTexels(kWholeCorner);
 }
+
+// Layer i of the bloom: scale about the centre and alpha.
+double glowLayerScale(int i) { return i / 15.0 + 1; }
+double glowLayerAlpha(int i) { return 0.25 - 0.125 * glowLayerScale(i); }
+
+// Along one axis, the span a layer lights when the capture is lit from texel
+// lo to hi. A layer of scale t stretched over `half` either side of `centre`
+// puts texel coordinate u at centre + (u / 64 - 1) * half * t. Linear
+// filtering reaches one texel past the lit ones; one more is margin.
+void layerSpan(int lo, int hi, double centre, double half, double tMin, double tMax, double& from, double& to) {
+    from = 1e9, to = -1e9;
+    for (double u : {lo - 1.5, hi + 2.5})
+        for (double t : {tMin, tMax}) {
+            const double p = centre + (u / 64 - 1) * half * t;
+            from = std::min(from, p), to = std::max(to, p);
+        }
+}
+}  // namespace
+
+void captureGlow() {
+    drawAndCopyCapture();
+    clearGlowCorner();
+    setViewportMode(1);
+}
+
+void compositeGlow() {
+    const TexelBox& lit = glowCaptureBox;
+    if (!unboundedGlowLayers && lit.x1 < lit.x0) return;  // a black capture adds nothing
+    GLint scissorWas[4];
+    glGetIntegerv(GL_SCISSOR_BOX, scissorWas);
+    const GLboolean scissorOn = glIsEnabled(GL_SCISSOR_TEST);
+    const int* clip = scissorOn ? scissorWas : displayState.viewport;
+    glEnable(GL_SCISSOR_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(shipState.glowTexture));
+    const float hw = displayState.width / 2.0f;
+    const float hh = displayState.viewportHeight / 2.0f;
+    // The overlay's units to window pixels: x 0 .. width - 1 and y
+    // height - 1 .. 0 (downward) span the viewport.
+    const int* view = displayState.viewport;
+    const double kx = view[2] / std::max(1.0, displayState.width - 1.0);
+    const double ky = view[3] / std::max(1.0, displayState.viewportHeight - 1.0);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    for (int i = 0; i < 15; ++i) {
+        const double t = glowLayerScale(i);
+        if (!unboundedGlowLayers) {
+            double x0, x1, y0, y1;
+            layerSpan(lit.x0, lit.x1, hw, hw, t, t, x0, x1);
+            layerSpan(lit.y0, lit.y1, hh, -hh, t, t, y0, y1);  // texture rows run up, the overlay's y down
+            // Two pixels of margin round the span, then inside the old scissor.
+            int left = static_cast<int>(std::floor(view[0] + x0 * kx)) - 2;
+            int right = static_cast<int>(std::ceil(view[0] + x1 * kx)) + 2;
+            int bottom = static_cast<int>(std::floor(view[1] + (view[3] - 1 - y1) * ky)) - 2;
+            int top = static_cast<int>(std::ceil(view[1] + (view[3] - 1 - y0) * ky)) + 2;
+            left = std::max(left, clip[0]), bottom = std::max(bottom, clip[1]);
+            right = std::min(right, clip[0] + clip[2]), top = std::min(top, clip[1] + clip[3]);
+            glScissor(left, bottom, std::max(0, right - left), std::max(0, top - bottom));
+        }
+        glColor4d(1, 1, 1, glowLayerAlpha(i));
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 1), glVertex3d(hw - hw * t, hh - hh * t, 0);
+        glTexCoord2f(0, 0), glVertex3d(hw - hw * t, hh + hh * t, 0);
+        glTexCoord2f(1, 0), glVertex3d(hw + hw * t, hh + hh * t, 0);
+        glTexCoord2f(1, 1), glVertex3d(hw + hw * t, hh - hh * t, 0);
+        glEnd();
+    }
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_TEXTURE_2D);
+    glScissor(scissorWas[0], scissorWas[1], scissorWas[2], scissorWas[3]);
+    if (!scissorOn) glDisable(GL_SCISSOR_TEST);
+}
+
+// --- The fast glow (option 9). The 15 layers are summed once at the capture's
+// 128 x 128 resolution, right after the capture while the corner is still
+// free, and the sum is stretched over the viewport with one quad.
+namespace {
+GLuint glowSumTexture = 0;
+TexelBox glowSumBox;
 }  // namespace
 
 void captureGlowSummed() {
     drawAndCopyCapture();
-    // Where the capture is black every layer adds nothing, so only the part of
-    // the corner the lit texels can reach is summed.
-    TexelBox reach{0, 0, 127, 127};
-    if (!wholeCornerGlowSum) {
-        const TexelBox lit = litTexels(reach);
-        if (lit.x1 < lit.x0) {
-            glowSumBox = lit;  // no flame in the capture: nothing to add
-            clearGlowCorner();
-            setViewportMode(1);
-            return;
-        }
-        reachOnAxis(lit.x0, lit.x1, reach.x0, reach.x1);
-        reachOnAxis(lit.y0, lit.y1, reach.y0, reach.y1);
+    const TexelBox& lit = glowCaptureBox;
+    if (lit.x1 < lit.x0) {
+        glowSumBox = lit;  // no flame in the capture: nothing to add
+        clearGlowCorner();
+        setViewportMode(1);
+        return;
+    }
+    // The corner pixels the lit texels can reach at any of the layers' scales,
+    // with one pixel more: pixel x is centred at x + 0.5.
+    TexelBox reach = kWholeCorner;
+    if (!unboundedGlowLayers) {
+        double x0, x1, y0, y1;
+        layerSpan(lit.x0, lit.x1, 64, 64, glowLayerScale(0), glowLayerScale(14), x0, x1);
+        layerSpan(lit.y0, lit.y1, 64, 64, glowLayerScale(0), glowLayerScale(14), y0, y1);
+        reach.x0 = std::max(0, static_cast<int>(std::floor(x0 - 0.5)) - 1);
+        reach.x1 = std::min(127, static_cast<int>(std::ceil(x1 - 0.5)) + 1);
+        reach.y0 = std::max(0, static_cast<int>(std::floor(y0 - 0.5)) - 1);
+        reach.y1 = std::min(127, static_cast<int>(std::ceil(y1 - 0.5)) + 1);
     }
     clearGlowCorner();
     glViewport(0, 0, 128, 128);

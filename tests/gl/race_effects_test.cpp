@@ -308,7 +308,9 @@ TEST_F(EffectsTest, GlowCompositeIsFifteenGrowingFadingQuads) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();  // the overlay pushes its own
     glMatrixMode(GL_MODELVIEW);
+    unboundedGlowLayers = true;  // every layer whole, whatever the last capture held
     const auto prims = feedback(GL_3D_COLOR_TEXTURE, 11, drawComposite);
+    unboundedGlowLayers = false;
     // Gather the distinct alphas; each quad has one.
     std::vector<float> alphas;
     for (const FedPrimitive& p : prims) {

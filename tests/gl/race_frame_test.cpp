@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "race/glhelpers.h"
 #include "tests/gl/race_scene.h"
 
 namespace {
@@ -348,27 +349,55 @@ TEST_F(RaceFrame, FastGlowOptionLooksLikeTheSpecifiedComposite) {
     }
 }
 
-// The fast glow sums its layers only where the capture's lit texels can
-// reach; summing over the whole corner must give the same picture, byte for
+// Both glows draw their layers only where the capture's lit texels can
+// reach; drawing every layer whole must give the same picture, byte for
 // byte, whatever the flames' size and place.
-TEST_F(RaceFrame, FastGlowSumsOnlyWhereTheFlamesReachWithTheSamePicture) {
+TEST_F(RaceFrame, GlowLayersBoundToTheFlamesGiveTheSamePicture) {
     const int nodes[3] = {trackInfo.startNode, sharpestBendNode(), (trackInfo.startNode + nodeCount / 2) % nodeCount};
-    for (int node : nodes)
-        for (float power : {0.3f, 1.0f, 3.0f})
-            for (int seed : {11, 12}) {
-                placeShipAt(node, power, 0.9f);
-                setOptions(0, 1, 1, 1, 0);
-                const Frame noGlow = renderFrame(seed);
-                setOptions(0, 1, 1, 1, 1);
-                configVars.option[9] = 1;
-                const Frame reach = renderFrame(seed);
-                wholeCornerGlowSum = true;
-                const Frame whole = renderFrame(seed);
-                wholeCornerGlowSum = false;
-                configVars.option[9] = 0;
-                EXPECT_GT(countDifferent(noGlow, whole), 500) << "node " << node << ", power " << power;
-                EXPECT_EQ(countDifferent(reach, whole), 0) << "node " << node << ", power " << power << ", seed " << seed;
-            }
+    for (int fast : {0, 1})
+        for (int node : nodes)
+            for (float power : {0.3f, 1.0f, 3.0f})
+                for (int seed : {11, 12}) {
+                    placeShipAt(node, power, 0.9f);
+                    setOptions(0, 1, 1, 1, 0);
+                    const Frame noGlow = renderFrame(seed);
+                    setOptions(0, 1, 1, 1, 1);
+                    configVars.option[9] = fast;
+                    const Frame bound = renderFrame(seed);
+                    unboundedGlowLayers = true;
+                    const Frame whole = renderFrame(seed);
+                    unboundedGlowLayers = false;
+                    configVars.option[9] = 0;
+                    const std::string where = std::string(fast ? "fast" : "specified") + " glow, node " +
+                                              std::to_string(node) + ", power " + std::to_string(power) +
+                                              ", seed " + std::to_string(seed);
+                    EXPECT_GT(countDifferent(noGlow, whole), 500) << where;
+                    EXPECT_EQ(countDifferent(bound, whole), 0) << where;
+                }
+}
+
+// With lit flames the composite draws each layer inside its own scissor
+// box; the frame's scissor, on or off, is left as it was.
+TEST_F(RaceFrame, GlowCompositeLeavesTheScissorAsItWas) {
+    setOptions(0, 1, 1, 1, 1);
+    seedRandom(11);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // as the frame does before its capture
+    captureGlow();
+    for (bool scissorOn : {false, true}) {
+        glScissor(3, 4, 500, 400);
+        scissorOn ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
+        beginOverlay2D();
+        compositeGlow();
+        endOverlay2D();
+        GLint box[4];
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        EXPECT_EQ(box[0], 3);
+        EXPECT_EQ(box[1], 4);
+        EXPECT_EQ(box[2], 500);
+        EXPECT_EQ(box[3], 400);
+        EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), scissorOn ? GL_TRUE : GL_FALSE);
+    }
+    glDisable(GL_SCISSOR_TEST);
 }
 
 }  // namespace
