@@ -399,6 +399,17 @@ double percentile(std::vector<double> values, double share) {
     return values[std::min(at, values.size() - 1)];
 }
 
+// The ship on the start node, driven by the autopilot through the bench's
+// own keys, with a fresh lap clock.
+void startPilotLap() {
+    std::fill(std::begin(pilotKeys), std::end(pilotKeys), 0);
+    inputState.keyState = pilotKeys;
+    prepareRaceState();
+    autopilot.surveyTrack();
+    lapTimer = LapTimer{};
+    shipState.raceStart = 1;
+}
+
 // One lap from the start node per run; range(0) is the glow as in setUpRun.
 void Lap(benchmark::State& state) {
     const int glow = static_cast<int>(state.range(0));
@@ -416,12 +427,7 @@ void Lap(benchmark::State& state) {
     double worst = -1;
     int laps = 0;
     for (auto _ : state) {
-        std::fill(std::begin(pilotKeys), std::end(pilotKeys), 0);
-        inputState.keyState = pilotKeys;
-        prepareRaceState();
-        autopilot.surveyTrack();
-        lapTimer = LapTimer{};
-        shipState.raceStart = 1;
+        startPilotLap();
         seedRandom(5);
         const int lapsBefore = 0;
         for (int frame = 0; frame < 20000 && lapTimer.lapCount == lapsBefore; ++frame) {
@@ -472,16 +478,12 @@ void Lap(benchmark::State& state) {
         if (stepTime[i] / total >= 0.02) state.counters["worst_" + std::string(names[i]) + "_%"] = stepTime[i] / total * 100;
     state.counters["worst_node"] = worstState.currentNode;
 }
+
 // The ship states of one lap from the start node, flown by the autopilot
 // without drawing.
 std::vector<ShipState> lapStates() {
     std::vector<ShipState> states;
-    std::fill(std::begin(pilotKeys), std::end(pilotKeys), 0);
-    inputState.keyState = pilotKeys;
-    prepareRaceState();
-    autopilot.surveyTrack();
-    lapTimer = LapTimer{};
-    shipState.raceStart = 1;
+    startPilotLap();
     configVars.option[5] = 0;
     for (int frame = 0; frame < 20000 && lapTimer.lapCount == 0; ++frame) {
         frameClock.timeFactor = 1.0;
