@@ -525,6 +525,7 @@ void LapInTurns(benchmark::State& state) {
         state.counters[std::string(keys[glow]) + "_p95_ms"] = percentile(times[glow], 0.95);
     }
     state.counters["fast_over_off"] = mean[2] / mean[0];
+    state.counters["fast_over_off_p95"] = percentile(times[2], 0.95) / percentile(times[0], 0.95);
 }
 // Every fourth state of one lap with each step finished apart: the mean ms
 // per step over the lap, glow off and fast.

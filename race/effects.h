@@ -15,11 +15,14 @@ DomeColour domeColour(float polar, float azimuth);
 
 // GL layer (render_stub.cpp stands in for buildDomeList in windowless builds).
 void buildDomeList();
-void drawEngineFlames();
+// Each trail sprite drawn on its own (the specified form), or a whole trail in
+// one draw with the same sprites, which may land a rounding step apart.
+enum class SpriteDraws { OnePerSprite, OnePerTrail };
+void drawEngineFlames(SpriteDraws draws = SpriteDraws::OnePerSprite);
 // The flames in the ship's model frame, shared with the flame bench: the nozzle
 // offset, lighting, culling and depth writes off, trails and blades, state back.
 enum class FlameVariant { Race, Bench };
-void drawFlamesAtNozzles(FlameVariant variant);
+void drawFlamesAtNozzles(FlameVariant variant, SpriteDraws draws = SpriteDraws::OnePerSprite);
 void captureGlow();
 void compositeGlow();
 

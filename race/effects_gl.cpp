@@ -124,7 +124,7 @@ void buildDomeList() {
     glEndList();
 }
 
-static void drawFlameTrailsAndBlades(FlameVariant variant) {
+static void drawFlameTrailsAndBlades(FlameVariant variant, SpriteDraws draws) {
     // The bench burns at a fixed power with wider blades.
     const double bladeFactor = variant == FlameVariant::Bench ? 0.5 : 0.3;
     // Sprite trails.
@@ -143,8 +143,16 @@ static void drawFlameTrailsAndBlades(FlameVariant variant) {
                 const float s = static_cast<float>(2 * j - 1);
                 glPushMatrix();
                 glTranslatef(3.5f * s, 1.45f, 3.0f);
+                const bool oneDraw = draws == SpriteDraws::OnePerTrail;
+                double z = 0;
+                if (oneDraw) glBegin(GL_QUADS);
                 for (int k = 0; k <= n; ++k) {
-                    glTranslated(0, 0, -d);
+                    // One draw per sprite moves the matrix; one per trail moves
+                    // the corners, which may round a step apart.
+                    if (oneDraw)
+                        z -= d;
+                    else
+                        glTranslated(0, 0, -d);
                     const double f = 1.0 - static_cast<double>(k) / n;
                     double sz;
                     if (i == 0) {
@@ -154,13 +162,14 @@ static void drawFlameTrailsAndBlades(FlameVariant variant) {
                         sz = (0.5 * power + 0.5) * f;
                         glColor4d(1, 1, 1, f);
                     }
-                    glBegin(GL_QUADS);
-                    glTexCoord2f(0, 0), glVertex3d(-sz, -sz, 0);
-                    glTexCoord2f(0, 1), glVertex3d(-sz, sz, 0);
-                    glTexCoord2f(1, 1), glVertex3d(sz, sz, 0);
-                    glTexCoord2f(1, 0), glVertex3d(sz, -sz, 0);
-                    glEnd();
+                    if (!oneDraw) glBegin(GL_QUADS);
+                    glTexCoord2f(0, 0), glVertex3d(-sz, -sz, z);
+                    glTexCoord2f(0, 1), glVertex3d(-sz, sz, z);
+                    glTexCoord2f(1, 1), glVertex3d(sz, sz, z);
+                    glTexCoord2f(1, 0), glVertex3d(sz, -sz, z);
+                    if (!oneDraw) glEnd();
                 }
+                if (oneDraw) glEnd();
                 glPopMatrix();
             }
         }
@@ -190,14 +199,14 @@ static void drawFlameTrailsAndBlades(FlameVariant variant) {
 
 }
 
-void drawFlamesAtNozzles(FlameVariant variant) {
+void drawFlamesAtNozzles(FlameVariant variant, SpriteDraws draws) {
     glTranslatef(0, 0, -0.57f);
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glScalef(0.023f, 0.023f, 0.023f);
 
-    drawFlameTrailsAndBlades(variant);
+    drawFlameTrailsAndBlades(variant, draws);
 
     glEnable(GL_LIGHTING);
     glDepthMask(GL_TRUE);
@@ -205,10 +214,10 @@ void drawFlamesAtNozzles(FlameVariant variant) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void drawEngineFlames() {
+void drawEngineFlames(SpriteDraws draws) {
     pushRaceView(LightPlacement::CameraRelative);
     applyShipTransform();
-    drawFlamesAtNozzles(FlameVariant::Race);
+    drawFlamesAtNozzles(FlameVariant::Race, draws);
     glPopMatrix();
 }
 
@@ -257,9 +266,9 @@ TexelBox litTexels(TexelBox area) {
 TexelBox glowCaptureBox;
 
 // The flames alone, drawn into the 128 x 128 corner and copied to the glow texture.
-void drawAndCopyCapture() {
+void drawAndCopyCapture(SpriteDraws draws) {
     glViewport(0, 0, 128, 128);
-    drawEngineFlames();  // the depth buffer is empty here, nothing hides the flames
+    drawEngineFlames(draws);  // the depth buffer is empty here, nothing hides the flames
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(shipState.glowTexture));
     glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, 128, 128, 0);
     // Repeating would bleed the flames at the capture's foot into a faint
@@ -288,7 +297,7 @@ void layerSpan(int lo, int hi, double centre, double half, double tMin, double t
 }  // namespace
 
 void captureGlow() {
-    drawAndCopyCapture();
+    drawAndCopyCapture(SpriteDraws::OnePerSprite);
     clearGlowCorner();
     setViewportMode(1);
 }
@@ -349,7 +358,9 @@ TexelBox glowSumBox;
 }  // namespace
 
 void captureGlowSummed() {
-    drawAndCopyCapture();
+    // Hundreds of sprite draws cost the same at 128 x 128 as over the whole
+    // picture; this glow is already an approximation, so it draws a trail at a time.
+    drawAndCopyCapture(SpriteDraws::OnePerTrail);
     const TexelBox& lit = glowCaptureBox;
     if (lit.x1 < lit.x0) {
         glowSumBox = lit;  // no flame in the capture: nothing to add
