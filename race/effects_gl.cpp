@@ -225,12 +225,12 @@ bool unboundedGlowLayers = false;
 
 namespace {
 // The flames drew only into the capture's corner and wrote no depth, so
-// clearing that corner leaves the same buffers as a clear of the window.
+// clearing that corner's colour leaves the same buffers as a clear of the window.
 void clearGlowCorner() {
     const GLboolean scissorWas = glIsEnabled(GL_SCISSOR_TEST);
     glScissor(0, 0, 128, 128);
     glEnable(GL_SCISSOR_TEST);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);
     if (!scissorWas) glDisable(GL_SCISSOR_TEST);
 }
 
@@ -270,7 +270,15 @@ void drawAndCopyCapture(SpriteDraws draws) {
     glViewport(0, 0, 128, 128);
     drawEngineFlames(draws);  // the depth buffer is empty here, nothing hides the flames
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(shipState.glowTexture));
-    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, 128, 128, 0);
+    // Copying into the texture in place spares redefining it every frame.
+    GLint width = 0, height = 0, format = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    if (width == 128 && height == 128 && format == GL_RGB)
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, 128, 128);
+    else
+        glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, 128, 128, 0);
     // Repeating would bleed the flames at the capture's foot into a faint
     // line along the top of the picture.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

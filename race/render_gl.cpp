@@ -127,14 +127,14 @@ void renderRaceFrame() {
     if (optionOn(3)) drawSkyDome();
     mark(FrameStep::Dome);
     if (optionOn(4)) drawSegmentObjects();
-    // A software renderer rasterises what a flush hands it while the rest of
-    // the frame is set up; the picture is the same.
-    glFlush();
+    // No flush in the middle of the frame. On llvmpipe it starts rasterising
+    // sooner, but each flush keeps one more scene alive, and over minutes
+    // every scene grows to the largest part of a frame it has held (the
+    // flames at full power): about 23 MB more memory per flush.
     mark(FrameStep::Objects);
     drawShip();
     mark(FrameStep::Ship);
     drawTrackSegments();
-    glFlush();
     mark(FrameStep::Track);
     if (optionOn(2)) drawEngineFlames();
     mark(FrameStep::Flames);
