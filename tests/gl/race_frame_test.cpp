@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "race/glhelpers.h"
 #include "tests/gl/race_scene.h"
@@ -398,6 +400,39 @@ TEST_F(RaceFrame, GlowCompositeLeavesTheScissorAsItWas) {
         EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), scissorOn ? GL_TRUE : GL_FALSE);
     }
     glDisable(GL_SCISSOR_TEST);
+}
+
+// The first capture defines the glow texture at 128 x 128; later ones copy
+// into it in place and must hold the same texels.
+TEST_F(RaceFrame, GlowCaptureCopiedInPlaceHoldsTheSameTexels) {
+    const GLuint glow = static_cast<GLuint>(shipState.glowTexture);
+    auto capture = [&](int seed) {
+        seedRandom(static_cast<uint32_t>(seed));
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        captureGlow();
+        std::vector<unsigned char> texels(128 * 128 * 3);
+        glBindTexture(GL_TEXTURE_2D, glow);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        return texels;
+    };
+    setOptions(0, 1, 1, 1, 1);
+    for (int node : {trackInfo.startNode, sharpestBendNode()}) {
+        placeShipAt(node, 2.0f, 0.9f);
+        glBindTexture(GL_TEXTURE_2D, glow);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 16, 16, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+        const std::vector<unsigned char> defined = capture(11);
+        capture(12);  // other flames in between
+        const std::vector<unsigned char> inPlace = capture(11);
+        int lit = 0, different = 0;
+        for (size_t i = 0; i < defined.size(); i += 3) {
+            lit += (defined[i] | defined[i + 1] | defined[i + 2]) != 0;
+            different += std::memcmp(&defined[i], &inPlace[i], 3) != 0;
+        }
+        EXPECT_GT(lit, 500) << "node " << node;
+        EXPECT_EQ(different, 0) << "node " << node;
+    }
 }
 
 }  // namespace
