@@ -178,6 +178,12 @@ void prepareMoments() {
 const char* const kMomentNames[3] = {"start", "midlap", "corner"};
 
 // glow: 0 off, 1 the specified composite, 2 the fast glow of option 9.
+// Glow 0 off, 1 the specified composite, 2 the fast glow of option 9.
+void useGlow(int glow) {
+    configVars.option[5] = glow > 0 ? 1 : 0;
+    configVars.option[9] = glow == 2 ? 1 : 0;
+}
+
 void setUpRun(benchmark::State& state) {
     const int moment = static_cast<int>(state.range(0));
     const int glow = static_cast<int>(state.range(1));
@@ -186,8 +192,7 @@ void setUpRun(benchmark::State& state) {
     configVars.option[2] = 1;
     configVars.option[3] = 1;
     configVars.option[4] = 1;
-    configVars.option[5] = glow > 0 ? 1 : 0;
-    configVars.option[9] = glow == 2 ? 1 : 0;
+    useGlow(glow);
     seedRandom(5);
     static const char* const glowNames[3] = {"glow off", "glow on", "fast glow"};
     state.SetLabel(std::string(kMomentNames[moment]) + ", " + glowNames[glow] + ", " +
@@ -420,8 +425,7 @@ void Lap(benchmark::State& state) {
     configVars.option[2] = 1;
     configVars.option[3] = 1;
     configVars.option[4] = 1;
-    configVars.option[5] = glow > 0 ? 1 : 0;
-    configVars.option[9] = glow == 2 ? 1 : 0;
+    useGlow(glow);
     std::vector<double> times, cpuTimes;
     ShipState worstState;
     double worst = -1;
@@ -506,8 +510,7 @@ void LapInTurns(benchmark::State& state) {
     for (auto _ : state) {
         for (size_t f = 0; f < states.size(); f += 2)
             for (int glow = 0; glow < 3; ++glow) {
-                configVars.option[5] = glow > 0 ? 1 : 0;
-                configVars.option[9] = glow == 2 ? 1 : 0;
+                useGlow(glow);
                 shipState = states[f];
                 frameClock.timeFactor = 1.0;
                 const auto t0 = std::chrono::steady_clock::now();
@@ -535,8 +538,7 @@ void LapPasses(benchmark::State& state) {
                                               "flames", "glowComposite", "fps",  "hud",     "flush"};
     for (auto _ : state) {
         for (int glow : {0, 2}) {
-            configVars.option[5] = glow > 0 ? 1 : 0;
-            configVars.option[9] = glow == 2 ? 1 : 0;
+            useGlow(glow);
             std::fill(std::begin(stepTime), std::end(stepTime), 0.0);
             framePassMark = markStep;
             int n = 0;

@@ -137,13 +137,13 @@ static void drawFlameTrailsAndBlades(FlameVariant variant, SpriteDraws draws) {
     const double w = (40 * q + 80) * power * (-10) / 100;
     const int n = roundEven(-4 * w);
     if (n > 0) {  // a count of 0 draws no sprite at all
+        const bool oneDraw = draws == SpriteDraws::OnePerTrail;
         const double d = (-4.8 * w) / n;
         for (int i = 0; i < 2; ++i) {
             for (int j = 0; j < 2; ++j) {
                 const float s = static_cast<float>(2 * j - 1);
                 glPushMatrix();
                 glTranslatef(3.5f * s, 1.45f, 3.0f);
-                const bool oneDraw = draws == SpriteDraws::OnePerTrail;
                 double z = 0;
                 if (oneDraw) glBegin(GL_QUADS);
                 for (int k = 0; k <= n; ++k) {
