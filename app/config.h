@@ -23,6 +23,18 @@ ConfigVars defaultConfig();
 std::string configFileText(const ConfigVars& config);
 
 void readConfig();
+
+// The control axes the ship reads, by binding number.
+enum ControlAxis : int {
+    kAxisSteerLeft = 0,
+    kAxisSteerRight = 1,
+    kAxisHalfSteerLeft = 2,
+    kAxisHalfSteerRight = 3,
+    kAxisThrust1 = 4,
+    kAxisThrust2 = 5,
+    kAxisBrake = 6,
+};
+constexpr int kShipControlAxes = 7;
 float controlAxis(int axis);
 // SDL key code named by a keyboard binding code, or -1.
 int bindingKeyCode(int code);

@@ -49,8 +49,9 @@
 #include "race/lap.h"
 #include "race/render.h"
 #include "ship/autopilot.h"
+#include "race/loop.h"
 #include "ship/ship.h"
-#include "ship/vecmath.h"
+#include "maths/vecmath.h"
 #include "track/track.h"
 
 // --- Short-circuited GL. Every GL call our frame makes (and the fonts and
@@ -133,7 +134,7 @@ bool loadScene(int width, int height) {
     loadSharedAssets();
     allocateProbes();
     loadRaceAssets();
-    shipState.raceAssetsLoaded = 1;
+    raceAssets.raceAssetsLoaded = 1;
     setViewportMode(1);
     glLineWidth(static_cast<float>(displayState.width / 640.0f * 1.5f));
     glEnable(GL_POLYGON_OFFSET_LINE);
@@ -147,9 +148,7 @@ bool loadScene(int width, int height) {
 
 // The collision and hover half of the frame, without the sleep.
 void endOfFrameWork() {
-    placeProbeRays();
-    collideWithTrack(shipState.currentNode);
-    updateHoverHeight();
+    settleShip();
     tickFrameClock();
 }
 
@@ -163,9 +162,9 @@ void prepareMoments() {
         trackInfo.startNode = node;
         prepareRaceState();
         frameClock.timeFactor = 1.0;
-        shipState.raceStart = 1;
+        raceAssets.raceStart = 1;
         for (int i = 0; i < 20; ++i) {
-            shipPhysicsStep();
+            raceShipStep();
             endOfFrameWork();
         }
         shipState.enginePower = 1.0f;
@@ -200,7 +199,7 @@ void setUpRun(benchmark::State& state) {
 }
 
 void frameWork() {
-    shipPhysicsStep();
+    raceShipStep();
     renderRaceFrame();
     endOfFrameWork();
     glFinish();
@@ -313,7 +312,7 @@ void Passes(benchmark::State& state) {
     for (auto _ : state) {
         shipState = start;
         auto t0 = std::chrono::steady_clock::now();
-        shipPhysicsStep();
+        raceShipStep();
         stepStart = std::chrono::steady_clock::now();
         physics += seconds(t0, stepStart);
         renderRaceFrame();
@@ -371,7 +370,7 @@ void Coverage(benchmark::State& state) {
     framePassMark = markCoverage;
     for (auto _ : state) {
         shipState = start;
-        shipPhysicsStep();
+        raceShipStep();
         glBeginQuery(GL_SAMPLES_PASSED, coverageQuery);
         renderRaceFrame();
         glEndQuery(GL_SAMPLES_PASSED);
@@ -412,7 +411,7 @@ void startPilotLap() {
     prepareRaceState();
     autopilot.surveyTrack();
     lapTimer = LapTimer{};
-    shipState.raceStart = 1;
+    raceAssets.raceStart = 1;
 }
 
 // One lap from the start node per run; range(0) is the glow as in setUpRun.
@@ -469,7 +468,7 @@ void Lap(benchmark::State& state) {
     framePassMark = markStep;
     for (int i = 0; i < 10; ++i) {
         shipState = worstState;
-        shipPhysicsStep();
+        raceShipStep();
         stepStart = std::chrono::steady_clock::now();
         renderRaceFrame();
     }
@@ -493,7 +492,7 @@ std::vector<ShipState> lapStates() {
         frameClock.timeFactor = 1.0;
         autopilot.drive(pilotKeys, kKeyStateSize);
         states.push_back(shipState);
-        shipPhysicsStep();
+        raceShipStep();
         endOfFrameWork();
     }
     inputState.keyState = nullptr;
@@ -544,7 +543,7 @@ void LapPasses(benchmark::State& state) {
             int n = 0;
             for (size_t f = 0; f < states.size(); f += 4, ++n) {
                 shipState = states[f];
-                shipPhysicsStep();
+                raceShipStep();
                 stepStart = std::chrono::steady_clock::now();
                 renderRaceFrame();
             }

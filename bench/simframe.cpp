@@ -9,10 +9,8 @@
 namespace {
 
 void simulationFrame() {
-    shipPhysicsStep();
-    placeProbeRays();
-    collideWithTrack(shipState.currentNode);
-    updateHoverHeight();
+    raceShipStep();
+    settleShip();
 }
 
 void BM_SimulationFrame(benchmark::State& state) {
@@ -48,8 +46,9 @@ void BM_CollisionOnly(benchmark::State& state) {
         state.SkipWithError(problem.c_str());
         return;
     }
-    placeProbeRays();
-    for (auto _ : state) collideWithTrack(shipState.currentNode);
+    placeProbeRays(shipProbes, shipState);
+    const TrackView track = currentTrack();
+    for (auto _ : state) collideWithTrack(shipState, shipProbes, track, frameClock.timeFactor);
 }
 BENCHMARK(BM_CollisionOnly)->Unit(benchmark::kMicrosecond);
 

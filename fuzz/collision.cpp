@@ -14,6 +14,7 @@
 
 #include "app/frameclock.h"
 #include "fuzz/fuzz_scratch.h"
+#include "race/enter.h"
 #include "ship/ship.h"
 #include "track/track.h"
 
@@ -50,7 +51,7 @@ void onePolygon(const uint8_t* data) {
     if (small && h != kNoHit) check(std::isfinite(h));
 
     resetShip();
-    wallPush(polygon, a);
+    wallPush(shipState, polygon, a, frameClock.timeFactor);
     if (small) check(finite(shipState.position) && finite(shipState.velocity));
 }
 
@@ -101,12 +102,12 @@ void wholeStep(const uint8_t* data, size_t size) {
     shipState.position = trackNodes[node].position;
     shipState.position.y += 0.01f;
     shipState.currentNode = node;
-    placeProbeRays();
-    for (HoverProbe& probe : hoverProbes) probe.hitHeight = 0;
-    collideWithTrack(node);
-    for (int p = 0; p < probeCount; ++p) {
-        check(!std::isnan(hoverProbes[p].hitHeight));
-        if (small) check(std::isfinite(hoverProbes[p].hitHeight));
+    placeProbeRays(shipProbes, shipState);
+    for (HoverProbe& probe : shipProbes.probe) probe.hitHeight = 0;
+    collideWithTrack(shipState, shipProbes, currentTrack(), frameClock.timeFactor);
+    for (int p = 0; p < shipProbes.count; ++p) {
+        check(!std::isnan(shipProbes.probe[p].hitHeight));
+        if (small) check(std::isfinite(shipProbes.probe[p].hitHeight));
     }
     if (small) check(finite(shipState.position) && finite(shipState.velocity));
 }
@@ -117,7 +118,7 @@ void fuzzSetUp() {
     initTrackTables([]() -> uint32_t { return 0; });
     buildTrackNodes();
     allocateProbes();
-    setUpProbes();
+    setUpProbes(shipProbes, raceShipModel());
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -13,6 +13,7 @@
 #include "app/frameclock.h"
 #include "app/platform_fake.h"
 #include "fuzz/fuzz_scratch.h"
+#include "race/loop.h"
 #include "ship/ship.h"
 #include "track/track.h"
 
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     shipState.trackAlignment = 1.0f;
     frameClock = FrameClock();
     frameClock.timeFactor = 1.0;
-    for (int step = 0; step < 3; ++step) shipPhysicsStep();
+    for (int step = 0; step < 3; ++step) raceShipStep();
     const ShipState& s = shipState;
     check(finite(s.position) && finite(s.velocity) && std::isfinite(s.heading) && std::isfinite(s.pitch) &&
           std::isfinite(s.roll) && std::isfinite(s.speed) && std::isfinite(s.thrustFraction));

@@ -11,6 +11,7 @@
 
 #include "app/frameclock.h"
 #include "fuzz/fuzz_scratch.h"
+#include "race/enter.h"
 #include "ship/ship.h"
 #include "track/track.h"
 
@@ -64,10 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         shipState.trackAlignment = 1.0f;
         frameClock = FrameClock();
         frameClock.timeFactor = 1.0;
-        setUpProbes();
-        placeProbeRays();
-        collideWithTrack(trackInfo.startNode);
-        for (int p = 0; p < probeCount; ++p) check(!std::isnan(hoverProbes[p].hitHeight));
+        setUpProbes(shipProbes, raceShipModel());
+        placeProbeRays(shipProbes, shipState);
+        collideWithTrack(shipState, shipProbes, currentTrack(), frameClock.timeFactor);
+        for (int p = 0; p < shipProbes.count; ++p) check(!std::isnan(shipProbes.probe[p].hitHeight));
         buildTrackNodes();
     }
     return 0;

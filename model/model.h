@@ -4,9 +4,8 @@
 #include <string>
 #include <vector>
 
-struct Vec3f {
-    float x = 0, y = 0, z = 0;
-};
+#include "maths/vec3.h"
+
 struct Vec2f {
     float u = 0, v = 0;
 };

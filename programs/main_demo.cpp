@@ -38,7 +38,7 @@ FrameLog frameLog;
 // starts the count from the tick race entry set.
 void demoKeys(uint8_t* keys, int count) {
     FrameLog& log = frameLog;
-    if (shipState.raceStart == 1) {
+    if (raceAssets.raceStart == 1) {
         log = FrameLog();
         log.lastTick = frameClock.tick;
     } else if (frameClock.tick != log.lastTick) {

@@ -11,7 +11,7 @@
 #include "race/glhelpers.h"
 #include "race/render.h"
 #include "ship/ship.h"
-#include "ship/vecmath.h"
+#include "maths/vecmath.h"
 #include "track/track.h"
 
 namespace {
@@ -269,7 +269,7 @@ TexelBox glowCaptureBox;
 void drawAndCopyCapture(SpriteDraws draws) {
     glViewport(0, 0, 128, 128);
     drawEngineFlames(draws);  // the depth buffer is empty here, nothing hides the flames
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(shipState.glowTexture));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(raceAssets.glowTexture));
     // Copying into the texture in place spares redefining it every frame.
     GLint width = 0, height = 0, format = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
@@ -319,7 +319,7 @@ void compositeGlow() {
     const int* clip = scissorOn ? scissorWas : displayState.viewport;
     glEnable(GL_SCISSOR_TEST);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(shipState.glowTexture));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(raceAssets.glowTexture));
     const float hw = displayState.width / 2.0f;
     const float hh = displayState.viewportHeight / 2.0f;
     // The overlay's units to window pixels: x 0 .. width - 1 and y
@@ -412,7 +412,7 @@ void captureGlowSummed() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(shipState.glowTexture));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(raceAssets.glowTexture));
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     // The same layers as compositeGlow, in clip space of the 128 x 128 corner.
     for (int i = 0; i < 15; ++i) {

@@ -13,6 +13,12 @@ int loadShipModel() {
     return model;
 }
 
+const Model* raceShipModel() {
+    const int model = raceAssets.shipModel;
+    const bool known = model >= 0 && model < static_cast<int>(modelTable.models.size());
+    return known ? &modelTable.models[model] : nullptr;
+}
+
 void placeShipOnStart() {
     ShipState& s = shipState;
     int start = trackInfo.startNode;
@@ -36,5 +42,5 @@ void placeShipOnStart() {
 void prepareRaceState() {
     placeShipOnStart();
     frameClock.tick = static_cast<int32_t>(platformTicks());
-    setUpProbes();
+    setUpProbes(shipProbes, raceShipModel());
 }

@@ -9,6 +9,9 @@ void loadRaceAssets();
 // The windowless part of race entry, shared with the flight tests:
 // loads the ship model, centred and scaled to unit radius; returns its index.
 int loadShipModel();
+// The model raceAssets.shipModel names, or null when the table lacks it.
+struct Model;
+const Model* raceShipModel();
 // The ship on the start node, facing toward lower node indices.
 void placeShipOnStart();
 // Ship placed, clock started and probes set; the race loop may follow once

@@ -12,7 +12,7 @@
 #include "track/track.h"
 
 void loadRaceAssets() {
-    ShipState& s = shipState;
+    RaceAssets& s = raceAssets;
     s.shipModel = loadShipModel();
     s.shipList = static_cast<int32_t>(glGenLists(1));
     buildModelList(s.shipModel, static_cast<uint32_t>(s.shipList));
@@ -29,9 +29,9 @@ void loadRaceAssets() {
 }
 
 void enterRace() {
-    if (shipState.raceAssetsLoaded == 0) {
+    if (raceAssets.raceAssetsLoaded == 0) {
         loadRaceAssets();
-        shipState.raceAssetsLoaded = 1;
+        raceAssets.raceAssetsLoaded = 1;
     }
     platformShowCursor(false);
     setViewportMode(1);
@@ -44,6 +44,6 @@ void enterRace() {
     buildTrackLists();
     prepareRaceState();
     buildDomeList();
-    shipState.raceStart = 1;
+    raceAssets.raceStart = 1;
     raceLoop();
 }

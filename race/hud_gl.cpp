@@ -46,6 +46,7 @@ struct Gauge {
 
 void drawGauges(float cx, float cy, float sx, float sy) {
     const ShipState& ship = shipState;
+    const float opacity = raceAssets.hudOpacity;
     cy = cy + 2 * sy;
     const double w1 = 5 * sx;
     const double w2 = 10 * sx;
@@ -55,7 +56,7 @@ void drawGauges(float cx, float cy, float sx, float sy) {
     const double outerOut = outerIn + w2;
     for (int i = 0; i < 2; ++i) {
         const float s = static_cast<float>(2 * i - 1);
-        const Gauge gauge{cx, cy, s, 40 * sx * s, ship.hudOpacity};
+        const Gauge gauge{cx, cy, s, 40 * sx * s, opacity};
         // The right inner band shows the thrust; everything else is full.
         const double sweep = i == 1 ? 70.0 * ship.thrustFraction : 70.0;
         glBegin(GL_QUADS);
@@ -65,7 +66,7 @@ void drawGauges(float cx, float cy, float sx, float sy) {
         }
         glEnd();
         glBegin(GL_LINES);
-        glColor4d(1, 1, 1, 0.75 * ship.hudOpacity);
+        glColor4d(1, 1, 1, 0.75 * opacity);
         for (int k = 0; k < 20; ++k) {
             const double b0 = k * 70.0 / 20, b1 = (k + 1) * 70.0 / 20;
             gauge.outline(k, b0, b1, r, r + w1);
@@ -96,7 +97,8 @@ std::string speedText(double speed) {
 }  // namespace
 
 void drawHud() {
-    ShipState& ship = shipState;
+    const ShipState& ship = shipState;
+    RaceAssets& assets = raceAssets;
     const LapTimer& lap = lapTimer;
     const float cx = displayState.width / 2.0f;
     const float cy = displayState.viewportHeight / 2.0f;
@@ -105,7 +107,7 @@ void drawHud() {
 
     glPushMatrix();
     glTranslatef(0, 10.34f, 0);
-    ship.hudOpacity = 0.65f;
+    assets.hudOpacity = 0.65f;
     glDisable(GL_CULL_FACE);
     drawGauges(cx, cy, sx, sy);
     glEnable(GL_CULL_FACE);
@@ -115,7 +117,7 @@ void drawHud() {
     // Drawn twice: the additive blend doubles the brightness.
     for (int pass = 0; pass < 2; ++pass) {
         const int32_t elapsed = static_cast<int32_t>(platformTicks()) - lap.lapStartTick;
-        glColor4f(1, 1, 1, 0.5f * ship.hudOpacity);
+        glColor4f(1, 1, 1, 0.5f * assets.hudOpacity);
         drawFontText(542, 255, speedText(ship.speed));
         if (lap.lapCount > 0) drawFontText(599, 242, "best");
         drawFontText(597, 228, "total");
@@ -135,9 +137,9 @@ void drawHud() {
         glPushMatrix();
         glEnable(GL_TEXTURE_2D);
         glTranslatef(177.744f, 237.6602f, 0);
-        weaponIcon(static_cast<GLuint>(ship.minesTexture));
+        weaponIcon(static_cast<GLuint>(assets.minesTexture));
         glTranslatef(-62.7f, 0, 0);
-        weaponIcon(static_cast<GLuint>(ship.rocketsTexture));
+        weaponIcon(static_cast<GLuint>(assets.rocketsTexture));
         glDisable(GL_TEXTURE_2D);
         glPopMatrix();
     }

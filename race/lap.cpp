@@ -2,9 +2,6 @@
 
 #include <cmath>
 
-#include "app/console.h"
-#include "app/numfmt.h"
-#include "app/platform.h"
 #include "ship/ship.h"
 #include "track/track.h"
 
@@ -13,19 +10,18 @@ LapTimer lapTimer;
 namespace {
 
 // The flag table is sized for 512 nodes; a bad count never indexes past it.
-int trackNodeCount() { return nodeCount < 1 ? 1 : (nodeCount > kNodeSlots ? kNodeSlots : nodeCount); }
+int clampedNodeCount(int count) { return count < 1 ? 1 : (count > kNodeSlots ? kNodeSlots : count); }
 
 bool inTable(int node) { return node >= 0 && node < kNodeSlots; }
 
-void clearVisitedFlags() {
-    for (int32_t& flag : lapTimer.visited) flag = 0;
+void clearVisitedFlags(LapTimer& t) {
+    for (int32_t& flag : t.visited) flag = 0;
 }
 
 // A new lap is best when no earlier lap is strictly faster; otherwise the best
 // goes to the earliest of the fastest earlier laps. The fastest time is kept
 // beside the table so laps past the hundredth still count.
-void recordLap(int32_t lapTime) {
-    LapTimer& t = lapTimer;
+void recordLap(LapTimer& t, int32_t lapTime) {
     const bool first = t.lapCount == 0;
     const int32_t earlierBest = t.bestLapTime;
     if (first || lapTime <= earlierBest) {
@@ -55,16 +51,16 @@ bool crossedStart(int before, int now, int start, int nodes) {
 
 }  // namespace
 
-void updateLapProgress() {
-    LapTimer& t = lapTimer;
-    const int nodes = trackNodeCount();
-    const int start = trackInfo.startNode;
-    const int n = shipState.currentNode;
-    const int p = previousNearest;
+void updateLapProgress(LapTimer& t, const ShipState& ship, const TrackView& track, int32_t now,
+                       int32_t raceStart) {
+    const int nodes = clampedNodeCount(track.nodeCount);
+    const int start = track.startNode;
+    const int n = ship.currentNode;
+    const int p = ship.previousNearest;
 
-    if (shipState.raceStart == 1) {
-        t.lapStartTick = static_cast<int32_t>(platformTicks());
-        clearVisitedFlags();
+    if (raceStart == 1) {
+        t.lapStartTick = now;
+        clearVisitedFlags(t);
         if (inTable(start)) t.visited[start] = 1;
         t.visitedCount = 0;
         t.lapCount = 0;
@@ -80,17 +76,15 @@ void updateLapProgress() {
     t.lastPrevious = p;
     if (atStart && static_cast<double>(t.visitedCount) / nodes > 0.5) {
         t.visitedCount = 0;
-        clearVisitedFlags();
+        clearVisitedFlags(t);
         if (inTable(start)) t.visited[start] = 1;
-        const int32_t newLapStart = static_cast<int32_t>(platformTicks());
-        const int32_t lapTime = static_cast<int32_t>(platformTicks()) - t.lapStartTick;
-        recordLap(lapTime);
-        t.lapStartTick = newLapStart;
+        recordLap(t, now - t.lapStartTick);
+        t.lapStartTick = now;
     }
 
     // A node joins the chain only next to the chain: one of the eight after it.
     if (inTable(n) && t.visited[n] == 0) {
-        if (shipState.raceStart != 0) t.visited[n] = 1;
+        if (raceStart != 0) t.visited[n] = 1;
         bool linked = false;
         for (int k = 0; k <= 8 && !linked; ++k) {
             int m = n + k;
@@ -102,11 +96,6 @@ void updateLapProgress() {
             t.visited[n] = 1;
         }
     }
-
-    shipState.raceStart = 0;
-
-    consoleWrite(formatInteger(t.visitedCount));
-    consoleEndLine();
 }
 
 std::string formatLapTime(int32_t ms) {

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+struct ShipState;
+struct TrackView;
+
 constexpr int kLapSlots = 100;
 
 struct LapTimer {
@@ -27,5 +30,8 @@ struct LapTimer {
 };
 extern LapTimer lapTimer;
 
-void updateLapProgress();
+// Follows the ship's nodes after a physics step. raceStart 1 restarts the
+// timer at now; the lap clock is whatever now counts (milliseconds).
+void updateLapProgress(LapTimer& timer, const ShipState& ship, const TrackView& track, int32_t now,
+                       int32_t raceStart);
 std::string formatLapTime(int32_t ms);

@@ -1,16 +1,37 @@
 #include "race/loop.h"
 
+#include "app/console.h"
 #include "app/frameclock.h"
 #include "app/input.h"
+#include "app/numfmt.h"
 #include "app/platform.h"
+#include "race/lap.h"
 #include "race/render.h"
 #include "ship/ship.h"
+#include "track/track.h"
+
+int wallPushCount = 0;
+
+void raceShipStep() {
+    const ShipControls controls = readShipControls();
+    consoleLineNumber(controls.axis[kAxisThrust1]);
+    const TrackView track = currentTrack();
+    shipPhysicsStep(shipState, controls, track, frameClock.timeFactor);
+    updateLapProgress(lapTimer, shipState, track, static_cast<int32_t>(platformTicks()), raceAssets.raceStart);
+    raceAssets.raceStart = 0;
+    consoleWrite(formatInteger(lapTimer.visitedCount));
+    consoleEndLine();
+}
+
+void settleShip() {
+    placeProbeRays(shipProbes, shipState);
+    wallPushCount += collideWithTrack(shipState, shipProbes, currentTrack(), frameClock.timeFactor);
+    updateHoverHeight(shipState, shipProbes);
+}
 
 // Collision and hover act after drawing: the picture shows where physics left the ship.
 void endOfFrame() {
-    placeProbeRays();
-    collideWithTrack(shipState.currentNode);
-    updateHoverHeight();
+    settleShip();
     tickFrameClock();
     platformSleep(20);
 }
@@ -21,7 +42,7 @@ void raceLoop() {
         pollInput();
         if (!platformHasInputFocus()) continue;
         debugKeys();
-        shipPhysicsStep();
+        raceShipStep();
         renderRaceFrame();
         endOfFrame();
         platformSwapBuffers();

@@ -68,7 +68,7 @@ void drawSegmentObjects() {
 void drawShip() {
     pushRaceView(LightPlacement::CameraRelative);
     applyShipTransform();
-    glCallList(static_cast<GLuint>(shipState.shipList));
+    glCallList(static_cast<GLuint>(raceAssets.shipList));
     glPopMatrix();
 }
 

@@ -136,6 +136,6 @@ void Autopilot::drive(uint8_t* keys, int count) const {
 }
 
 void autopilotKeys(uint8_t* keys, int count) {
-    if (!autopilot.surveyed || shipState.raceStart == 1) autopilot.surveyTrack();
+    if (!autopilot.surveyed || raceAssets.raceStart == 1) autopilot.surveyTrack();
     autopilot.drive(keys, count);
 }

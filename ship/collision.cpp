@@ -3,26 +3,26 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/frameclock.h"
+#include "maths/vecmath.h"
 #include "ship/ship.h"
-#include "ship/vecmath.h"
 #include "track/track.h"
-
-int wallPushCount = 0;
 
 namespace {
 
 constexpr int kWrap = 512;
 
-bool validModel(int index) { return index >= 0 && index < static_cast<int>(modelTable.models.size()); }
+bool validModel(const ModelTable& models, int index) {
+    return index >= 0 && index < static_cast<int>(models.models.size());
+}
 
 // The style whose collision meshes serve node n, or null for a broken table.
-const SegmentStyle* styleOf(int node) {
-    if (node < 0 || node >= kNodeSlots) return nullptr;
-    const int index = trackNodes[node].styleIndex;
-    if (index < 0 || index >= static_cast<int>(segmentStyles.size())) return nullptr;
-    const SegmentStyle& style = segmentStyles[index];
-    if (!validModel(style.clipModel) || !validModel(style.clipScratchModel)) return nullptr;
+const SegmentStyle* styleOf(const TrackView& track, int node) {
+    if (node < 0 || node >= kNodeSlots || !track.nodes || !track.styles || !track.models) return nullptr;
+    const int index = track.nodes[node].styleIndex;
+    if (index < 0 || index >= static_cast<int>(track.styles->size())) return nullptr;
+    const SegmentStyle& style = (*track.styles)[index];
+    if (!validModel(*track.models, style.clipModel) || !validModel(*track.models, style.clipScratchModel))
+        return nullptr;
     return &style;
 }
 
@@ -57,11 +57,14 @@ const float kStraightAngle = static_cast<float>(std::acos(-1.0) * 180.0 / 3.1415
 
 // Bends node n's collision mesh into the style's scratch model; each used
 // vertex once, however many faces share it.
-void fitClipMesh(int node) {
-    const SegmentStyle* style = styleOf(node);
+void fitClipMesh(const TrackView& track, int node) {
+    const SegmentStyle* style = styleOf(track, node);
     if (!style) return;
-    const Model& clip = modelTable.models[style->clipModel];
-    Model& scratch = modelTable.models[style->clipScratchModel];
+    const Model& clip = track.models->models[style->clipModel];
+    Model& scratch = track.models->models[style->clipScratchModel];
+    const TrackNode& here = track.nodes[node];
+    const int after = node + 1 >= track.nodeCount || node + 1 >= kNodeSlots ? 0 : node + 1;
+    const TrackNode& next = track.nodes[after];
     const int limit = static_cast<int>(clip.vertices.size() < scratch.vertices.size() ? clip.vertices.size()
                                                                                        : scratch.vertices.size());
     static std::vector<uint32_t> stamp;
@@ -77,7 +80,7 @@ void fitClipMesh(int node) {
                 const int vi = face.vertexIndex[c];
                 if (vi < 0 || vi >= limit || stamp[vi] == generation) continue;
                 stamp[vi] = generation;
-                scratch.vertices[vi] = bendPoint(node, clip.vertices[vi]);
+                scratch.vertices[vi] = bendPoint(here, next, clip.vertices[vi]);
             }
         }
     }
@@ -85,11 +88,8 @@ void fitClipMesh(int node) {
 
 namespace {
 
-void pushFromPlane(const ClipPolygon& polygon, const Vec3f& n, const Vec3f& point) {
-    if (planeSide(polygon.corner[0], n, point) >= 0) return;
-    ++wallPushCount;
-    ShipState& s = shipState;
-    const double tf = frameClock.timeFactor;
+bool pushFromPlane(ShipState& s, const ClipPolygon& polygon, const Vec3f& n, const Vec3f& point, double tf) {
+    if (planeSide(polygon.corner[0], n, point) >= 0) return false;
     s.position.x = static_cast<float>(s.position.x + n.x * tf * 0.00002);
     s.position.y = static_cast<float>(s.position.y + n.y * tf * 0.00002);
     s.position.z = static_cast<float>(s.position.z + n.z * tf * 0.00002);
@@ -100,6 +100,7 @@ void pushFromPlane(const ClipPolygon& polygon, const Vec3f& n, const Vec3f& poin
     s.velocity.x = static_cast<float>(s.velocity.x - s.velocity.x * q);
     s.velocity.y = static_cast<float>(s.velocity.y - s.velocity.y * q);
     s.velocity.z = static_cast<float>(s.velocity.z - s.velocity.z * q);
+    return true;
 }
 
 
@@ -147,9 +148,21 @@ float heightOnPlane(const ClipPolygon& polygon, const Vec3f& n, const Vec3f& a, 
 
 }  // namespace
 
-void wallPush(const ClipPolygon& polygon, const Vec3f& point) {
+bool wallPush(ShipState& ship, const ClipPolygon& polygon, const Vec3f& point, double timeFactor) {
     Vec3f n;
-    if (faceHasPlane(polygon, n)) pushFromPlane(polygon, n, point);
+    return faceHasPlane(polygon, n) && pushFromPlane(ship, polygon, n, point, timeFactor);
+}
+
+bool facePolygon(const Model& mesh, const Face& face, ClipPolygon& polygon, const double* transform) {
+    if (face.cornerCount < 3 || face.cornerCount > 4) return false;
+    const int vertexCount = static_cast<int>(mesh.vertices.size());
+    polygon.cornerCount = face.cornerCount;
+    for (int c = 0; c < face.cornerCount; ++c) {
+        const int vi = face.vertexIndex[c];
+        if (vi < 0 || vi >= vertexCount) return false;
+        polygon.corner[c] = transform ? transformPoint(transform, mesh.vertices[vi]) : mesh.vertices[vi];
+    }
+    return true;
 }
 
 float rayPolygonHeight(const ClipPolygon& polygon, const Vec3f& a, const Vec3f& b) {
@@ -157,39 +170,31 @@ float rayPolygonHeight(const ClipPolygon& polygon, const Vec3f& a, const Vec3f& 
     return faceHasPlane(polygon, n) ? heightOnPlane(polygon, n, a, b) : kNoHit;
 }
 
-void collideWithTrack(int m) {
-    const int probes = probeCount < kProbeSlots ? probeCount : kProbeSlots;
+int collideWithTrack(ShipState& ship, ProbeSet& probes, const TrackView& track, double timeFactor) {
+    const int m = ship.currentNode;
+    const int active = probes.active();
+    int pushes = 0;
     for (int k = -2; k <= 2; ++k) {
         int n = m + k;
         if (n >= kWrap) n -= kWrap;
         if (n < 0) n += kWrap;
-        fitClipMesh(n);
-        const SegmentStyle* style = styleOf(n);
+        fitClipMesh(track, n);
+        const SegmentStyle* style = styleOf(track, n);
         if (!style) continue;
-        const Model& mesh = modelTable.models[style->clipScratchModel];
-        const int vertexCount = static_cast<int>(mesh.vertices.size());
+        const Model& mesh = track.models->models[style->clipScratchModel];
         for (const ModelObject& object : mesh.objects) {
             for (const Face& face : object.faces) {
-                if (face.cornerCount < 3 || face.cornerCount > 4) continue;
                 ClipPolygon polygon;
-                polygon.cornerCount = face.cornerCount;
-                bool complete = true;
-                for (int c = 0; c < face.cornerCount; ++c) {
-                    const int vi = face.vertexIndex[c];
-                    if (vi < 0 || vi >= vertexCount) {
-                        complete = false;
-                        break;
-                    }
-                    polygon.corner[c] = mesh.vertices[vi];
-                }
                 Vec3f n;
-                if (!complete || !faceHasPlane(polygon, n)) continue;
-                pushFromPlane(polygon, n, hoverProbes[4].rayTop);
-                for (int p = 0; p < probes; ++p) {
-                    const float height = heightOnPlane(polygon, n, hoverProbes[p].rayTop, hoverProbes[p].rayBottom);
-                    if (height != kNoHit) hoverProbes[p].hitHeight = height;
+                if (!facePolygon(mesh, face, polygon) || !faceHasPlane(polygon, n)) continue;
+                if (pushFromPlane(ship, polygon, n, probes.probe[4].rayTop, timeFactor)) ++pushes;
+                for (int p = 0; p < active; ++p) {
+                    HoverProbe& probe = probes.probe[p];
+                    const float height = heightOnPlane(polygon, n, probe.rayTop, probe.rayBottom);
+                    if (height != kNoHit) probe.hitHeight = height;
                 }
             }
         }
     }
+    return pushes;
 }

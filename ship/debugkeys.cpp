@@ -58,7 +58,7 @@ void debugKeys() {
     const float step = tweakStep();
     applyTweakKeys(step);
 
-    float& opacity = shipState.hudOpacity;
+    float& opacity = raceAssets.hudOpacity;
     if (keyDown(kKeyPadPlus)) opacity = static_cast<float>(opacity + 0.1 * step);
     if (keyDown(kKeyPadMinus)) opacity = static_cast<float>(opacity - 0.1 * step);
     if (opacity < 0.0f) opacity = 0.0f;

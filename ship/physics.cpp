@@ -2,10 +2,7 @@
 #include <cmath>
 
 #include "app/config.h"
-#include "app/console.h"
 #include "app/display.h"
-#include "app/frameclock.h"
-#include "race/lap.h"
 #include "ship/ship.h"
 #include "track/track.h"
 
@@ -16,28 +13,28 @@ constexpr int kWrap = 512;
 
 double radians(double degrees) { return degrees * static_cast<double>(kDegToRad); }
 
-void findNearestNode() {
-    const Vec3f& p = shipState.position;
+void findNearestNode(ShipState& ship, const TrackNode* nodes) {
+    const Vec3f& p = ship.position;
     double best = 999.0;
     int nearest = 0;
-    previousNearest = 0;
+    ship.previousNearest = 0;
     for (int i = -10; i <= 10; ++i) {
-        int n = shipState.currentNode + i;
+        int n = ship.currentNode + i;
         if (n < 0) n += kWrap;
         if (n >= kWrap) n -= kWrap;
         if (n < 0 || n >= kNodeSlots) continue;  // a node stepped far off the table
-        const Vec3f& q = trackNodes[n].position;
+        const Vec3f& q = nodes[n].position;
         const double dx = static_cast<double>(p.x) - q.x;
         const double dy = static_cast<double>(p.y) - q.y;
         const double dz = static_cast<double>(p.z) - q.z;
         const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
         if (d < best) {
             best = d;
-            previousNearest = nearest;
+            ship.previousNearest = nearest;
             nearest = n;
         }
     }
-    shipState.currentNode = nearest;
+    ship.currentNode = nearest;
 }
 
 // Halves the gap to the target each frame, the step capped by up/down limits.
@@ -50,20 +47,26 @@ float easeLevel(float level, double target, double upLimit, double downLimit) {
 
 }  // namespace
 
-void shipPhysicsStep() {
-    ShipState& s = shipState;
-    const double tf = frameClock.timeFactor;
+ShipControls readShipControls() {
+    ShipControls c;
+    for (int axis : {kAxisThrust1, kAxisThrust2, kAxisSteerLeft, kAxisSteerRight, kAxisBrake, kAxisHalfSteerLeft,
+                     kAxisHalfSteerRight})
+        c.axis[axis] = controlAxis(axis);
+    return c;
+}
 
-    findNearestNode();
+void shipPhysicsStep(ShipState& s, const ShipControls& controls, const TrackView& track, double timeFactor) {
+    const double tf = timeFactor;
 
-    const float axis4 = controlAxis(4);
-    const float axis5 = controlAxis(5);
-    const float axis0 = controlAxis(0);
-    const float axis1 = controlAxis(1);
-    const float axis6 = controlAxis(6);
-    const float axis2 = controlAxis(2);
-    const float axis3 = controlAxis(3);
-    consoleLineNumber(axis4);
+    findNearestNode(s, track.nodes);
+
+    const float axis4 = controls.axis[kAxisThrust1];
+    const float axis5 = controls.axis[kAxisThrust2];
+    const float axis0 = controls.axis[kAxisSteerLeft];
+    const float axis1 = controls.axis[kAxisSteerRight];
+    const float axis6 = controls.axis[kAxisBrake];
+    const float axis2 = controls.axis[kAxisHalfSteerLeft];
+    const float axis3 = controls.axis[kAxisHalfSteerRight];
 
     // Thrust climbs twice as fast as it falls; steering and brake are symmetric.
     const double thrustUp = 0.9 * tf, thrustDown = 0.45 * tf;
@@ -82,8 +85,8 @@ void shipPhysicsStep() {
         (-static_cast<double>(s.steerRight) - s.steerLeft - s.halfSteerRight - s.halfSteerLeft) / 60.0;
 
     // Alignment and bank come from the node below the nearest one.
-    const int p = (previousNearest >= 0 && previousNearest < kNodeSlots) ? previousNearest : 0;
-    const TrackNode& node = trackNodes[p];
+    const int p = (s.previousNearest >= 0 && s.previousNearest < kNodeSlots) ? s.previousNearest : 0;
+    const TrackNode& node = track.nodes[p];
     const double fLength = std::sqrt(static_cast<double>(node.forward.x) * node.forward.x +
                                      static_cast<double>(node.forward.z) * node.forward.z);
     double alignment = 0.0;  // a node without a horizontal direction gives no bank
@@ -140,6 +143,4 @@ void shipPhysicsStep() {
     s.hoverHeight = static_cast<float>(std::fabs(static_cast<double>(s.cameraRoll)) * 0.00002 + 0.0015);
     s.viewOffsetY = -0.00153f;
     s.viewOffsetZ = -0.009225f;
-
-    updateLapProgress();
 }

@@ -1,9 +1,14 @@
-// The ship's state, the hover probes and the debug tweak values.
+// The ship's motion, the hover probes, the race's assets and the debug tweak values.
 #pragma once
 #include <cstdint>
 
+#include "app/config.h"
+#include "maths/vec3.h"
 #include "model/model.h"
+#include "track/track.h"
 
+// A ship is only its motion: cheap to copy, store and compare, so a step can
+// run on a copy (an interpolated picture, a prediction, a replay).
 struct ShipState {
     Vec3f position;
     Vec3f velocity;
@@ -11,6 +16,9 @@ struct ShipState {
     Vec3f cameraPosition;
     float cameraPitch = 0, cameraHeading = 0, cameraRoll = 0;
     int32_t currentNode = 0;
+    // The candidate nearest just before the final one in the last nearest-node
+    // search; the lap progress reads it.
+    int32_t previousNearest = 0;
     float thrust1 = 0, thrust2 = 0, brake = 0;
     float steerLeft = 0, steerRight = 0, halfSteerLeft = 0, halfSteerRight = 0;
     float thrustFraction = 0;
@@ -19,7 +27,11 @@ struct ShipState {
     float speed = 0;
     float hoverHeight = 0;
     float viewOffsetY = 0, viewOffsetZ = 0;
-    // Race assets and the start flag.
+};
+extern ShipState shipState;
+
+// What the race loads once and the start flag: none of it moves with the ship.
+struct RaceAssets {
     int32_t raceAssetsLoaded = 0;
     int32_t shipModel = 0;
     int32_t shipList = 0;
@@ -30,8 +42,14 @@ struct ShipState {
     int32_t glowTexture = 0;
     int32_t raceStart = 0;
 };
-extern ShipState shipState;
-extern int previousNearest;
+extern RaceAssets raceAssets;
+
+// The seven control values one physics step reads, indexed by ControlAxis.
+struct ShipControls {
+    float axis[kShipControlAxes] = {};
+};
+// Reads the axes through controlAxis in the order the step has always read them.
+ShipControls readShipControls();
 
 struct HoverProbe {
     float elevation = 0;
@@ -47,18 +65,34 @@ struct HoverProbe {
     float unused[3] = {0, 0, 0};
 };
 constexpr int kProbeSlots = 12;
-extern HoverProbe hoverProbes[kProbeSlots];
-extern int probeCount;
-extern float probeLocalPosition[13][3];
+
+// A ship's probes. Their last hits carry over from frame to frame, so a copy
+// of a ship that settles on the track needs its own set.
+struct ProbeSet {
+    HoverProbe probe[kProbeSlots];
+    int count = 0;
+    float localPosition[13][3] = {};
+    int active() const { return count < 0 ? 0 : (count < kProbeSlots ? count : kProbeSlots); }
+};
+extern ProbeSet shipProbes;
 void allocateProbes();  // start-up: 12 zeroed probes, zeroed local positions
+
+void directionFromAngles(HoverProbe& probe);
+void projectionAngles(HoverProbe& probe);
+void normaliseDirection(HoverProbe& probe);
 
 extern float debugTweak[7];
 
-void shipPhysicsStep();
-void setUpProbes();
-void placeProbeRays();
-void updateHoverHeight();
-void collideWithTrack(int node);
+// One physics step: nearest node, control levels, heading, roll, thrust,
+// drag, brake, move, camera. Reads and writes only what it is given.
+void shipPhysicsStep(ShipState& ship, const ShipControls& controls, const TrackView& track, double timeFactor);
+// Five probes on the footprint of the ship's model (none: a point at the origin).
+void setUpProbes(ProbeSet& probes, const Model* shipModel);
+void placeProbeRays(ProbeSet& probes, const ShipState& ship);
+void updateHoverHeight(ShipState& ship, const ProbeSet& probes);
+// Pushes the ship off the walls and lands the probes on the road of the five
+// nodes around its current node; returns the number of wall pushes.
+int collideWithTrack(ShipState& ship, ProbeSet& probes, const TrackView& track, double timeFactor);
 
 // A face of a collision mesh in world space, corners in the face's order.
 struct ClipPolygon {
@@ -66,13 +100,16 @@ struct ClipPolygon {
     Vec3f corner[4];
 };
 constexpr float kNoHit = -999.0f;
-void fitClipMesh(int node);
-// Pushes the ship out along the face normal when the point lies behind the plane.
-void wallPush(const ClipPolygon& polygon, const Vec3f& point);
+void fitClipMesh(const TrackView& track, int node);
+// The face's corners from a mesh, carried through a column-major matrix when
+// one is given; false when the face is not a triangle or a quad, or names a
+// vertex the mesh lacks.
+bool facePolygon(const Model& mesh, const Face& face, ClipPolygon& polygon, const double* transform = nullptr);
+// Pushes the ship out along the face normal when the point lies behind the
+// plane; true when it pushed.
+bool wallPush(ShipState& ship, const ClipPolygon& polygon, const Vec3f& point, double timeFactor);
 // Height of the ray's crossing inside the face, or kNoHit.
 float rayPolygonHeight(const ClipPolygon& polygon, const Vec3f& a, const Vec3f& b);
-// Wall pushes so far, counted for tuning and tests; nothing in the game reads it.
-extern int wallPushCount;
 void debugKeys();
 // The tweak-key pieces the other modes share with the race.
 float tweakStep();  // 0.1, x10 with left Ctrl, /10 with left Shift, times timeFactor

@@ -5,7 +5,7 @@
 #include "app/input.h"
 #include "model/model.h"
 #include "ship/ship.h"
-#include "ship/vecmath.h"
+#include "maths/vecmath.h"
 #include "testbench/testbench.h"
 
 float gravity = 0.0f;
@@ -32,23 +32,23 @@ void layOutHoverProbes() {
     for (int set = 0; set < 2; ++set)
         for (int side = -1; side <= 1; side += 2)
             for (int k = 0; k < 3; ++k) {
-                hoverProbes[next].elevation = 30.0f * k;
-                hoverProbes[next].azimuth = 90.0f * side;
+                shipProbes.probe[next].elevation = 30.0f * k;
+                shipProbes.probe[next].azimuth = 90.0f * side;
                 ++next;
             }
-    for (int i = 0; i < probeCount; ++i) {
-        directionFromAngles(hoverProbes[i]);
-        projectionAngles(hoverProbes[i]);
+    for (int i = 0; i < shipProbes.count; ++i) {
+        directionFromAngles(shipProbes.probe[i]);
+        projectionAngles(shipProbes.probe[i]);
     }
     for (int i = 0; i < 6; ++i) {
-        probeLocalPosition[i][2] = 0.7f;
-        probeLocalPosition[i + 6][2] = -0.1f;
-        hoverProbes[i].forceScale = 1.0f;
-        hoverProbes[i + 6].forceScale = 7.0f;
+        shipProbes.localPosition[i][2] = 0.7f;
+        shipProbes.localPosition[i + 6][2] = -0.1f;
+        shipProbes.probe[i].forceScale = 1.0f;
+        shipProbes.probe[i + 6].forceScale = 7.0f;
     }
     // Steep jets push harder than flat ones.
     for (int i = 0; i < kProbeSlots; ++i) {
-        HoverProbe& p = hoverProbes[i];
+        HoverProbe& p = shipProbes.probe[i];
         const double lift = 1.0 - std::sin(p.elevation * static_cast<double>(kDegToRad));
         p.forceScale = static_cast<float>(p.forceScale - lift * p.forceScale * 0.5);
     }
@@ -57,12 +57,12 @@ void layOutHoverProbes() {
 }
 
 void hoverSpringStep() {
-    for (int i = 0; i < probeCount; ++i)
-        hoverProbes[i].turnedDirection = rotateEuler(hoverProbes[i].direction, 0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < shipProbes.count; ++i)
+        shipProbes.probe[i].turnedDirection = rotateEuler(shipProbes.probe[i].direction, 0.0f, 0.0f, 0.0f);
     Vec3f force{0.0f, -gravity, 0.0f};
     const float springFactor = 0.526f;
-    for (int i = 0; i < probeCount; ++i) {
-        const HoverProbe& p = hoverProbes[i];
+    for (int i = 0; i < shipProbes.count; ++i) {
+        const HoverProbe& p = shipProbes.probe[i];
         const double m = static_cast<double>(p.forceScale) * p.forceLevel * springFactor;
         force.y = static_cast<float>(force.y + m * p.turnedDirection.y);
         force.x = static_cast<float>(force.x - m * p.turnedDirection.x);
@@ -79,9 +79,9 @@ void hoverSpringStep() {
 namespace {
 // A probe ray's end at fraction f of its length, in the ship's frame.
 Vec3f rayPoint(int probe, float f) {
-    const Vec3f& d = hoverProbes[probe].direction;
-    return {probeLocalPosition[probe][0] + f * d.x, probeLocalPosition[probe][1] - f * d.y,
-            probeLocalPosition[probe][2] + f * d.z};
+    const Vec3f& d = shipProbes.probe[probe].direction;
+    return {shipProbes.localPosition[probe][0] + f * d.x, shipProbes.localPosition[probe][1] - f * d.y,
+            shipProbes.localPosition[probe][2] + f * d.z};
 }
 
 bool validModel(int index) { return index >= 0 && index < static_cast<int>(modelTable.models.size()); }
@@ -111,16 +111,16 @@ void placeHoverProbeRays() {
     matrixStack::loadIdentity();
     matrixStack::translate(shipState.position.x, shipState.position.y, shipState.position.z);
     matrixStack::scale(9.0f, 9.0f, 9.0f);
-    for (int i = 0; i < probeCount; ++i) {
-        hoverProbes[i].rayTop = transformPoint(rayPoint(i, 0.2f));
-        hoverProbes[i].rayBottom = transformPoint(rayPoint(i, 1.0f));
+    for (int i = 0; i < shipProbes.count; ++i) {
+        shipProbes.probe[i].rayTop = transformPoint(rayPoint(i, 0.2f));
+        shipProbes.probe[i].rayBottom = transformPoint(rayPoint(i, 1.0f));
     }
 }
 
 // A probe whose ray meets a face gets the spring compression 1 - r, r being
 // how far down the ray the face lies; the face is marked as touched.
 void hoverCollisionPass() {
-    for (int i = 0; i < probeCount; ++i) hoverProbes[i].forceLevel = 0.0f;
+    for (int i = 0; i < shipProbes.count; ++i) shipProbes.probe[i].forceLevel = 0.0f;
     if (!validModel(hoverBench.hoverClipModel)) return;
     const Model& clip = modelTable.models[hoverBench.hoverClipModel];
     size_t faces = 0;
@@ -133,22 +133,11 @@ void hoverCollisionPass() {
     for (const ModelObject& object : clip.objects) {
         for (const Face& face : object.faces) {
             uint8_t& touched = hoverBench.faceTouched[faceIndex++];
-            if (face.cornerCount < 3 || face.cornerCount > 4) continue;
             ClipPolygon polygon;
-            polygon.cornerCount = face.cornerCount;
-            bool valid = true;
-            for (int k = 0; k < face.cornerCount; ++k) {
-                const int v = face.vertexIndex[k];
-                if (v < 0 || v >= clip.vertexCount) {
-                    valid = false;
-                    break;
-                }
-                polygon.corner[k] = transformPoint(clip.vertices[v]);
-            }
-            if (!valid) continue;
-            for (int i = 0; i < probeCount; ++i) {
-                HoverProbe& p = hoverProbes[i];
-                wallPush(polygon, p.rayTop);
+            if (!facePolygon(clip, face, polygon, matrixStack::current())) continue;
+            for (int i = 0; i < shipProbes.count; ++i) {
+                HoverProbe& p = shipProbes.probe[i];
+                wallPush(shipState, polygon, p.rayTop, frameClock.timeFactor);
                 const double r = rayFraction(polygon, p.rayTop, p.rayBottom);
                 if (r < 0.0) continue;
                 const double level = 1.0 - r;

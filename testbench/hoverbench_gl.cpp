@@ -4,7 +4,7 @@
 #include "model/model.h"
 #include "race/glhelpers.h"
 #include "ship/ship.h"
-#include "ship/vecmath.h"
+#include "maths/vecmath.h"
 #include "testbench/testbench.h"
 
 namespace {
@@ -63,9 +63,9 @@ void drawHoverTest() {
     glCallList(hoverBench.hoverShipList);
     glDisable(GL_LIGHTING);
     glBegin(GL_LINES);
-    for (int i = 0; i < probeCount; ++i) {
-        const Vec3f& d = hoverProbes[i].direction;
-        const float* p = probeLocalPosition[i];
+    for (int i = 0; i < shipProbes.count; ++i) {
+        const Vec3f& d = shipProbes.probe[i].direction;
+        const float* p = shipProbes.localPosition[i];
         glVertex3f(p[0] + 0.2f * d.x, p[1] - 0.2f * d.y, p[2] + 0.2f * d.z);
         glVertex3f(p[0] + d.x, p[1] - d.y, p[2] + d.z);
     }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/display.h"
-#include "ship/vecmath.h"
+#include "maths/vecmath.h"
 #include "track/track.h"
 
 namespace {
@@ -145,8 +145,10 @@ void buildTrackNodes() {
 }
 
 Vec3f bendPoint(int node, const Vec3f& meshPoint) {
-    const TrackNode& a = trackNodes[node];
-    const TrackNode& b = trackNodes[nextNode(node)];
+    return bendPoint(trackNodes[node], trackNodes[nextNode(node)], meshPoint);
+}
+
+Vec3f bendPoint(const TrackNode& a, const TrackNode& b, const Vec3f& meshPoint) {
     const double sx = 0.02 * meshPoint.x, sy = 0.02 * meshPoint.y;
     const double t = -0.1 * meshPoint.z;
     double ax = a.position.x + sx * a.side.x + sy * a.up.x;

@@ -37,6 +37,16 @@ Vec3f startCirclePoint(int segment) {
     return {static_cast<float>(std::cos(double(a))), 0.0f, static_cast<float>(std::sin(double(a)))};
 }
 
+TrackView currentTrack() {
+    TrackView view;
+    view.nodes = trackNodes;
+    view.nodeCount = nodeCount;
+    view.startNode = trackInfo.startNode;
+    view.styles = &segmentStyles;
+    view.models = &modelTable;
+    return view;
+}
+
 uint32_t newTrackListName() { return listNameSource ? listNameSource() : 0; }
 
 void initTrackTables(uint32_t (*newListName)()) {

@@ -69,6 +69,19 @@ extern std::vector<SegmentStyle> segmentStyles;
 extern int styleCount;
 extern TrackInfo trackInfo;
 
+// What the simulation reads of a track: the nodes, their count, the start
+// node, and the styles with the clip meshes in the model table (the scratch
+// models there are bent into, so the table is not const).
+struct TrackView {
+    const TrackNode* nodes = nullptr;  // kNodeSlots entries
+    int nodeCount = 0;
+    int startNode = 0;
+    const std::vector<SegmentStyle>* styles = nullptr;
+    ModelTable* models = nullptr;
+};
+// The tables the running game holds.
+TrackView currentTrack();
+
 // The track file's one path.
 extern const char* const kTrackFilePath;
 
@@ -99,7 +112,9 @@ void addSegmentStyle(const std::string& name);
 int findModelByName(const std::string& name);  // -1 for none
 // The node where the forward direction turns most over the next 16 nodes.
 int sharpestBendNode();
-Vec3f bendPoint(int node, const Vec3f& meshPoint);
+// A mesh point carried onto the road between a node and the one after it.
+Vec3f bendPoint(const TrackNode& node, const TrackNode& next, const Vec3f& meshPoint);
+Vec3f bendPoint(int node, const Vec3f& meshPoint);  // node of the tables
 void resetTrack();
 void shrinkTrack();
 void growTrack();

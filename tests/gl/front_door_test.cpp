@@ -76,7 +76,7 @@ TEST(FrontDoor, MenuThenRaceThenMenuThenLeave) {
     EXPECT_EQ(mainMenu.menuState, kMenuStats);
     EXPECT_EQ(mainMenu.selection, 4);
     EXPECT_EQ(displayState.viewportMode, 0);
-    EXPECT_EQ(shipState.raceStart, 0);  // the race did run its physics
+    EXPECT_EQ(raceAssets.raceStart, 0);  // the race did run its physics
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -125,7 +125,7 @@ protected:
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 16, 16, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
         }
-        shipState.glowTexture = static_cast<int32_t>(glowTexture);
+        raceAssets.glowTexture = static_cast<int32_t>(glowTexture);
         // A box that holds the whole scene, so feedback clips nothing.
         glMatrixMode(GL_PROJECTION);
         glPushMatrix();

@@ -37,8 +37,8 @@ TEST(RaceEntry, OneFrameWithTheGameDataSetsTheRaceState) {
     platformHoldKey(SDLK_ESCAPE, false);
     ASSERT_EQ(chdir(cwd), 0);
 
-    EXPECT_EQ(shipState.raceAssetsLoaded, 1);
-    EXPECT_FLOAT_EQ(shipState.hudOpacity, 0.65f);  // the HUD sets its own opacity
+    EXPECT_EQ(raceAssets.raceAssetsLoaded, 1);
+    EXPECT_FLOAT_EQ(raceAssets.hudOpacity, 0.65f);  // the HUD sets its own opacity
     EXPECT_EQ(displayState.viewportMode, 1);
     EXPECT_EQ(displayState.viewport[1], 50);
     EXPECT_EQ(displayState.viewport[3], 500);
@@ -57,7 +57,7 @@ TEST(RaceEntry, OneFrameWithTheGameDataSetsTheRaceState) {
     const TrackNode& start = trackNodes[trackInfo.startNode];
     EXPECT_NEAR(shipState.position.x, start.position.x, 1e-3);
     EXPECT_NEAR(shipState.position.z, start.position.z, 1e-3);
-    EXPECT_EQ(shipState.raceStart, 0);
+    EXPECT_EQ(raceAssets.raceStart, 0);
     EXPECT_EQ(lapTimer.visited[trackInfo.startNode], 1);
     EXPECT_EQ(frameClock.keyGuardTick, frameClock.tick + 150);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

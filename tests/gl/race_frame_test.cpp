@@ -405,7 +405,7 @@ TEST_F(RaceFrame, GlowCompositeLeavesTheScissorAsItWas) {
 // The first capture defines the glow texture at 128 x 128; later ones copy
 // into it in place and must hold the same texels.
 TEST_F(RaceFrame, GlowCaptureCopiedInPlaceHoldsTheSameTexels) {
-    const GLuint glow = static_cast<GLuint>(shipState.glowTexture);
+    const GLuint glow = static_cast<GLuint>(raceAssets.glowTexture);
     auto capture = [&](int seed) {
         seedRandom(static_cast<uint32_t>(seed));
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -140,7 +140,7 @@ TEST_F(Hud, LeavesBlendCullingAndMatrixAsItFoundThem) {
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
     GLdouble before[16], after[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, before);
-    shipState.hudOpacity = 1;
+    raceAssets.hudOpacity = 1;
     drawHud();
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
     glGetDoublev(GL_MODELVIEW_MATRIX, after);
@@ -156,7 +156,7 @@ TEST_F(Hud, LeavesBlendCullingAndMatrixAsItFoundThem) {
     EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
     EXPECT_TRUE(cull);
     EXPECT_FALSE(texture);
-    EXPECT_FLOAT_EQ(shipState.hudOpacity, 0.65f);
+    EXPECT_FLOAT_EQ(raceAssets.hudOpacity, 0.65f);
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST_F(RacePasses, ShipTransformTurnsTheNoseToTheHeading) {
         glEnd();
         glEndList();
     }
-    shipState.shipList = static_cast<int32_t>(noseList);
+    raceAssets.shipList = static_cast<int32_t>(noseList);
     shipState.position = {0.3f, 0.01f, -0.2f};
     struct Case {
         float heading, cameraHeading;
@@ -174,7 +174,7 @@ TEST_F(RacePasses, LightStandsAtTheWorldPointOrBesideTheCamera) {
     drawTrackSegments();
     expectLightInEye(-3 - 3, 3 - 2 + vy, -(-3 - 1) + vz);
     static const GLuint emptyList = markerList(-1);
-    shipState.shipList = static_cast<int32_t>(emptyList);
+    raceAssets.shipList = static_cast<int32_t>(emptyList);
     drawShip();
     expectLightInEye(-3, 3 + vy, 3 + vz);
 }

@@ -22,6 +22,7 @@
 #include "race/enter.h"
 #include "race/lap.h"
 #include "race/render.h"
+#include "race/loop.h"
 #include "ship/ship.h"
 #include "tests/gl/gl_fixture.h"
 #include "tests/gl/model_gl_helpers.h"
@@ -88,7 +89,7 @@ inline bool loadRaceScene() {
     loadSharedAssets();
     allocateProbes();
     loadRaceAssets();
-    shipState.raceAssetsLoaded = 1;
+    raceAssets.raceAssetsLoaded = 1;
     resetRaceGlState();
     if (!loadTrack()) return false;
     buildTrackLists();
@@ -107,12 +108,10 @@ inline void placeShipAt(int node, float enginePower, float thrustFraction) {
     trackInfo.startNode = start;
     shipState.velocity = {};
     frameClock.timeFactor = 1.0;
-    shipState.raceStart = 1;
+    raceAssets.raceStart = 1;
     for (int i = 0; i < 20; ++i) {
-        shipPhysicsStep();
-        placeProbeRays();
-        collideWithTrack(shipState.currentNode);
-        updateHoverHeight();
+        raceShipStep();
+        settleShip();
     }
     shipState.velocity = {};
     shipState.enginePower = enginePower;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-#include "ship/vecmath.h"
+#include "maths/vecmath.h"
 #include "tests/gl/gl_fixture.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "app/platform_fake.h"
 #include "model/font.h"
 #include "model/model.h"
-#include "ship/vecmath.h"
+#include "maths/vecmath.h"
 #include "track/track.h"
 
 namespace fs = std::filesystem;

@@ -13,9 +13,10 @@
 #include "app/platform_fake.h"
 #include "race/enter.h"
 #include "race/lap.h"
+#include "race/loop.h"
 #include "ship/autopilot.h"
 #include "ship/ship.h"
-#include "ship/vecmath.h"
+#include "maths/vecmath.h"
 #include "track/track.h"
 
 namespace flight {
@@ -32,17 +33,18 @@ inline std::string enterRaceWithoutWindow(const std::string& gameDir) {
     static uint32_t nextList = 1;
     initTrackTables([]() { return nextList++; });
     shipState = ShipState();
+    raceAssets = RaceAssets();
     lapTimer = LapTimer();
     frameClock = FrameClock();
     loopExit = 0;
     for (float& value : debugTweak) value = 0.0f;
     autopilot = Autopilot();
-    shipState.shipModel = loadShipModel();
-    shipState.hudOpacity = 1.0f;
-    shipState.raceAssetsLoaded = 1;
+    raceAssets.shipModel = loadShipModel();
+    raceAssets.hudOpacity = 1.0f;
+    raceAssets.raceAssetsLoaded = 1;
     if (!loadTrack()) return "the default track does not load: " + fakeReportText();
     prepareRaceState();
-    shipState.raceStart = 1;
+    raceAssets.raceStart = 1;
     frameClock.timeFactor = 1.0;
     pollInput();
     return "";

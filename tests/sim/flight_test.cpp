@@ -51,7 +51,7 @@ bool shipStateFinite() {
                              s.brake,          s.steerLeft,     s.steerRight,    s.halfSteerLeft,
                              s.halfSteerRight, s.thrustFraction, s.trackAlignment, s.enginePower,
                              s.speed,          s.hoverHeight,   s.viewOffsetY,   s.viewOffsetZ,
-                             s.hudOpacity};
+                             raceAssets.hudOpacity};
     for (float value : singles)
         if (!std::isfinite(value)) return false;
     return finite(s.position) && finite(s.velocity) && finite(s.cameraPosition);
@@ -96,7 +96,7 @@ bool floorUnderShip(double& height) {
     };
     for (int k = -3; k <= 3; ++k) {
         const int n = flight::wrapNode(shipState.currentNode + k);
-        fitClipMesh(n);
+        fitClipMesh(currentTrack(), n);
         const SegmentStyle& style = segmentStyles[static_cast<size_t>(trackNodes[n].styleIndex)];
         const Model& mesh = modelTable.models[static_cast<size_t>(style.clipScratchModel)];
         for (const ModelObject& object : mesh.objects) {
@@ -268,7 +268,7 @@ TEST_P(Flight, AutopilotFliesThreeCleanLapsOnTheStartUpCircle) {
     resetTrack();
     buildTrackNodes();
     prepareRaceState();
-    shipState.raceStart = 1;
+    raceAssets.raceStart = 1;
     fixedTimeFactor = GetParam();
     expectCleanLaps(fly("start-up circle at " + std::to_string(GetParam()), fixedFactor));
 }

@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "app/platform.h"
 #include "app/platform_fake.h"
 #include "race/lap.h"
 #include "ship/ship.h"
@@ -26,9 +27,9 @@ protected:
     // One lap update with nearest node n and previous candidate p.
     void at(int n, int p, bool raceStart = false) {
         shipState.currentNode = n;
-        previousNearest = p;
-        shipState.raceStart = raceStart ? 1 : 0;
-        updateLapProgress();
+        shipState.previousNearest = p;
+        updateLapProgress(lapTimer, shipState, currentTrack(), static_cast<int32_t>(platformTicks()),
+                          raceStart ? 1 : 0);
     }
     void startRace() { at(kStart, kStart - 1, true); }
     // A lap of the given length, ended by coming back to the start.
@@ -50,7 +51,6 @@ TEST_F(LapTiming, ResetAwayFromTheStartChainsTheNodeItself) {
     EXPECT_EQ(lapTimer.visited[kStart], 1);
     EXPECT_EQ(lapTimer.lapCount, 0);
     EXPECT_EQ(lapTimer.lapStartTick, 5000);
-    EXPECT_EQ(shipState.raceStart, 0);
 }
 
 TEST_F(LapTiming, ChainGrowsOnlyTowardLowerNodes) {
@@ -213,13 +213,6 @@ TEST_F(LapTiming, LapsPastTheTableKeepCountingWithoutWritingPastIt) {
     EXPECT_EQ(lapTimer.bestLapIndex, 120);
     EXPECT_EQ(lapTimer.bestLapTime, 300);
     EXPECT_EQ(lapTimer.lapCount, 151);
-}
-
-TEST_F(LapTiming, ConsoleRowIsTheChainedCount) {
-    startRace();
-    fakeConsoleText().clear();
-    at(kStart - 1, kStart - 2);
-    EXPECT_EQ(fakeConsoleText(), " 1\n");
 }
 
 TEST(LapTimeText, Examples) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/frameclock.h"
+#include "race/loop.h"
 #include "ship/ship.h"
 #include "track/track.h"
 
@@ -61,41 +62,41 @@ protected:
         shipState.trackAlignment = -0.5f;
         frameClock = FrameClock();
         frameClock.timeFactor = 1.0;
-        wallPushCount = 0;
     }
+    int pushes = 0;
 };
 
 TEST_F(WallPush, PointBehindThePlanePushesAlongTheNormalAndDamps) {
     shipState.position = Vec3f{0.5f, 0.4f, -0.5f};
-    wallPush(kFloor, Vec3f{0.5f, 0.45f, -0.5f});
+    pushes += wallPush(shipState, kFloor, Vec3f{0.5f, 0.45f, -0.5f}, frameClock.timeFactor);
     EXPECT_NEAR(shipState.position.y, 0.4 + 0.00002, 1e-7);
     EXPECT_NEAR(shipState.velocity.x, 0.01 * 0.975, 1e-9);
     EXPECT_NEAR(shipState.velocity.y, 0.01 * 0.008 * 0.975, 1e-10);
-    EXPECT_EQ(wallPushCount, 1);
+    EXPECT_EQ(pushes, 1);
 
     // In front of the plane, or anywhere behind it outside the outline: the same rule.
     const Vec3f before = shipState.position;
-    wallPush(kFloor, Vec3f{0.5f, 0.6f, -0.5f});
+    pushes += wallPush(shipState, kFloor, Vec3f{0.5f, 0.6f, -0.5f}, frameClock.timeFactor);
     EXPECT_EQ(shipState.position.y, before.y);
-    wallPush(kFloor, Vec3f{7.0f, 0.0f, 9.0f});
-    EXPECT_EQ(wallPushCount, 2);
+    pushes += wallPush(shipState, kFloor, Vec3f{7.0f, 0.0f, 9.0f}, frameClock.timeFactor);
+    EXPECT_EQ(pushes, 2);
 }
 
 TEST_F(WallPush, TwoPlanesAddUp) {
     const ClipPolygon wall = polygon({{0, 0, 0}, {0, 1, 0}, {0, 0, 1}});  // normal +x
     const ClipPolygon floor = polygon({{0, 0, 0}, {1, 0, 0}, {0, 0, -1}});  // normal +y
     const Vec3f point{-0.1f, -0.1f, 0.5f};
-    wallPush(wall, point);
-    wallPush(floor, point);
+    pushes += wallPush(shipState, wall, point, frameClock.timeFactor);
+    pushes += wallPush(shipState, floor, point, frameClock.timeFactor);
     EXPECT_NEAR(shipState.position.x, 0.00002, 1e-9);
     EXPECT_NEAR(shipState.position.y, 0.00002, 1e-9);
     EXPECT_EQ(shipState.position.z, 0.0f);
 }
 
 TEST_F(WallPush, FacesWithoutAPlaneNeverPush) {
-    wallPush(polygon({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}), Vec3f{0, -1, 0});
-    wallPush(polygon({{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), Vec3f{0, -1, 0});
-    EXPECT_EQ(wallPushCount, 0);
+    pushes += wallPush(shipState, polygon({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}), Vec3f{0, -1, 0}, frameClock.timeFactor);
+    pushes += wallPush(shipState, polygon({{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), Vec3f{0, -1, 0}, frameClock.timeFactor);
+    EXPECT_EQ(pushes, 0);
     EXPECT_EQ(shipState.position.x, 0.0f);
     EXPECT_EQ(shipState.velocity.x, 0.01f);
     EXPECT_TRUE(std::isfinite(shipState.velocity.y));
@@ -139,7 +140,7 @@ protected:
         frameClock = FrameClock();
         frameClock.timeFactor = 1.0;
         allocateProbes();
-        probeCount = 5;
+        shipProbes.count = 5;
         nodeCount = 512;
         for (int n = 0; n < kNodeSlots; ++n) {
             TrackNode& node = trackNodes[n];
@@ -156,13 +157,13 @@ protected:
         addStyle({{-10, 5, 10}, {-10, 5, -10}, {10, 5, -10}, {10, 5, 10}}, {{0, 3, 2, 1}});
     }
     static void aimProbe(int p, float x, float z, float top, float bottom) {
-        hoverProbes[p].rayTop = Vec3f{x, top, z};
-        hoverProbes[p].rayBottom = Vec3f{x, bottom, z};
+        shipProbes.probe[p].rayTop = Vec3f{x, top, z};
+        shipProbes.probe[p].rayBottom = Vec3f{x, bottom, z};
     }
 };
 
 TEST_F(TrackCollision, FitBendsUsedVerticesIntoTheScratchMesh) {
-    fitClipMesh(100);
+    fitClipMesh(currentTrack(), 100);
     const Model& scratch = modelTable.models[static_cast<size_t>(segmentStyles[0].clipScratchModel)];
     EXPECT_NEAR(scratch.vertices[0].x, 1.00, 1e-6);
     EXPECT_NEAR(scratch.vertices[0].z, -0.02, 1e-6);
@@ -174,7 +175,7 @@ TEST_F(TrackCollision, FitBendsUsedVerticesIntoTheScratchMesh) {
 TEST_F(TrackCollision, LaterNodeWinsAndMissesKeepTheirHeight) {
     // From node 200 the steps of nodes 198 to 202 are tested. Every probe
     // starts with a height no face here gives, so a hit always shows.
-    probeCount = 7;
+    shipProbes.count = 7;
     aimProbe(0, 2.005f, 0.0f, 0.015f, -0.01f);   // over node 200: floor 0 and node 201's raised floor 0.01
     aimProbe(1, 2.035f, 0.0f, 0.015f, -0.01f);   // over node 203, just past the window
     aimProbe(2, 2.025f, 0.0f, 0.015f, -0.01f);   // over node 202, the window's last step: plain floor
@@ -183,15 +184,16 @@ TEST_F(TrackCollision, LaterNodeWinsAndMissesKeepTheirHeight) {
     aimProbe(5, 1.975f, 0.0f, 0.015f, -0.01f);   // over node 197, just before the window
     aimProbe(6, 1.985f, 0.0f, 0.015f, -0.01f);   // over node 198, the window's first step
     const float before[7] = {0.7f, 0.7f, 0.4f, 0.3f, 0.2f, 0.6f, 0.6f};
-    for (int p = 0; p < 7; ++p) hoverProbes[p].hitHeight = before[p];
-    collideWithTrack(200);
-    EXPECT_NEAR(hoverProbes[0].hitHeight, 0.01, 1e-6);
-    EXPECT_EQ(hoverProbes[1].hitHeight, 0.7f);
-    EXPECT_EQ(hoverProbes[2].hitHeight, 0.0f);
-    EXPECT_EQ(hoverProbes[3].hitHeight, 0.3f);
-    EXPECT_NEAR(hoverProbes[4].hitHeight, 0.01, 1e-6);
-    EXPECT_EQ(hoverProbes[5].hitHeight, 0.6f);
-    EXPECT_EQ(hoverProbes[6].hitHeight, 0.0f);
+    for (int p = 0; p < 7; ++p) shipProbes.probe[p].hitHeight = before[p];
+    shipState.currentNode = 200;
+    collideWithTrack(shipState, shipProbes, currentTrack(), frameClock.timeFactor);
+    EXPECT_NEAR(shipProbes.probe[0].hitHeight, 0.01, 1e-6);
+    EXPECT_EQ(shipProbes.probe[1].hitHeight, 0.7f);
+    EXPECT_EQ(shipProbes.probe[2].hitHeight, 0.0f);
+    EXPECT_EQ(shipProbes.probe[3].hitHeight, 0.3f);
+    EXPECT_NEAR(shipProbes.probe[4].hitHeight, 0.01, 1e-6);
+    EXPECT_EQ(shipProbes.probe[5].hitHeight, 0.6f);
+    EXPECT_EQ(shipProbes.probe[6].hitHeight, 0.0f);
     EXPECT_EQ(shipState.position.y, 0.0f);
 }
 
@@ -201,11 +203,12 @@ TEST_F(TrackCollision, WrapsAroundNodeZeroAndSkipsABrokenStyleIndex) {
     aimProbe(0, 5.105f, 0.0f, 0.015f, -0.01f);  // over node 510, reached only by wrapping
     aimProbe(1, 0.015f, 0.0f, 0.015f, -0.01f);  // over node 1
     aimProbe(2, 0.005f, 0.0f, 0.015f, -0.01f);  // over node 0
-    for (int p = 0; p < 5; ++p) hoverProbes[p].hitHeight = 0.5f;
-    collideWithTrack(0);
-    EXPECT_EQ(hoverProbes[0].hitHeight, 0.0f);
-    EXPECT_EQ(hoverProbes[1].hitHeight, 0.5f);
-    EXPECT_EQ(hoverProbes[2].hitHeight, 0.0f);
+    for (int p = 0; p < 5; ++p) shipProbes.probe[p].hitHeight = 0.5f;
+    shipState.currentNode = 0;
+    collideWithTrack(shipState, shipProbes, currentTrack(), frameClock.timeFactor);
+    EXPECT_EQ(shipProbes.probe[0].hitHeight, 0.0f);
+    EXPECT_EQ(shipProbes.probe[1].hitHeight, 0.5f);
+    EXPECT_EQ(shipProbes.probe[2].hitHeight, 0.0f);
 }
 
 }  // namespace

@@ -75,23 +75,23 @@ TEST_F(DebugKeys, EachTweakKeyMovesItsValue) {
 }
 
 TEST_F(DebugKeys, KeypadMovesOpacityWithinRangeAndStepsTheNode) {
-    shipState.hudOpacity = 1.0f;
+    raceAssets.hudOpacity = 1.0f;
     shipState.currentNode = 511;
     fakeSetKey(kKeyPadPlus, true);
     debugKeys();
-    EXPECT_EQ(shipState.hudOpacity, 1.0f);
+    EXPECT_EQ(raceAssets.hudOpacity, 1.0f);
     EXPECT_EQ(shipState.currentNode, 0);
 
     fakeSetKey(kKeyPadPlus, false);
     fakeSetKey(kKeyPadMinus, true);
-    shipState.hudOpacity = 0.005f;
+    raceAssets.hudOpacity = 0.005f;
     debugKeys();
-    EXPECT_EQ(shipState.hudOpacity, 0.0f);
+    EXPECT_EQ(raceAssets.hudOpacity, 0.0f);
     EXPECT_EQ(shipState.currentNode, 511);
 
-    shipState.hudOpacity = 0.5f;
+    raceAssets.hudOpacity = 0.5f;
     debugKeys();
-    EXPECT_NEAR(shipState.hudOpacity, 0.49, 1e-7);
+    EXPECT_NEAR(raceAssets.hudOpacity, 0.49, 1e-7);
     EXPECT_EQ(shipState.currentNode, 510);
 }
 

@@ -55,7 +55,7 @@ TEST_F(RaceEntry, PreparationStartsTheClockAndSetsFiveProbes) {
     fakeSetTicks(4321);
     prepareRaceState();
     EXPECT_EQ(frameClock.tick, 4321);
-    EXPECT_EQ(probeCount, 5);
+    EXPECT_EQ(shipProbes.count, 5);
     EXPECT_EQ(shipState.currentNode, 12);
 }
 

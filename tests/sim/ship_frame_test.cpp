@@ -53,12 +53,12 @@ TEST(RaceFrame, OnePassRunsKeysPhysicsThenProbesCollisionHoverAndClock) {
     trackInfo = TrackInfo();
     trackInfo.startNode = 100;
     allocateProbes();
-    probeCount = 5;  // probes at the ship's centre, rays from 0.006 above to 0.018 below
-    for (int p = 0; p < 5; ++p) hoverProbes[p].direction = Vec3f{0, 1, 0};
+    shipProbes.count = 5;  // probes at the ship's centre, rays from 0.006 above to 0.018 below
+    for (int p = 0; p < 5; ++p) shipProbes.probe[p].direction = Vec3f{0, 1, 0};
     shipState = ShipState();
     shipState.position = Vec3f{1.002f, 0.21f, 0};
     shipState.currentNode = 100;
-    shipState.raceStart = 1;
+    raceAssets.raceStart = 1;
     lapTimer = LapTimer();
     frameClock = FrameClock();
     frameClock.timeFactor = 1.0;
@@ -83,7 +83,7 @@ TEST(RaceFrame, OnePassRunsKeysPhysicsThenProbesCollisionHoverAndClock) {
     EXPECT_NE(console.find("\n 0\n 1\n 0\n"), std::string::npos) << console;
     // Physics moved the ship along its heading (0: toward -z); the floor at 0.2 then pulled it toward 0.2015.
     EXPECT_LT(shipState.position.z, 0.0f);
-    EXPECT_FLOAT_EQ(hoverProbes[4].hitHeight, 0.2f);
+    EXPECT_FLOAT_EQ(shipProbes.probe[4].hitHeight, 0.2f);
     EXPECT_NEAR(shipState.position.y, 0.21 + (0.2015 - 0.21) * 0.15, 1e-6);
     EXPECT_EQ(lapTimer.lapStartTick, 1000);
     fakeSetKey(kKeyEscape, false);

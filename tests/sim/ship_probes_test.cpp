@@ -3,8 +3,9 @@
 
 #include <cmath>
 
+#include "race/enter.h"
 #include "ship/ship.h"
-#include "ship/vecmath.h"
+#include "maths/vecmath.h"
 
 namespace {
 
@@ -39,29 +40,29 @@ protected:
 
 TEST_F(HoverProbes, FootprintCornersWithTheBoxHoldingTheOrigin) {
     // Every x is positive: the box still starts at 0, so probes 1 and 3 sit at x = 0.
-    shipState.shipModel = addModel({{0.2f, 0.5f, -0.6f}, {0.9f, -0.3f, 0.4f}, {0.5f, 0.0f, 0.8f},
+    raceAssets.shipModel = addModel({{0.2f, 0.5f, -0.6f}, {0.9f, -0.3f, 0.4f}, {0.5f, 0.0f, 0.8f},
                                     {5.0f, 0.0f, 0.0f}});  // not on a face: ignored
-    setUpProbes();
-    EXPECT_EQ(probeCount, 5);
+    setUpProbes(shipProbes, raceShipModel());
+    EXPECT_EQ(shipProbes.count, 5);
     const float expected[5][2] = {{0.9f, -0.6f}, {0.0f, -0.6f}, {0.9f, 0.8f}, {0.0f, 0.8f}, {0.0f, 0.1f}};
     for (int i = 0; i < 5; ++i) {
-        EXPECT_FLOAT_EQ(probeLocalPosition[i][0], expected[i][0]) << i;
-        EXPECT_EQ(probeLocalPosition[i][1], 0.0f) << i;
-        EXPECT_FLOAT_EQ(probeLocalPosition[i][2], expected[i][1]) << i;
-        EXPECT_EQ(hoverProbes[i].direction.y, 1.0f);
+        EXPECT_FLOAT_EQ(shipProbes.localPosition[i][0], expected[i][0]) << i;
+        EXPECT_EQ(shipProbes.localPosition[i][1], 0.0f) << i;
+        EXPECT_FLOAT_EQ(shipProbes.localPosition[i][2], expected[i][1]) << i;
+        EXPECT_EQ(shipProbes.probe[i].direction.y, 1.0f);
     }
 }
 
 TEST_F(HoverProbes, RaysFollowPositionAndHeadingOnly) {
-    shipState.shipModel = addModel({{-1, 0, -0.5f}, {1, 0, -0.5f}, {0, 0, 1}});
-    setUpProbes();
+    raceAssets.shipModel = addModel({{-1, 0, -0.5f}, {1, 0, -0.5f}, {0, 0, 1}});
+    setUpProbes(shipProbes, raceShipModel());
     shipState.position = Vec3f{2.0f, 0.3f, -1.0f};
     shipState.pitch = 30.0f;
     shipState.roll = -20.0f;
 
     shipState.heading = 0.0f;
-    placeProbeRays();
-    const HoverProbe& p0 = hoverProbes[0];  // (maxX, minZ) = (1, -0.5)
+    placeProbeRays(shipProbes, shipState);
+    const HoverProbe& p0 = shipProbes.probe[0];  // (maxX, minZ) = (1, -0.5)
     EXPECT_NEAR(p0.rayTop.x, 2.0 + 0.006, 1e-6);
     EXPECT_NEAR(p0.rayTop.y, 0.3 + 0.006, 1e-6);
     EXPECT_NEAR(p0.rayTop.z, -1.0 - 0.003, 1e-6);
@@ -71,7 +72,7 @@ TEST_F(HoverProbes, RaysFollowPositionAndHeadingOnly) {
 
     // A quarter turn about -y carries local (x, z) to world (-z, x).
     shipState.heading = 90.0f;
-    placeProbeRays();
+    placeProbeRays(shipProbes, shipState);
     EXPECT_NEAR(p0.rayTop.x, 2.0 + 0.003, 1e-6);
     EXPECT_NEAR(p0.rayTop.y, 0.3 + 0.006, 1e-6);
     EXPECT_NEAR(p0.rayTop.z, -1.0 + 0.006, 1e-6);
@@ -80,7 +81,7 @@ TEST_F(HoverProbes, RaysFollowPositionAndHeadingOnly) {
 }
 
 TEST_F(HoverProbes, HeightMovesToTheMeanOfHits) {
-    probeCount = 5;
+    shipProbes.count = 5;
     shipState.hoverHeight = 0.0015f;
     const struct {
         const char* what;
@@ -91,18 +92,18 @@ TEST_F(HoverProbes, HeightMovesToTheMeanOfHits) {
         {"a zero hit is left out", {1.0f, 0.0f, 1.2f, 1.2f, 1.1f}, 1.125 + 0.0015},
     };
     for (const auto& c : cases) {
-        for (int i = 0; i < 5; ++i) hoverProbes[i].hitHeight = c.hits[i];
+        for (int i = 0; i < 5; ++i) shipProbes.probe[i].hitHeight = c.hits[i];
         shipState.position.y = 0.5f;
-        updateHoverHeight();
+        updateHoverHeight(shipState, shipProbes);
         EXPECT_NEAR(shipState.position.y, 0.5 + (c.target - 0.5) * 0.15, 1e-6) << c.what;
     }
 }
 
 TEST_F(HoverProbes, NoHitLeavesTheHeightAlone) {
-    probeCount = 5;
+    shipProbes.count = 5;
     shipState.hoverHeight = 0.0015f;
     shipState.position.y = 0.25f;
-    updateHoverHeight();
+    updateHoverHeight(shipState, shipProbes);
     EXPECT_EQ(shipState.position.y, 0.25f);
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "ship/ship.h"
-#include "ship/vecmath.h"
+#include "maths/vecmath.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
-#include "ship/vecmath.h"
+#include "maths/vecmath.h"
 
 #include <cmath>
 
 #include "app/display.h"
-#include "ship/ship.h"
 
 namespace {
 
@@ -56,8 +55,9 @@ int planeSide(const Vec3f& planePoint, const Vec3f& normal, const Vec3f& q) {
     return 0;
 }
 
-Vec3f transformPoint(const Vec3f& v) {
-    const double* m = matrixStack::current();
+Vec3f transformPoint(const Vec3f& v) { return transformPoint(matrixStack::current(), v); }
+
+Vec3f transformPoint(const double* m, const Vec3f& v) {
     double x = v.x, y = v.y, z = v.z;
     return {static_cast<float>(m[0] * x + m[4] * y + m[8] * z + m[12]),
             static_cast<float>(m[1] * x + m[5] * y + m[9] * z + m[13]),
@@ -82,53 +82,21 @@ Vec3f sphericalPoint(float radiusR, float radiusV, float theta, float phi) {
             static_cast<float>(t * std::cos(p))};
 }
 
-void directionFromAngles(HoverProbe& probe) {
-    double e = degreesToRadians(probe.elevation);
-    double z = degreesToRadians(probe.azimuth);
-    probe.direction = {static_cast<float>(std::sin(z) * std::cos(e)), static_cast<float>(std::sin(e)),
-                       static_cast<float>(std::cos(z) * std::cos(e))};
-    normaliseDirection(probe);
-}
+Vec3f normalised(const Vec3f& v) { return dividedBy(v, lengthOf(v)); }
 
-void projectionAngles(HoverProbe& probe) {
-    const Vec3f& d = probe.direction;
-    probe.projectionAngles = {static_cast<float>(std::atan2(double(d.y), double(d.z))),
-                              static_cast<float>(std::atan2(double(d.x), double(d.z))),
-                              static_cast<float>(std::atan2(double(d.y), double(d.x)))};
-}
+// Matrices. Each operation is computed in double and every element is
+// rounded to a single when stored, as the GL stack keeps singles.
 
-void normaliseDirection(HoverProbe& probe) { probe.direction = dividedBy(probe.direction, lengthOf(probe.direction)); }
-
-// ---------------------------------------------------------------------------
-// The matrix stack. Each operation is computed in double and every element
-// is rounded to a single when stored, as the GL stack keeps singles.
-
-namespace matrixStack {
 namespace {
-
-constexpr int kDepth = 32;
-double stack[kDepth][16];
-int top = 0;
-bool ready = false;
 
 void setIdentity(double* m) {
     for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0 : 0.0;
 }
 
-double* cur() {
-    if (!ready) {
-        setIdentity(stack[0]);
-        top = 0;
-        ready = true;
-    }
-    return stack[top];
-}
-
 double asSingle(double v) { return static_cast<double>(static_cast<float>(v)); }
 
-// current = current x m, column-major.
-void multiplyBy(const double* m) {
-    double* a = cur();
+// a = a x m, column-major.
+void multiplyBy(double* a, const double* m) {
     double r[16];
     for (int col = 0; col < 4; ++col)
         for (int row = 0; row < 4; ++row)
@@ -139,44 +107,24 @@ void multiplyBy(const double* m) {
 
 }  // namespace
 
-void reset() {
-    top = 0;
-    setIdentity(stack[0]);
-    ready = true;
+Matrix4::Matrix4() { setIdentity(m); }
+
+void Matrix4::load(const double* values) {
+    for (int i = 0; i < 16; ++i) m[i] = asSingle(values[i]);
 }
 
-void push() {
-    double* a = cur();
-    if (top + 1 >= kDepth) return;
-    for (int i = 0; i < 16; ++i) stack[top + 1][i] = a[i];
-    ++top;
-}
-
-void pop() {
-    cur();
-    if (top > 0) --top;
-}
-
-void loadIdentity() { setIdentity(cur()); }
-
-void load(const double* m) {
-    double* a = cur();
-    for (int i = 0; i < 16; ++i) a[i] = asSingle(m[i]);
-}
-
-void multiply(const double* m) {
+void Matrix4::multiply(const double* values) {
     double s[16];
-    for (int i = 0; i < 16; ++i) s[i] = asSingle(m[i]);
-    multiplyBy(s);
+    for (int i = 0; i < 16; ++i) s[i] = asSingle(values[i]);
+    multiplyBy(m, s);
 }
 
-void translate(float x, float y, float z) {
-    double* a = cur();
+void Matrix4::translate(float x, float y, float z) {
     for (int row = 0; row < 4; ++row)
-        a[12 + row] = asSingle(a[row] * x + a[4 + row] * y + a[8 + row] * z + a[12 + row]);
+        m[12 + row] = asSingle(m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row]);
 }
 
-void rotate(float degrees, float x, float y, float z) {
+void Matrix4::rotate(float degrees, float x, float y, float z) {
     double length = std::sqrt(double(x) * x + double(y) * y + double(z) * z);
     if (length <= 1.0e-4) return;  // GL leaves the matrix alone for a null axis
     double ux = x / length, uy = y / length, uz = z / length;
@@ -184,7 +132,7 @@ void rotate(float degrees, float x, float y, float z) {
     // a quarter turn leaves a cosine of about -4.4e-8, not 0.
     const double angle = static_cast<float>(double(degrees) * M_PI / 180.0);
     const double c = asSingle(std::cos(angle)), s = asSingle(std::sin(angle)), oneC = 1.0 - c;
-    double m[16] = {asSingle(ux * ux * oneC + c),      asSingle(uy * ux * oneC + uz * s),
+    double r[16] = {asSingle(ux * ux * oneC + c),      asSingle(uy * ux * oneC + uz * s),
                     asSingle(ux * uz * oneC - uy * s), 0.0,
                     asSingle(ux * uy * oneC - uz * s), asSingle(uy * uy * oneC + c),
                     asSingle(uy * uz * oneC + ux * s), 0.0,
@@ -192,23 +140,48 @@ void rotate(float degrees, float x, float y, float z) {
                     asSingle(uz * uz * oneC + c),      0.0,
                     0.0,                               0.0,
                     0.0,                               1.0};
-    multiplyBy(m);
+    multiplyBy(m, r);
 }
 
-void scale(float x, float y, float z) {
-    double* a = cur();
+void Matrix4::scale(float x, float y, float z) {
     for (int row = 0; row < 4; ++row) {
-        a[row] = asSingle(a[row] * x);
-        a[4 + row] = asSingle(a[4 + row] * y);
-        a[8 + row] = asSingle(a[8 + row] * z);
+        m[row] = asSingle(m[row] * x);
+        m[4 + row] = asSingle(m[4 + row] * y);
+        m[8 + row] = asSingle(m[8 + row] * z);
     }
 }
 
-const double* current() { return cur(); }
+namespace matrixStack {
+namespace {
 
-int depth() {
-    cur();
-    return top + 1;
+constexpr int kDepth = 32;
+Matrix4 stack[kDepth];
+int top = 0;
+
+}  // namespace
+
+void reset() {
+    top = 0;
+    stack[0] = Matrix4();
 }
+
+void push() {
+    if (top + 1 >= kDepth) return;
+    stack[top + 1] = stack[top];
+    ++top;
+}
+
+void pop() {
+    if (top > 0) --top;
+}
+
+void loadIdentity() { stack[top] = Matrix4(); }
+void load(const double* m) { stack[top].load(m); }
+void multiply(const double* m) { stack[top].multiply(m); }
+void translate(float x, float y, float z) { stack[top].translate(x, y, z); }
+void rotate(float degrees, float x, float y, float z) { stack[top].rotate(degrees, x, y, z); }
+void scale(float x, float y, float z) { stack[top].scale(x, y, z); }
+const double* current() { return stack[top].m; }
+int depth() { return top + 1; }
 
 }  // namespace matrixStack
