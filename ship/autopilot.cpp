@@ -126,13 +126,13 @@ void Autopilot::drive(uint8_t* keys, int count) const {
     }
     const bool tooFast = s.speed > allowedSpeed(tf);
     const int8_t* b = configVars.binding;
-    setKey(keys, count, b[0], bestFull < 0);
-    setKey(keys, count, b[1], bestFull > 0);
-    setKey(keys, count, b[2], bestHalf < 0);
-    setKey(keys, count, b[3], bestHalf > 0);
-    setKey(keys, count, b[4], !tooFast);
-    setKey(keys, count, b[5], !tooFast);
-    setKey(keys, count, b[6], tooFast);
+    setKey(keys, count, b[kAxisSteerLeft], bestFull < 0);
+    setKey(keys, count, b[kAxisSteerRight], bestFull > 0);
+    setKey(keys, count, b[kAxisHalfSteerLeft], bestHalf < 0);
+    setKey(keys, count, b[kAxisHalfSteerRight], bestHalf > 0);
+    setKey(keys, count, b[kAxisThrust1], !tooFast);
+    setKey(keys, count, b[kAxisThrust2], !tooFast);
+    setKey(keys, count, b[kAxisBrake], tooFast);
 }
 
 void autopilotKeys(uint8_t* keys, int count) {

@@ -16,6 +16,7 @@
 #include "race/loop.h"
 #include "ship/autopilot.h"
 #include "ship/ship.h"
+#include "tests/game_records.h"
 #include "maths/vecmath.h"
 #include "track/track.h"
 
@@ -29,15 +30,9 @@ inline std::string enterRaceWithoutWindow(const std::string& gameDir) {
     readConfig();
     configVars.controlMode = 0;  // keyboard: the pilot presses keys
     freeAllModels();
-    allocateProbes();
+    resetGameRecords();
     static uint32_t nextList = 1;
     initTrackTables([]() { return nextList++; });
-    shipState = ShipState();
-    raceAssets = RaceAssets();
-    lapTimer = LapTimer();
-    frameClock = FrameClock();
-    loopExit = 0;
-    for (float& value : debugTweak) value = 0.0f;
     autopilot = Autopilot();
     raceAssets.shipModel = loadShipModel();
     raceAssets.hudOpacity = 1.0f;

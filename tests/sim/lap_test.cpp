@@ -8,6 +8,7 @@
 #include "app/platform_fake.h"
 #include "race/lap.h"
 #include "ship/ship.h"
+#include "tests/game_records.h"
 #include "track/track.h"
 
 namespace {
@@ -18,8 +19,7 @@ protected:
 
     void SetUp() override {
         fakeReset();
-        lapTimer = LapTimer();
-        shipState = ShipState();
+        resetGameRecords();
         nodeCount = 512;
         trackInfo = TrackInfo();
         trackInfo.startNode = kStart;

@@ -6,6 +6,7 @@
 #include "app/frameclock.h"
 #include "race/loop.h"
 #include "ship/ship.h"
+#include "tests/game_records.h"
 #include "track/track.h"
 
 namespace {
@@ -56,12 +57,10 @@ TEST(RayPolygonHeight, HitsInsideOnlyWithinTheRay) {
 class WallPush : public ::testing::Test {
 protected:
     void SetUp() override {
-        shipState = ShipState();
+        resetGameRecords();
         shipState.velocity = Vec3f{0.01f, 0, 0};
         shipState.speed = 0.01f;
         shipState.trackAlignment = -0.5f;
-        frameClock = FrameClock();
-        frameClock.timeFactor = 1.0;
     }
     int pushes = 0;
 };
@@ -136,10 +135,7 @@ protected:
     void SetUp() override {
         modelTable = ModelTable();
         segmentStyles.clear();
-        shipState = ShipState();
-        frameClock = FrameClock();
-        frameClock.timeFactor = 1.0;
-        allocateProbes();
+        resetGameRecords();
         shipProbes.count = 5;
         nodeCount = 512;
         for (int n = 0; n < kNodeSlots; ++n) {

@@ -5,6 +5,7 @@
 #include "app/input.h"
 #include "app/platform_fake.h"
 #include "ship/ship.h"
+#include "tests/game_records.h"
 #include "track/track.h"
 
 namespace {
@@ -14,12 +15,8 @@ protected:
     void SetUp() override {
         fakeReset();
         pollInput();
-        frameClock = FrameClock();
-        frameClock.timeFactor = 1.0;
-        loopExit = 0;
-        shipState = ShipState();
+        resetGameRecords();
         segmentCount = 32;
-        for (float& value : debugTweak) value = 0.0f;
     }
     void TearDown() override { loopExit = 0; }
 };

@@ -5,6 +5,7 @@
 #include "app/platform_fake.h"
 #include "race/enter.h"
 #include "ship/ship.h"
+#include "tests/game_records.h"
 #include "track/track.h"
 
 namespace {
@@ -14,9 +15,7 @@ protected:
     void SetUp() override {
         fakeReset();
         modelTable = ModelTable();
-        shipState = ShipState();
-        frameClock = FrameClock();
-        allocateProbes();
+        resetGameRecords();
         trackInfo = TrackInfo();
         for (TrackNode& node : trackNodes) node = TrackNode();
     }

@@ -8,6 +8,7 @@
 #include "app/platform_fake.h"
 #include "race/lap.h"
 #include "ship/ship.h"
+#include "tests/game_records.h"
 #include "track/track.h"
 
 namespace {
@@ -52,20 +53,14 @@ TEST(RaceFrame, OnePassRunsKeysPhysicsThenProbesCollisionHoverAndClock) {
     }
     trackInfo = TrackInfo();
     trackInfo.startNode = 100;
-    allocateProbes();
+    resetGameRecords();
     shipProbes.count = 5;  // probes at the ship's centre, rays from 0.006 above to 0.018 below
     for (int p = 0; p < 5; ++p) shipProbes.probe[p].direction = Vec3f{0, 1, 0};
-    shipState = ShipState();
     shipState.position = Vec3f{1.002f, 0.21f, 0};
     shipState.currentNode = 100;
     raceAssets.raceStart = 1;
-    lapTimer = LapTimer();
-    frameClock = FrameClock();
-    frameClock.timeFactor = 1.0;
     frameClock.tick = 1000;
     fakeSetTicks(1000);
-    loopExit = 0;
-    for (float& value : debugTweak) value = 0.0f;
 
     // Escape ends the race after this pass; the pass still runs to its end.
     fakeSetKey(kKeyEscape, true);

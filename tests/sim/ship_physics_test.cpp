@@ -10,6 +10,7 @@
 #include "race/lap.h"
 #include "race/loop.h"
 #include "ship/ship.h"
+#include "tests/game_records.h"
 #include "track/track.h"
 #include "tests/sim/scratch_dir.h"
 
@@ -23,11 +24,7 @@ protected:
         fakeReset();
         configVars = defaultConfig();  // arrows steer, up thrusts (axes 4 and 5), down brakes
         pollInput();
-        frameClock = FrameClock();
-        frameClock.timeFactor = 1.0;
-        shipState = ShipState();
-        raceAssets = RaceAssets();
-        lapTimer = LapTimer();
+        resetGameRecords();
         trackInfo = TrackInfo();
         segmentCount = 32;
         nodeCount = 512;

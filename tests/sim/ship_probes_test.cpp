@@ -5,6 +5,7 @@
 
 #include "race/enter.h"
 #include "ship/ship.h"
+#include "tests/game_records.h"
 #include "maths/vecmath.h"
 
 namespace {
@@ -32,9 +33,7 @@ class HoverProbes : public ::testing::Test {
 protected:
     void SetUp() override {
         modelTable = ModelTable();
-        shipState = ShipState();
-        allocateProbes();
-        matrixStack::reset();
+        resetGameRecords();
     }
 };
 

@@ -6,6 +6,7 @@
 #include "app/input.h"
 #include "app/platform_fake.h"
 #include "ship/ship.h"
+#include "tests/game_records.h"
 #include "testbench/testbench.h"
 
 namespace {
@@ -15,12 +16,8 @@ protected:
     void SetUp() override {
         fakeReset();
         inputState.keyState = platformKeyState();
-        allocateProbes();
-        shipState = ShipState();
-        frameClock = FrameClock();
-        frameClock.timeFactor = 1.0;
+        resetGameRecords();
         gravity = 9.8f;
-        for (float& t : debugTweak) t = 0.0f;
     }
 };
 
