@@ -63,37 +63,39 @@ std::string configFileText(const ConfigVars& c) {
     return text;
 }
 
-void readConfig() {
-    TextReader reader(kConfigPath);
+void readConfigFile(const char* path, ConfigVars& c) {
+    TextReader reader(path);
     if (!reader.isOpen()) {
-        reportProblem(kConfigPath, (reader.problem() == "not a regular file" ? "not a regular file" : "missing") +
-                                        std::string("; using 800x600 windowed with keyboard controls"));
-        configVars = defaultConfig();
-    } else {
-        ConfigVars& c = configVars;
-        c.screenWidth = reader.readInt();
-        c.screenHeight = reader.readInt();
-        c.colourDepth = reader.readByte();
-        c.fullScreen = reader.readByte();
-        c.controlMode = reader.readByte();
-        for (int k = 0; k < 6; ++k) {
-            c.axisNegativeFull[k] = reader.readSingle();
-            c.axisPositiveFull[k] = reader.readSingle();
-        }
-        c.joystickNumber = reader.readByte();
-        for (int8_t& b : c.binding) b = reader.readByte();
-        for (int8_t& o : c.option) o = reader.readByte();
-        if (c.controlMode == 1) {
-            int unusable = 0;
-            for (int k = 0; k < 6; ++k)
-                unusable += !usableCalibration(c.axisNegativeFull[k]) + !usableCalibration(c.axisPositiveFull[k]);
-            if (unusable > 0)
-                reportProblem(kConfigPath, std::to_string(unusable) +
-                                               " joystick calibration items are 0, below 0.02 or not numbers;"
-                                               " those axis halves give no control");
-        }
+        reportProblem(path, (reader.problem() == "not a regular file" ? "not a regular file" : "missing") +
+                                std::string("; using 800x600 windowed with keyboard controls"));
+        c = defaultConfig();
+        return;
     }
+    c.screenWidth = reader.readInt();
+    c.screenHeight = reader.readInt();
+    c.colourDepth = reader.readByte();
+    c.fullScreen = reader.readByte();
+    c.controlMode = reader.readByte();
+    for (int k = 0; k < 6; ++k) {
+        c.axisNegativeFull[k] = reader.readSingle();
+        c.axisPositiveFull[k] = reader.readSingle();
+    }
+    c.joystickNumber = reader.readByte();
+    for (int8_t& b : c.binding) b = reader.readByte();
+    for (int8_t& o : c.option) o = reader.readByte();
+    if (c.controlMode == 1) {
+        int unusable = 0;
+        for (int k = 0; k < 6; ++k)
+            unusable += !usableCalibration(c.axisNegativeFull[k]) + !usableCalibration(c.axisPositiveFull[k]);
+        if (unusable > 0)
+            reportProblem(path, std::to_string(unusable) +
+                                    " joystick calibration items are 0, below 0.02 or not numbers;"
+                                    " those axis halves give no control");
+    }
+}
 
+void readConfig() {
+    readConfigFile(kConfigPath, configVars);
     configVars.joystickFound = -1;
     for (int id = 0; id < 16; ++id) {
         JoystickReading discarded;

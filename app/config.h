@@ -22,6 +22,10 @@ extern ConfigVars configVars;
 ConfigVars defaultConfig();
 std::string configFileText(const ConfigVars& config);
 
+// Reads the file's 52 items into config; the default config, and one reported
+// line, when the file cannot be opened.
+void readConfigFile(const char* path, ConfigVars& config);
+// Start-up: configVars from "configVars.dat", then the joystick probe.
 void readConfig();
 
 // The control axes the ship reads, by binding number.

@@ -101,8 +101,8 @@ inline int previousNode(int n) { return n <= 0 ? nodeCount - 1 : n - 1; }
 // Track file. loadTrack reads into temporaries and changes the tables only
 // when the whole file was read; otherwise it reports one line and returns
 // false, leaving the tables as they were.
-bool loadTrack();
-bool saveTrack();             // false (and one reported line) when it could not be written
+bool loadTrack(const char* path = kTrackFilePath);
+bool saveTrack(const char* path = kTrackFilePath);  // false (and one reported line) when it could not be written
 std::string trackFileText();  // the file's contents, as saveTrack writes them
 
 // Geometry.

@@ -123,21 +123,21 @@ struct PendingTrack {
     TrackInfo info;
 };
 
-bool readAll(ItemSource& in, PendingTrack& t) {
+bool readAll(ItemSource& in, PendingTrack& t, const char* path) {
     int32_t segments = 0, nodes = 0;
     in.at(Item::SegmentCount);
     if (!in.integer(segments)) return false;
     in.at(Item::NodeCount);
     if (!in.integer(nodes)) return false;
     if (segments != kSegmentSlots || nodes != kNodeSlots) {
-        reportProblem(kTrackFilePath, "holds " + std::to_string(segments) + " segments and " + std::to_string(nodes) +
+        reportProblem(path, "holds " + std::to_string(segments) + " segments and " + std::to_string(nodes) +
                                           " nodes; a track has exactly 32 and 512");
         return false;
     }
     in.at(Item::StartNode);
     if (!in.integer(t.startNode)) return false;
     if (t.startNode < 0 || t.startNode >= kNodeSlots) {
-        reportProblem(kTrackFilePath, "start node " + std::to_string(t.startNode) + " is not a node of the track (0 to 511)");
+        reportProblem(path, "start node " + std::to_string(t.startNode) + " is not a node of the track (0 to 511)");
         return false;
     }
     for (int s = 0; s < kSegmentSlots; ++s) {
@@ -147,7 +147,7 @@ bool readAll(ItemSource& in, PendingTrack& t) {
         in.at(Item::ObjectCount, s);
         if (!in.integer(objectCount)) return false;
         if (objectCount < 0) {
-            reportProblem(kTrackFilePath,
+            reportProblem(path,
                           "segment " + std::to_string(s) + " has an object count of " + std::to_string(objectCount));
             return false;
         }
@@ -233,10 +233,10 @@ void appendVec(std::string& out, const Vec3f& v) {
 
 }  // namespace
 
-bool loadTrack() {
-    TextReader reader(kTrackFilePath);
+bool loadTrack(const char* path) {
+    TextReader reader(path);
     if (!reader.isOpen()) {
-        reportProblem(kTrackFilePath, (reader.problem() == "not a regular file" ? "is not a regular file" : "cannot be opened") +
+        reportProblem(path, (reader.problem() == "not a regular file" ? "is not a regular file" : "cannot be opened") +
                                            std::string("; there is no track to race on"));
         return false;
     }
@@ -244,9 +244,9 @@ bool loadTrack() {
     if (!pending) pending = std::make_unique<PendingTrack>();
     PendingTrack& t = *pending;
     ItemSource in(reader);
-    if (!readAll(in, t)) {
-        if (in.ended()) reportProblem(kTrackFilePath, "ends early, at " + in.where());
-        if (in.infinite()) reportProblem(kTrackFilePath, "has a number too large for a single in " + in.where());
+    if (!readAll(in, t, path)) {
+        if (in.ended()) reportProblem(path, "ends early, at " + in.where());
+        if (in.infinite()) reportProblem(path, "has a number too large for a single in " + in.where());
         return false;
     }
 
@@ -315,8 +315,8 @@ std::string trackFileText() {
     return out;
 }
 
-bool saveTrack() {
-    if (writeGameFileAtomically(kTrackFilePath, trackFileText())) return true;
-    reportProblem(kTrackFilePath, "could not be written; the previous file is kept");
+bool saveTrack(const char* path) {
+    if (writeGameFileAtomically(path, trackFileText())) return true;
+    reportProblem(path, "could not be written; the previous file is kept");
     return false;
 }
