@@ -350,8 +350,14 @@ void drawEditorView() {
 }
 
 void drawEditorUi() {
+    // The overlay's matrices go onto a pushed copy of the camera, as when the
+    // interface was drawn inside the view's push: with the ortho loaded into
+    // the bottom entry instead, Mesa rounds a few lit pixels of the next
+    // frames one step differently.
+    glPushMatrix();
     GlUiPainter painter;
     paintEditorUi(editorUiPicture, painter);
+    glPopMatrix();
     glFlush();
     glEnable(GL_LIGHTING);
 }
