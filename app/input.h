@@ -40,10 +40,15 @@ ControlKeySource controlKeySource();
 // Key codes the game reads by number (SDL 1.2 values).
 enum KeyCode : int {
     kKeyTab = 9, kKeyReturn = 13, kKeyEscape = 27, kKeySpace = 32, kKeyDelete = 127,
-    kKeyPad0 = 256, kKeyPadPeriod = 266, kKeyPadDivide = 267, kKeyPadMultiply = 268,
-    kKeyPadMinus = 269, kKeyPadPlus = 270, kKeyPadEnter = 271,
+    kKeyPad0 = 256, kKeyPad1 = 257, kKeyPad2 = 258, kKeyPad3 = 259, kKeyPad4 = 260,
+    kKeyPad5 = 261, kKeyPad6 = 262, kKeyPad7 = 263, kKeyPad8 = 264, kKeyPad9 = 265,
+    kKeyPadPeriod = 266, kKeyPadDivide = 267, kKeyPadMultiply = 268,
+    kKeyPadMinus = 269, kKeyPadPlus = 270, kKeyPadEnter = 271, kKeyPadEquals = 272,
     kKeyUp = 273, kKeyDown = 274, kKeyRight = 275, kKeyLeft = 276,
     kKeyInsert = 277, kKeyHome = 278, kKeyEnd = 279, kKeyPageUp = 280, kKeyPageDown = 281,
+    kKeyF1 = 282, kKeyF2 = 283, kKeyF3 = 284, kKeyF4 = 285, kKeyF5 = 286, kKeyF6 = 287,
+    kKeyF7 = 288, kKeyF8 = 289, kKeyF9 = 290, kKeyF10 = 291, kKeyF11 = 292, kKeyF12 = 293,
+    kKeyF13 = 294, kKeyF14 = 295, kKeyF15 = 296,
     kKeyRightShift = 303, kKeyLeftShift = 304, kKeyRightCtrl = 305, kKeyLeftCtrl = 306,
     kKeyRightAlt = 307, kKeyLeftAlt = 308,
     kKeyStateSize = 512,

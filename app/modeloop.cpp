@@ -4,12 +4,16 @@
 #include "app/input.h"
 #include "app/platform.h"
 
-void runModeLoop(void (*step)(), void (*draw)()) {
+void runModeLoop(void (*step)(), void (*draw)()) { runModeLoop(step, draw, nullptr, nullptr); }
+
+void runModeLoop(void (*step)(), void (*draw)(), void (*lateStep)(), void (*lateDraw)()) {
     do {
         pollInput();
         if (!platformHasInputFocus()) continue;
         step();
         draw();
+        if (lateStep) lateStep();
+        if (lateDraw) lateDraw();
         platformSwapBuffers();
         platformPumpEvents();
         tickFrameClock();

@@ -4,3 +4,7 @@
 #pragma once
 
 void runModeLoop(void (*step)(), void (*draw)());
+// The same with a second step and draw after the first draw, for a mode whose
+// logic reads what its first picture left (the editor picks with the depth of
+// its 3-D view, then lays out the interface drawn over it).
+void runModeLoop(void (*step)(), void (*draw)(), void (*lateStep)(), void (*lateDraw)());

@@ -48,12 +48,17 @@ bool loadEditor(int width, int height) {
 
 void EditorFrame(benchmark::State& state) {
     const bool styleMode = state.range(0) == 1;
-    editorState.editMode = styleMode ? 1 : 0;
+    editorState.editMode = styleMode ? kEditSegmentStyle : kEditNodeLocation;
     editorState.displayMode = styleMode ? 1 : 0;
     editorState.menuOpen = 0;
     state.SetLabel(styleMode ? "Segment Style, solid" : "Node Location, wire");
+    // The whole frame as the loop runs it, steps included: the node rebuild
+    // and the picking were part of the drawing before.
     for (auto _ : state) {
-        renderEditorFrame();
+        editorStep();
+        drawEditorView();
+        editorPointerStep();
+        drawEditorUi();
         glFinish();
     }
 }
@@ -94,11 +99,7 @@ void SolidParts(benchmark::State& state) {
     const int part = static_cast<int>(state.range(0));
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glLoadIdentity();
-        glTranslatef(0, 0, -3);
-        glTranslatef(trackInfo.editorOffset.x, trackInfo.editorOffset.y, trackInfo.editorOffset.z);
-        glRotatef(trackInfo.editorPitch, 1, 0, 0);
-        glRotatef(trackInfo.editorYaw, 0, 1, 0);
+        placeEditorCamera();
         if (part == 0) {
             glScalef(trackInfo.domeScale, trackInfo.domeScale, trackInfo.domeScale);
             glCallList(domeList);

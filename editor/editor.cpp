@@ -46,15 +46,15 @@ void viewKeys(float step) {
     if (keyDown(kKeyRight)) info.editorYaw = static_cast<float>(info.editorYaw + 10.0 * step);
     if (keyDown(kKeyUp)) info.editorPitch = static_cast<float>(info.editorPitch - 10.0 * step);
     if (keyDown(kKeyDown)) info.editorPitch = static_cast<float>(info.editorPitch + 10.0 * step);
-    if (keyDown(263)) setView(90.0f, 0.0f);   // keypad 7: top
-    if (keyDown(257)) setView(0.0f, 0.0f);    // keypad 1: front
-    if (keyDown(259)) setView(0.0f, -90.0f);  // keypad 3: side
+    if (keyDown(kKeyPad7)) setView(90.0f, 0.0f);   // top
+    if (keyDown(kKeyPad1)) setView(0.0f, 0.0f);    // front
+    if (keyDown(kKeyPad3)) setView(0.0f, -90.0f);  // side
     const MouseData& mouse = inputState.mouseData;
     if (mouse.scrollDown) info.editorOffset.z -= step;
     if (mouse.scrollUp) info.editorOffset.z += step;
-    if (editorState.editMode == 4) {
-        if (keyDown(264)) info.domeScale = static_cast<float>(info.domeScale + 0.01 * step);
-        if (keyDown(258)) info.domeScale = static_cast<float>(info.domeScale - 0.01 * step);
+    if (editorState.editMode == kEditDome) {
+        if (keyDown(kKeyPad8)) info.domeScale = static_cast<float>(info.domeScale + 0.01 * step);
+        if (keyDown(kKeyPad2)) info.domeScale = static_cast<float>(info.domeScale - 0.01 * step);
     }
 }
 
@@ -90,10 +90,10 @@ void pointerEdits() {
     if (ed.dragging == 1 && mouse.buttonDown != 1) {
         ed.dragging = 0;
         // Only the segments the moved point reshaped are compiled again.
-        if (ed.displayMode == 1 && ed.editMode == 0) refreshTrackLists();
+        if (ed.displayMode == 1 && ed.editMode == kEditNodeLocation) refreshTrackLists();
     }
 
-    if (ed.editMode == 0 && mouse.buttonDown == 1) {
+    if (ed.editMode == kEditNodeLocation && mouse.buttonDown == 1) {
         if (ed.dragging == 0) {
             ed.selectedPoint = ed.hoveredPoint;
         } else if (ed.selectedPoint >= 0 && ed.selectedPoint < segmentCount) {
@@ -104,7 +104,7 @@ void pointerEdits() {
         ed.dragging = 1;
     }
 
-    if (ed.editMode == 3 && mouse.buttonDown == 1) {
+    if (ed.editMode == kEditObject && mouse.buttonDown == 1) {
         if (ed.dragging == 0) {
             ed.selectedObject = ed.hoveredObject;
         } else if (SegmentObject* object = selectedEditorObject()) {
@@ -114,7 +114,7 @@ void pointerEdits() {
         ed.dragging = 1;
     }
 
-    if (ed.editMode == 1 && mouse.buttonDown == 1 && guardOpen()) {
+    if (ed.editMode == kEditSegmentStyle && mouse.buttonDown == 1 && guardOpen()) {
         ed.pickedNode = ed.hoveredNode;
         const int style = editorStyleIndex();
         if (style >= 0 && ed.pickedNode >= 0 && ed.pickedNode < kNodeSlots) {
@@ -126,7 +126,7 @@ void pointerEdits() {
         rearmGuard();
     }
 
-    if (ed.editMode == 2 && mouse.buttonDown == 1 && guardOpen()) {
+    if (ed.editMode == kEditStartSegment && mouse.buttonDown == 1 && guardOpen()) {
         ed.pickedNode = ed.hoveredNode;
         trackInfo.startNode = ed.pickedNode;
         rearmGuard();
@@ -148,23 +148,23 @@ void trackKeys() {
         rearmGuard();
     }
 
-    if (keyDown(286)) {  // F5
-        ed.editMode = 0;
+    if (keyDown(kKeyF5)) {
+        ed.editMode = kEditNodeLocation;
         rearmGuard();
-    } else if (keyDown(287)) {  // F6
-        ed.editMode = 1;
+    } else if (keyDown(kKeyF6)) {
+        ed.editMode = kEditSegmentStyle;
         buildTrackLists();
         rearmGuard();
-    } else if (keyDown(288)) {  // F7
-        ed.editMode = 2;
+    } else if (keyDown(kKeyF7)) {
+        ed.editMode = kEditStartSegment;
         rearmGuard();
-    } else if (keyDown(289)) {  // F8
-        ed.editMode = 4;
+    } else if (keyDown(kKeyF8)) {
+        ed.editMode = kEditDome;
         ed.displayMode = 1;
         buildTrackLists();
         rearmGuard();
-    } else if (keyDown(290)) {  // F9
-        ed.editMode = 3;
+    } else if (keyDown(kKeyF9)) {
+        ed.editMode = kEditObject;
         rearmGuard();
     }
 
@@ -174,13 +174,13 @@ void trackKeys() {
         rearmGuard();
     }
 
-    if (keyDown(282)) {  // F1
+    if (keyDown(kKeyF1)) {
         editorResetTrack();
         rearmGuard();
-    } else if (keyDown(283)) {  // F2
+    } else if (keyDown(kKeyF2)) {
         editorSaveTrack();
         rearmGuard();
-    } else if (keyDown(284)) {  // F3
+    } else if (keyDown(kKeyF3)) {
         editorLoadTrack();
         rearmGuard();
     }
@@ -214,9 +214,9 @@ void objectKeys(float step) {
         object->scale = static_cast<float>(object->scale + step / 1000.0);
     } else if (keyDown(kKeyPadMinus)) {
         object->scale = static_cast<float>(object->scale - step / 1000.0);
-    } else if (keyDown(260)) {
+    } else if (keyDown(kKeyPad4)) {
         object->yaw += step;
-    } else if (keyDown(262)) {
+    } else if (keyDown(kKeyPad6)) {
         object->yaw -= step;
     }
 }
@@ -227,13 +227,6 @@ double distance3(const Vec3f& p, double x, double y, double z) {
 }
 
 }  // namespace
-
-float editorEditStep() {
-    float step = 0.1f;
-    if (keyDown(kKeyLeftCtrl)) step = step * 10.0f;
-    if (keyDown(kKeyLeftShift)) step = step / 10.0f;
-    return static_cast<float>(step * frameClock.timeFactor);
-}
 
 int wrapEditorSegment(int s) {
     if (s >= segmentCount) s -= segmentCount;
@@ -324,17 +317,118 @@ void loadEditorAssets() {
     buildTrackLists();
 }
 
-void editorLoop() { runModeLoop(editorStep, renderEditorFrame); }
+void editorLoop() { runModeLoop(editorStep, drawEditorView, editorPointerStep, drawEditorUi); }
 
 void editorStep() {
+    EditorState& ed = editorState;
     if (keyDown(kKeyEscape) && guardOpen()) loopExit = 1;
-    const float step = editorEditStep();
+    // The editor's edit amount is the race's tweak step.
+    const float step = tweakStep();
     tweakKeys(step);
     viewKeys(step);
-    if (editorState.pointerOverUi == 0) pointerEdits();
-    if (!guardOpen()) return;
-    trackKeys();
-    if (editorState.editMode == 3) objectKeys(step);
+    if (ed.pointerOverUi == 0) pointerEdits();
+    if (guardOpen()) {
+        trackKeys();
+        if (ed.editMode == kEditObject) objectKeys(step);
+    }
+    // The view draws this frame's control points' nodes, and highlights what
+    // lies nearest the 3-D point the last frame found under the pointer.
+    buildTrackNodes();
+    const MouseData& mouse = inputState.mouseData;
+    if (ed.editMode == kEditSegmentStyle || ed.editMode == kEditStartSegment)
+        ed.hoveredNode = nearestNodeAroundSelection(mouse.x3d, mouse.y3d, mouse.z3d);
+    if (ed.editMode == kEditObject) ed.hoveredObject = nearestSelectedObject(mouse.x3d, mouse.z3d);
+}
+
+namespace {
+
+// Records the interface pass for drawEditorUi.
+class UiRecorder : public EditorUiPainter {
+public:
+    explicit UiRecorder(std::vector<EditorUiItem>& items) : items_(items) { items_.clear(); }
+    void readout(const MouseData& mouse, int objectCount) override {
+        EditorUiItem item;
+        item.kind = EditorUiItem::kReadout;
+        item.mouse = mouse;
+        item.objectCount = objectCount;
+        items_.push_back(std::move(item));
+    }
+    void box(float x, float y, int width, int height, bool highlight) override {
+        EditorUiItem item;
+        item.kind = EditorUiItem::kBox;
+        item.left = x;
+        item.top = y;
+        item.width = width;
+        item.height = height;
+        item.highlight = highlight;
+        items_.push_back(std::move(item));
+    }
+    void labels(const std::vector<std::string>& texts, int hovered) override {
+        EditorUiItem item;
+        item.kind = EditorUiItem::kLabels;
+        item.texts = texts;
+        item.hovered = hovered;
+        items_.push_back(std::move(item));
+    }
+    void menuEntry(float left, float top, float right, float bottom, bool hovered, const std::string& text) override {
+        EditorUiItem item;
+        item.kind = EditorUiItem::kMenuEntry;
+        item.left = left;
+        item.top = top;
+        item.right = right;
+        item.bottom = bottom;
+        item.highlight = hovered;
+        item.texts = {text};
+        items_.push_back(std::move(item));
+    }
+
+private:
+    std::vector<EditorUiItem>& items_;
+};
+
+}  // namespace
+
+std::vector<EditorUiItem> editorUiPicture;
+
+void paintEditorUi(const std::vector<EditorUiItem>& items, EditorUiPainter& painter) {
+    painter.begin();
+    for (const EditorUiItem& item : items) {
+        switch (item.kind) {
+            case EditorUiItem::kReadout:
+                painter.readout(item.mouse, item.objectCount);
+                break;
+            case EditorUiItem::kBox:
+                painter.box(item.left, item.top, item.width, item.height, item.highlight);
+                break;
+            case EditorUiItem::kLabels:
+                painter.labels(item.texts, item.hovered);
+                break;
+            case EditorUiItem::kMenuEntry:
+                painter.menuEntry(item.left, item.top, item.right, item.bottom, item.highlight, item.texts[0]);
+                break;
+        }
+    }
+    painter.end();
+}
+
+void editorPointerStep() {
+    EditorState& ed = editorState;
+    MouseData& mouse = inputState.mouseData;
+    // The control points' markers have just shown the hover picked a frame
+    // earlier; the next frame's take the point the last frame found.
+    if (ed.editMode == kEditNodeLocation) {
+        const int p = ed.hoveredPoint;
+        if (p >= 0 && p < segmentCount && p < kSegmentSlots) {
+            const Vec3f& a = trackSegments[p].position;
+            consoleWrite(formatGeneral(a.x) + "\t" + formatGeneral(a.y) + "\t" + formatGeneral(a.z));
+            consoleEndLine();
+        }
+        ed.hoveredPoint = nearestControlPoint(mouse.x3d, mouse.y3d, mouse.z3d);
+    }
+    // The depth under the pointer is the view's, drawn just before.
+    unprojectPointer(mouse.x, mouse.y, mouse.x3d, mouse.y3d, mouse.z3d);
+    UiRecorder recorder(editorUiPicture);
+    editorUiPass(&recorder);
 }
 
 int nearestControlPoint(double x, double y, double z) {

@@ -4,6 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "app/input.h"
+
+// What the left button edits; the menu and the read-out name them in this order.
+enum EditMode : int {
+    kEditNodeLocation = 0,
+    kEditSegmentStyle = 1,
+    kEditStartSegment = 2,
+    kEditObject = 3,
+    kEditDome = 4,
+};
+
 struct Building {
     std::string name;  // at most 32 characters
     int32_t model = 0;
@@ -11,7 +22,7 @@ struct Building {
 };
 
 struct EditorState {
-    int editMode = 0;     // 0 Node Location, 1 Segment Style, 2 Start Segment, 3 Object, 4 Dome
+    EditMode editMode = kEditNodeLocation;
     int displayMode = 0;  // 0 wire, 1 solid
     int selectedPoint = 0;
     int hoveredPoint = 0;
@@ -39,8 +50,15 @@ extern EditorState editorState;
 void enterEditor();
 void loadEditorAssets();
 void loadEditorStyles();
+// The editor's frame: editorStep, drawEditorView, editorPointerStep, drawEditorUi.
 void editorLoop();
+// Before the view: keys, pointer edits, the nodes of this frame's control
+// points, and the node or object under the pointer's last 3-D point.
 void editorStep();
+// After the view, before the interface over it: the control point under the
+// pointer's last 3-D point, the pointer's new 3-D point from the depth the
+// view left, and the interface pass with its clicks, recorded for drawEditorUi.
+void editorPointerStep();
 // The file commands of F1, F2, F3 and the File menu: the default track, save, load.
 void editorResetTrack();
 bool editorSaveTrack();
@@ -48,9 +66,6 @@ bool editorLoadTrack();
 // Console row of the last save or load outcome, below the read-out's rows 1 to 3
 // and the lines problems print under them.
 constexpr int kEditorFileRow = 6;
-// The frame's edit amount: 0.1, x10 with left Ctrl, /10 with left Shift, x timeFactor.
-float editorEditStep();
-
 // Segment index brought into range by one add or subtract of segmentCount.
 int wrapEditorSegment(int s);
 // The selected segment's selected object, or null when it has none.
@@ -64,6 +79,20 @@ int editorStyleIndex();
 int nearestControlPoint(double x, double y, double z);
 int nearestNodeAroundSelection(double x, double y, double z);
 int nearestSelectedObject(double x, double z);
+
+// The editor camera's modelview (column-major), worked out in float in the
+// order and rounding GL's translate and rotate use, so that it is the matrix
+// the view draws with to the bit.
+void editorCameraMatrix(float out[16]);
+// A window point (y up) and its depth back to world coordinates through a
+// modelview, projection and viewport, in double as the GL utility library
+// does. False, with the outputs untouched, when the matrices cannot be inverted.
+bool unprojectWindowPoint(double winX, double winY, double depth, const double model[16], const double projection[16],
+                          const int viewport[4], double& outX, double& outY, double& outZ);
+// The 3-D point under the pointer (x, y from the top): the depth the view left
+// there, unprojected through the editor camera (also kept as
+// displayState.baseModelview) and the projection.
+void unprojectPointer(int x, int y, double& outX, double& outY, double& outZ);
 
 // The 2-D interface. The pass does the layout, hit tests and click actions in
 // order; a painter draws what it lays out (none in windowless tests).
@@ -79,7 +108,8 @@ bool editorEntryNeedsDeliberateChoice(int menuType, int entry);
 struct EditorUiPainter {
     virtual ~EditorUiPainter() = default;
     virtual void begin() {}
-    virtual void readout() {}
+    // The pointer's figures and the selected segment's object count.
+    virtual void readout(const MouseData& /*mouse*/, int /*objectCount*/) {}
     virtual void box(float x, float y, int width, int height, bool highlight) = 0;
     // Button labels, rows 0, 2, 4, 6; hovered is the index or -1.
     virtual void labels(const std::vector<std::string>& texts, int hovered) = 0;
@@ -88,10 +118,30 @@ struct EditorUiPainter {
 };
 void editorUiPass(EditorUiPainter* painter);
 
+// What the last interface pass laid out, in its order, for drawEditorUi.
+struct EditorUiItem {
+    enum Kind { kReadout, kBox, kLabels, kMenuEntry } kind = kBox;
+    float left = 0, top = 0, right = 0, bottom = 0;  // a box's corner is (left, top)
+    int width = 0, height = 0;
+    bool highlight = false;  // a box's highlight, a menu entry's hover
+    int hovered = -1;        // labels: the hovered one or -1
+    int objectCount = 0;     // readout
+    MouseData mouse;         // readout
+    std::vector<std::string> texts;  // labels; a menu entry's text is texts[0]
+};
+extern std::vector<EditorUiItem> editorUiPicture;
+// Hands a recorded interface to a painter, begin to end.
+void paintEditorUi(const std::vector<EditorUiItem>& items, EditorUiPainter& painter);
+
 // GL layer.
 // Cursor, full-window viewport, line width and offset, dome list: what entry sets before the loop.
 void prepareEditorView();
-void renderEditorFrame();
-void editorUi();
+// The editor camera on the modelview: back 3, the offset, pitch, then yaw.
+void placeEditorCamera();
+// The 3-D view: track, markers and objects as the step left them.
+void drawEditorView();
+// The interface the pointer step recorded, over the view.
+void drawEditorUi();
 void drawUiBox(float x, float y, int width, int height, int highlight);
-void unprojectPointer(int x, int y, double& outX, double& outY, double& outZ);
+// The depth buffer at a window pixel (y up); 1 where nothing was drawn.
+float readViewDepth(int winX, int winY);

@@ -1,5 +1,5 @@
-// Track editor drawing: the free camera, markers with their picking, the 2-D
-// interface and the pointer's 3-D point from the depth buffer.
+// Track editor drawing: the free camera, the markers, the 2-D interface the
+// pointer step laid out, and the depth under the pointer for that step.
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -63,8 +63,7 @@ void facingSquare(const Vec3f& p, float h, const float fill[4], const float outl
 const float kMarkerFill[4] = {0.1f, 0.2f, 0.4f, 0.4f};
 
 void drawControlPoints() {
-    EditorState& ed = editorState;
-    const MouseData& mouse = inputState.mouseData;
+    const EditorState& ed = editorState;
     for (int i = 0; i < segmentCount; ++i) {
         float outline[3] = {0.2f, 0.4f, 0.8f};
         if (i == ed.selectedPoint) outline[0] = outline[1] = outline[2] = 1.0f;
@@ -83,12 +82,7 @@ void drawControlPoints() {
         glVertex3f(a.x, a.y, a.z);
         glVertex3f(b.x, b.y, b.z);
         glEnd();
-        if (i == ed.hoveredPoint) {
-            consoleWrite(formatGeneral(a.x) + "\t" + formatGeneral(a.y) + "\t" + formatGeneral(a.z));
-            consoleEndLine();
-        }
     }
-    ed.hoveredPoint = nearestControlPoint(mouse.x3d, mouse.y3d, mouse.z3d);
 }
 
 void drawObjectModeControlPoints() {
@@ -100,9 +94,7 @@ void drawObjectModeControlPoints() {
 }
 
 void drawNodeMarkers() {
-    EditorState& ed = editorState;
-    const MouseData& mouse = inputState.mouseData;
-    ed.hoveredNode = nearestNodeAroundSelection(mouse.x3d, mouse.y3d, mouse.z3d);
+    const EditorState& ed = editorState;
     for (int k = -2; k <= 2; ++k) {
         const int s = wrapEditorSegment(ed.selectedPoint + k);
         for (int n = 16 * s; n < 16 * s + 16; ++n) {
@@ -122,9 +114,7 @@ void drawNodeMarkers() {
 }
 
 void drawObjectMarkers() {
-    EditorState& ed = editorState;
-    const MouseData& mouse = inputState.mouseData;
-    ed.hoveredObject = nearestSelectedObject(mouse.x3d, mouse.z3d);
+    const EditorState& ed = editorState;
     const float r = 0.05f;
     const float dr = displayState.degToRad != 0.0f ? displayState.degToRad : kDegToRad;
     for (int s = 0; s < segmentCount; ++s) {
@@ -232,8 +222,7 @@ void drawSolidTrack() {
 class GlUiPainter : public EditorUiPainter {
 public:
     void begin() override { beginOverlay2D(); }
-    void readout() override {
-        const MouseData& m = inputState.mouseData;
+    void readout(const MouseData& m, int objectCount) override {
         glColor3f(0.2f, 0.4f, 0.8f);
         drawFontTextAtCell(0, 0, "mouseData:");
         const std::pair<const char*, std::string> rows[10] = {
@@ -252,9 +241,7 @@ public:
             drawFontTextAtCell(10, r, rows[r].first);
             drawFontTextAtCell(20, r, rows[r].second);
         }
-        const int p = editorState.selectedPoint;
-        const int count = p >= 0 && p < segmentCount ? trackSegments[p].objectCount : 0;
-        drawFontTextAtCell(40, 1, std::to_string(count));
+        drawFontTextAtCell(40, 1, std::to_string(objectCount));
     }
     void box(float x, float y, int width, int height, bool highlight) override {
         drawUiBox(x, y, width, height, highlight ? 1 : 0);
@@ -324,50 +311,55 @@ void prepareEditorView() {
     buildDomeList();
 }
 
-void renderEditorFrame() {
-    EditorState& ed = editorState;
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+void placeEditorCamera() {
     glLoadIdentity();
     glTranslatef(0, 0, -3);
     glTranslatef(trackInfo.editorOffset.x, trackInfo.editorOffset.y, trackInfo.editorOffset.z);
     glRotatef(trackInfo.editorPitch, 1, 0, 0);
     glRotatef(trackInfo.editorYaw, 0, 1, 0);
-    glGetDoublev(GL_MODELVIEW_MATRIX, displayState.baseModelview);
+}
+
+void drawEditorView() {
+    const EditorState& ed = editorState;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    placeEditorCamera();
     glPushMatrix();
     glDisable(GL_LIGHTING);
 
-    buildTrackNodes();
     if (ed.displayMode == 0)
         drawWireNodes();
     else if (ed.displayMode == 1)
         drawSolidTrack();
 
-    if (ed.displayMode == 0 && (ed.editMode == 1 || ed.editMode == 2 || ed.editMode == 3)) {
+    if (ed.displayMode == 0 &&
+        (ed.editMode == kEditSegmentStyle || ed.editMode == kEditStartSegment || ed.editMode == kEditObject)) {
         glEnable(GL_LIGHTING);
         for (int k = -2; k <= 2; ++k)
             glCallList(static_cast<GLuint>(trackSegments[wrapEditorSegment(ed.selectedPoint + k)].solidList));
         glDisable(GL_LIGHTING);
     }
 
-    if (ed.editMode == 0) drawControlPoints();
-    if (ed.editMode == 1 || ed.editMode == 2) drawNodeMarkers();
-    if (ed.editMode == 3) {
+    if (ed.editMode == kEditNodeLocation) drawControlPoints();
+    if (ed.editMode == kEditSegmentStyle || ed.editMode == kEditStartSegment) drawNodeMarkers();
+    if (ed.editMode == kEditObject) {
         drawObjectModeControlPoints();
         drawObjectMarkers();
         drawPlacedObjects();
     }
+    glPopMatrix();
+}
 
-    MouseData& mouse = inputState.mouseData;
-    unprojectPointer(mouse.x, mouse.y, mouse.x3d, mouse.y3d, mouse.z3d);
-    editorUi();
+void drawEditorUi() {
+    // The overlay's matrices go onto a pushed copy of the camera, as when the
+    // interface was drawn inside the view's push: with the ortho loaded into
+    // the bottom entry instead, Mesa rounds a few lit pixels of the next
+    // frames one step differently.
+    glPushMatrix();
+    GlUiPainter painter;
+    paintEditorUi(editorUiPicture, painter);
     glPopMatrix();
     glFlush();
     glEnable(GL_LIGHTING);
-}
-
-void editorUi() {
-    GlUiPainter painter;
-    editorUiPass(&painter);
 }
 
 void drawUiBox(float x, float y, int width, int height, int highlight) {
@@ -398,14 +390,8 @@ void drawUiBox(float x, float y, int width, int height, int highlight) {
     glPolygonMode(GL_FRONT, GL_FILL);
 }
 
-void unprojectPointer(int x, int y, double& outX, double& outY, double& outZ) {
-    const double winX = x;
-    const double winY = static_cast<double>(displayState.viewport[3]) - y;
-    glGetDoublev(GL_MODELVIEW_MATRIX, displayState.baseModelview);
+float readViewDepth(int winX, int winY) {
     GLfloat depth = 1.0f;
-    glReadPixels(roundEven(winX), roundEven(winY), 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
-    GLint viewport[4];
-    for (int i = 0; i < 4; ++i) viewport[i] = displayState.viewport[i];
-    gluUnProject(winX, winY, depth, displayState.baseModelview, displayState.projectionMatrix, viewport, &outX, &outY,
-                 &outZ);
+    glReadPixels(winX, winY, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    return depth;
 }

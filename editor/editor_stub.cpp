@@ -1,4 +1,9 @@
-// Windowless builds draw no editor frame; the loop and the edits still run.
+// Windowless builds draw no editor frame; the loop, the edits and the picking
+// still run. The view's depth under the pointer is whatever a test sets.
 #include "editor/editor.h"
 
-void renderEditorFrame() {}
+float readViewDepthStubValue = 1.0f;
+
+void drawEditorView() {}
+void drawEditorUi() {}
+float readViewDepth(int, int) { return readViewDepthStubValue; }

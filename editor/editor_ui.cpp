@@ -51,11 +51,11 @@ std::string buttonText(int button) {
         case 2:
             return ed.displayMode == 1 ? "Display Mode: Solid" : "Display Mode: Wire";
         case 3:
-            if (ed.editMode == 1) {
+            if (ed.editMode == kEditSegmentStyle) {
                 const int style = editorStyleIndex();
                 return "Segment Style: " + (style >= 0 ? styleFileName(style) : std::string(".obj"));
             }
-            if (ed.editMode == 3) {
+            if (ed.editMode == kEditObject) {
                 if (const SegmentObject* object = selectedEditorObject())
                     return "Object File: " + modelName(object->model);
                 // With objects on the segment but a stale selection, still offer the button.
@@ -81,7 +81,7 @@ void clickButton(int button) {
             if (ed.displayMode == 1) buildTrackLists();
             break;
         case 3:
-            openMenu(ed.editMode == 1 ? 3 : 4);
+            openMenu(ed.editMode == kEditSegmentStyle ? 3 : 4);
             break;
     }
 }
@@ -131,10 +131,10 @@ void chooseEditorMenuEntry(int menuType, int entry) {
             if (entry == 3) loopExit = 1;
             break;
         case 2:
-            if (entry < 0 || entry > 4) break;
-            ed.editMode = entry;
-            if (entry == 1 || entry == 2) buildTrackLists();
-            if (entry == 4) {
+            if (entry < kEditNodeLocation || entry > kEditDome) break;
+            ed.editMode = static_cast<EditMode>(entry);
+            if (ed.editMode == kEditSegmentStyle || ed.editMode == kEditStartSegment) buildTrackLists();
+            if (ed.editMode == kEditDome) {
                 ed.displayMode = 1;
                 buildTrackLists();
             }
@@ -162,7 +162,8 @@ void editorUiPass(EditorUiPainter* painter) {
     if (pressStarts) ed.pressBeganInMenu = ed.menuOpen == 1 ? 1 : 0;  // before the bar may open one
     if (painter) {
         painter->begin();
-        painter->readout();
+        const int p = ed.selectedPoint;
+        painter->readout(mouse, p >= 0 && p < segmentCount ? trackSegments[p].objectCount : 0);
     }
     ed.pointerOverUi = 0;
 

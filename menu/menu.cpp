@@ -40,13 +40,9 @@ void leaveGearList(int32_t state) {
     if (state == kMenuGearShip) m.viewProgress = 0.0f;
 }
 
-}  // namespace
-
-void menuLogic() {
+// Navigation and the state's keys, once the repeat delay is over.
+void menuKeys() {
     MenuState& m = mainMenu;
-    applyTweakKeys(tweakStep());
-    printMenuTweaks();
-
     const int32_t now = static_cast<int32_t>(platformTicks());
     if (!(m.repeatTick < now)) return;
 
@@ -96,6 +92,39 @@ void menuLogic() {
             break;
         default:
             break;
+    }
+}
+
+}  // namespace
+
+void menuLogic() {
+    applyTweakKeys(tweakStep());
+    printMenuTweaks();
+    menuKeys();
+    // After the keys, so a state entered this frame moves from this frame on.
+    advanceMenuPhases();
+}
+
+void advanceMenuPhases() {
+    MenuState& m = mainMenu;
+    const double tf = frameClock.timeFactor;
+    const int32_t state = m.menuState;
+    if (state == kMenuGearList || state == kMenuGearShip || state == kMenuGearOther) {
+        stepGearProgress();
+        placeGearCamera();
+        m.gearAngle = static_cast<float>(m.gearAngle - 0.25 * tf);
+        m.bobPhase = static_cast<float>(m.bobPhase + 0.025 * tf);
+        m.colourPhase = static_cast<float>(m.colourPhase + 0.5 * tf);
+        m.blurPhase = static_cast<float>(m.blurPhase + tf / 75.0);
+        // The entry panels drift only while the list shows.
+        if (state == kMenuGearList || state == kMenuGearShip)
+            m.panelScroll = static_cast<float>(m.panelScroll + 0.001 * tf);
+    } else if (state == kMenuStats) {
+        m.tunnelScroll = static_cast<float>(m.tunnelScroll - 0.01 * tf);
+        m.tunnelTexScroll = static_cast<float>(m.tunnelTexScroll + 0.2 * tf);
+        m.bobPhase = static_cast<float>(m.bobPhase + 0.025 * tf);
+        m.colourPhase = static_cast<float>(m.colourPhase + 0.5 * tf);
+        m.blurPhase = static_cast<float>(m.blurPhase + tf / 75.0);
     }
 }
 

@@ -66,14 +66,19 @@ void setUpGearScene();    // GL layer
 void setUpStatsScreen();  // GL layer
 // Poll, logic, draw, swap, clock, sleep until loopExit.
 void menuLoop();
-// Tweak keys, console read-out, navigation and state changes.
+// Tweak keys, console read-out, navigation and state changes, then the
+// animation phases of the state it leaves (advanceMenuPhases).
 void menuLogic();
+// One frame of the current state's animation: the gear scene's progress,
+// camera pose, gear turn and panel drift, or the statistics screen's tunnel;
+// the ship's bob, the colour cycle and the logo's blur pulse in both.
+void advanceMenuPhases();
 // Draws the current state (GL layer).
 void renderMenu();
 void drawGearScene();    // states 10, 11, 12
 void drawStatsScreen();  // state 0
 
-// Windowless pieces of the drawing, one call per frame each.
+// Pieces of advanceMenuPhases.
 // Intro, logo and view progress of the gear scene.
 void stepGearProgress();
 // Moves viewPose between viewStart and the target of states 10 and 11;

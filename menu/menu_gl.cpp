@@ -69,7 +69,7 @@ void quad(float x0, float y0, float x1, float y1, float x2, float y2, float x3, 
 }
 
 void drawGears() {
-    MenuState& m = mainMenu;
+    const MenuState& m = mainMenu;
     const MenuAssets& a = menuAssets;
 
     glEnable(GL_TEXTURE_2D);
@@ -121,16 +121,14 @@ void drawGears() {
 }
 
 void drawGearEntries(const Units& s) {
-    MenuState& m = mainMenu;
+    const MenuState& m = mainMenu;
     const float u = s.u, v = s.v;
-    const double tf = frameClock.timeFactor;
     const bool shipView = m.menuState == kMenuGearShip;
 
     glPushMatrix();
     glTranslatef(60 * u, 140 * v, 0);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, menuAssets.mapS2Texture);
-    m.panelScroll = static_cast<float>(m.panelScroll + 0.001 * tf);
     // One texel for every panel, drifting slowly across the map.
     glTexCoord2f(m.panelScroll, 0);
     for (int k = 0; k < 3; ++k) {
@@ -356,24 +354,21 @@ void renderMenu() {
 }
 
 void drawGearScene() {
-    MenuState& m = mainMenu;
-    const double tf = frameClock.timeFactor;
+    const MenuState& m = mainMenu;
     const Units s = layoutUnits();
-    stepGearProgress();
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     glPushMatrix();
-    if (placeGearCamera()) {
+    // The third state keeps no camera of its own.
+    if (m.menuState == kMenuGearList || m.menuState == kMenuGearShip) {
         glTranslatef(m.viewPose[0], m.viewPose[1], m.viewPose[2]);
         glRotatef(m.viewPose[3], 1, 0, 0);
         glRotatef(m.viewPose[4], 0, 1, 0);
         glRotatef(m.viewPose[5], 0, 0, 1);
     }
-    m.gearAngle = static_cast<float>(m.gearAngle - 0.25 * tf);
     drawGears();
 
-    m.bobPhase = static_cast<float>(m.bobPhase + 0.025 * tf);
     if (m.menuState == kMenuGearShip) {
         glTranslatef(0, 1.5f, 0);
         glScalef(0.4f, 0.4f, 0.4f);
@@ -384,10 +379,8 @@ void drawGearScene() {
         glCallList(menuAssets.menuShipList);
     }
 
-    m.colourPhase = static_cast<float>(m.colourPhase + 0.5 * tf);
     beginOverlay2D();
     glEnable(GL_TEXTURE_2D);
-    m.blurPhase = static_cast<float>(m.blurPhase + tf / 75.0);
     drawLogo(s, 0.0f, m.logoProgress);
     if (m.menuState == kMenuGearList || m.menuState == kMenuGearShip) drawGearEntries(s);
     glDisable(GL_TEXTURE_2D);
@@ -397,8 +390,7 @@ void drawGearScene() {
 }
 
 void drawStatsScreen() {
-    MenuState& m = mainMenu;
-    const double tf = frameClock.timeFactor;
+    const MenuState& m = mainMenu;
     const Units s = layoutUnits();
     const float width = static_cast<float>(displayState.width);
     const float vh = static_cast<float>(displayState.viewportHeight);
@@ -421,9 +413,6 @@ void drawStatsScreen() {
 
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, menuAssets.mapTexture);
-    m.tunnelScroll = static_cast<float>(m.tunnelScroll - 0.01 * tf);
-    m.tunnelTexScroll = static_cast<float>(m.tunnelTexScroll + 0.2 * tf);
-    m.bobPhase = static_cast<float>(m.bobPhase + 0.025 * tf);
 
     // Each ring is turned one side further than the one behind it.
     const int lastRing = tunnelLastRing(m.tunnelScroll);
@@ -442,7 +431,6 @@ void drawStatsScreen() {
     glTranslatef(0, static_cast<float>(0.1 * std::sin(m.bobPhase)), 0);
     glCallList(menuAssets.menuShipList);
 
-    m.colourPhase = static_cast<float>(m.colourPhase + 0.5 * tf);
     const MenuColour c = cyclingColour(m.colourPhase);
     beginOverlay2D();
 
@@ -465,7 +453,6 @@ void drawStatsScreen() {
     glEnd();
 
     glEnable(GL_TEXTURE_2D);
-    m.blurPhase = static_cast<float>(m.blurPhase + tf / 75.0);
     drawLogo(s, width / 2 - 190 * s.u, 1.0f);
     glDisable(GL_TEXTURE_2D);
 

@@ -1,5 +1,5 @@
 // The track editor in a real GL context: the pointer's 3-D point from the
-// depth buffer, picking through the drawn frame, the menu box, and pictures
+// depth buffer, picking through drawn frames, the menu box, and pictures
 // of the editor on the default track saved under the build directory.
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -33,7 +33,7 @@ protected:
         loadEditorStyles();
         buildTrackNodes();
         buildTrackLists();
-        editorState.editMode = 0;
+        editorState.editMode = kEditNodeLocation;
         editorState.displayMode = 0;
         editorState.selectedPoint = 0;
         editorState.menuOpen = 0;
@@ -58,6 +58,19 @@ protected:
         platformShowCursor(false);
         setViewportMode(1);
         glLineWidth(static_cast<float>(displayState.width / 640.0f * 1.5f));
+    }
+
+    // What follows the step in the editor's frame: the view, the pointer
+    // step (3-D point, control point hover, interface pass), the interface.
+    static void drawnFrame() {
+        drawEditorView();
+        editorPointerStep();
+        drawEditorUi();
+    }
+    // A whole frame as the loop runs it, without the poll.
+    static void wholeFrame() {
+        editorStep();
+        drawnFrame();
     }
 
     // The window point where a world point shows in the editor camera.
@@ -105,41 +118,83 @@ TEST_F(EditorGl, UnprojectFindsTheSurfaceUnderThePointerOrTheFarPlane) {
     glLoadIdentity();
 }
 
+// The step works out the camera and the unprojection itself; the read-out
+// prints the point to 16 digits, so both must be GL's and GLU's to the bit.
+TEST_F(EditorGl, CameraAndUnprojectionMatchGlToTheBit) {
+    const struct {
+        float pitch, yaw, x, y, z;
+    } cameras[] = {
+        {90, 0, 0, 0, 0},          {0, 0, 0, 0, 0},       {0, -90, 0, 0, 0},        {25, 0, 0, 0, 0},
+        {37.3f, -12.9f, 0.1f, -0.7f, 2.0f}, {-410.5f, 733.25f, -0.62f, 0.68f, 2.0f}, {1e-3f, 179.9f, 3, -2, -1},
+        {45, 45, 0, 0, -5.5f},
+    };
+    const struct {
+        double x, y, depth;
+    } points[] = {{400, 300, 0.5}, {0, 0, 1.0}, {799, 1, 0.99978}, {123, 456, 0.0}, {700, 40, 0.99999994}};
+    GLint viewport[4];
+    for (int i = 0; i < 4; ++i) viewport[i] = displayState.viewport[i];
+    for (const auto& c : cameras) {
+        SCOPED_TRACE(std::to_string(c.pitch) + " " + std::to_string(c.yaw));
+        trackInfo.editorPitch = c.pitch;
+        trackInfo.editorYaw = c.yaw;
+        trackInfo.editorOffset = {c.x, c.y, c.z};
+        placeEditorCamera();
+        GLfloat gl[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, gl);
+        float ours[16];
+        editorCameraMatrix(ours);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(std::memcmp(&ours[i], &gl[i], sizeof(float)), 0) << i << ": " << ours[i] << " " << gl[i];
+        double model[16];
+        glGetDoublev(GL_MODELVIEW_MATRIX, model);
+        for (const auto& p : points) {
+            double gx = 0, gy = 0, gz = 0, ox = 0, oy = 0, oz = 0;
+            ASSERT_EQ(gluUnProject(p.x, p.y, p.depth, model, displayState.projectionMatrix, viewport, &gx, &gy, &gz),
+                      GL_TRUE);
+            ASSERT_TRUE(unprojectWindowPoint(p.x, p.y, p.depth, model, displayState.projectionMatrix,
+                                             displayState.viewport, ox, oy, oz));
+            EXPECT_EQ(ox, gx) << p.x << "," << p.y << "," << p.depth;
+            EXPECT_EQ(oy, gy) << p.x << "," << p.y << "," << p.depth;
+            EXPECT_EQ(oz, gz) << p.x << "," << p.y << "," << p.depth;
+        }
+    }
+    glLoadIdentity();
+}
+
 TEST_F(EditorGl, PointerOnAControlPointHoversItAfterTwoFrames) {
-    renderEditorFrame();
+    wholeFrame();
     double wx, wy;
     project(trackSegments[7].position, wx, wy);
     MouseData& m = inputState.mouseData;
     m.x = static_cast<int>(std::lround(wx));
     m.y = displayState.viewport[3] - static_cast<int>(std::lround(wy));
-    renderEditorFrame();  // finds the 3-D point under the pointer
-    renderEditorFrame();  // picks with it
+    wholeFrame();  // finds the 3-D point under the pointer
+    wholeFrame();  // picks with it
     EXPECT_EQ(editorState.hoveredPoint, 7);
     EXPECT_NEAR(m.x3d, trackSegments[7].position.x, 0.02);
     EXPECT_NEAR(m.z3d, trackSegments[7].position.z, 0.02);
 }
 
 TEST_F(EditorGl, NodeMarkersPickTheNodeUnderThePointer) {
-    editorState.editMode = 1;
+    editorState.editMode = kEditSegmentStyle;
     editorState.selectedPoint = 3;
-    renderEditorFrame();
+    wholeFrame();
     const int node = 16 * 4 + 5;
     double wx, wy;
     project(trackNodes[node].position, wx, wy);
     inputState.mouseData.x = static_cast<int>(std::lround(wx));
     inputState.mouseData.y = displayState.viewport[3] - static_cast<int>(std::lround(wy));
-    renderEditorFrame();
-    renderEditorFrame();
+    wholeFrame();
+    wholeFrame();
     EXPECT_EQ(editorState.hoveredNode, node);
 }
 
 TEST_F(EditorGl, HoveredPointShowsGreenOnlyWhenNothingIsDragged) {
-    renderEditorFrame();  // sets the camera matrix for the projection below
+    drawnFrame();  // sets the camera matrix for the projection below
     double wx, wy;
     project(trackSegments[7].position, wx, wy);
     auto greenAround = [&] {
         editorState.hoveredPoint = 7;
-        renderEditorFrame();
+        drawnFrame();
         glFinish();
         const Frame f = readFrame();
         int green = 0;
@@ -177,7 +232,7 @@ TEST_F(EditorGl, UiBoxHasACutCornerAndABrightOutline) {
 // list compiled afresh gives; before it the old lists still show.
 TEST_F(EditorGl, DragInTheSolidViewDrawsAsEveryListCompiledAfresh) {
     editorState.displayMode = 1;
-    editorState.editMode = 0;
+    editorState.editMode = kEditNodeLocation;
     const float savedTimeFactor = frameClock.timeFactor;
     frameClock.timeFactor = 1;
     MouseData& m = inputState.mouseData;
@@ -185,12 +240,11 @@ TEST_F(EditorGl, DragInTheSolidViewDrawsAsEveryListCompiledAfresh) {
         m.buttonDown = button;
         m.deltaX = dx;
         m.deltaY = dy;
-        editorStep();
-        renderEditorFrame();
+        wholeFrame();
         glFinish();
         return readFrame();
     };
-    renderEditorFrame();
+    drawnFrame();
     editorState.hoveredPoint = 6;
     frameAfter(1, 0, 0);  // picks the point
     const Vec3f before = trackSegments[6].position;
@@ -199,7 +253,7 @@ TEST_F(EditorGl, DragInTheSolidViewDrawsAsEveryListCompiledAfresh) {
     const Frame refreshed = frameAfter(0, 0, 0);
     EXPECT_EQ(editorState.dragging, 0);
     buildTrackLists();
-    renderEditorFrame();
+    drawnFrame();
     glFinish();
     const Frame full = readFrame();
     frameClock.timeFactor = savedTimeFactor;
@@ -217,7 +271,7 @@ TEST_F(EditorGl, DragInTheSolidViewDrawsAsEveryListCompiledAfresh) {
 TEST_F(EditorGl, SavesTheEditorPictures) {
     InGameDir dir;
     glClearColor(0, 0, 0, 1);
-    for (int i = 0; i < 3; ++i) renderEditorFrame();
+    for (int i = 0; i < 3; ++i) wholeFrame();
     glFinish();
     const Frame wire = readFrame();
     saveFrame(wire, "editor_wire_nodes");
@@ -238,10 +292,10 @@ TEST_F(EditorGl, SavesTheEditorPictures) {
     };
 
     // Segment Style mode: the five segments around the selection, solid, with their node squares.
-    editorState.editMode = 1;
+    editorState.editMode = kEditSegmentStyle;
     editorState.selectedPoint = 4;
     trackInfo.editorOffset = {-0.62f, 0.68f, 2.0f};
-    for (int i = 0; i < 3; ++i) renderEditorFrame();
+    for (int i = 0; i < 3; ++i) wholeFrame();
     glFinish();
     const Frame style = readFrame();
     saveFrame(style, "editor_segment_style");
@@ -254,11 +308,11 @@ TEST_F(EditorGl, SavesTheEditorPictures) {
     EXPECT_GT(road, (style.width / 4) * (style.height / 4) / 10);
     EXPECT_GT(differing(style, wire), style.width * style.height / 10);
 
-    editorState.editMode = 3;
+    editorState.editMode = kEditObject;
     editorState.displayMode = 1;
     editorState.selectedPoint = 8;
     trackInfo.editorPitch = 25;
-    for (int i = 0; i < 3; ++i) renderEditorFrame();
+    for (int i = 0; i < 3; ++i) wholeFrame();
     glFinish();
     const Frame bare = readFrame();
 
@@ -271,7 +325,7 @@ TEST_F(EditorGl, SavesTheEditorPictures) {
     o.list = editorState.buildings[1].list;
     seg.objects.push_back(o);
     seg.objectCount = 1;
-    for (int i = 0; i < 3; ++i) renderEditorFrame();
+    for (int i = 0; i < 3; ++i) wholeFrame();
     glFinish();
     const Frame building = readFrame();
     EXPECT_GT(differing(building, bare), 100) << "the building shows";
@@ -280,7 +334,7 @@ TEST_F(EditorGl, SavesTheEditorPictures) {
     editorState.menuType = 4;
     editorState.menuX = 300;
     editorState.menuY = 80;
-    for (int i = 0; i < 3; ++i) renderEditorFrame();
+    for (int i = 0; i < 3; ++i) wholeFrame();
     glFinish();
     const Frame menu = readFrame();
     saveFrame(menu, "editor_solid_objects");

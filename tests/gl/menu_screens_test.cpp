@@ -92,10 +92,12 @@ protected:
         glMatrixMode(GL_MODELVIEW);
         frameClock = savedClock_;
     }
-    // Frames of the current state at a fixed time factor, the last read back.
+    // Frames of the current state at a fixed time factor, the last read back:
+    // the step moves the animation, the draw shows it.
     Frame frames(int count, double timeFactor) {
         for (int i = 0; i < count; ++i) {
             frameClock.timeFactor = timeFactor;
+            menuLogic();
             renderMenu();
         }
         glFinish();

@@ -14,6 +14,8 @@ namespace {
 
 class EditorStep : public EditorFixture {};
 
+// The editor's edit amount is the race's tweak step, seen through a view key:
+// Right turns the yaw by ten steps.
 TEST_F(EditorStep, EditStepFromControlShiftAndTimeFactor) {
     const struct {
         bool control, shift;
@@ -24,11 +26,14 @@ TEST_F(EditorStep, EditStepFromControlShiftAndTimeFactor) {
         {true, true, 1.0, 0.1f},   {false, false, 2.0, 0.2f},
     };
     for (const auto& c : cases) {
-        hold({});
-        if (c.control) fakeSetKey(kKeyLeftCtrl, true);
-        if (c.shift) fakeSetKey(kKeyLeftShift, true);
+        std::vector<int> keys = {kKeyRight};
+        if (c.control) keys.push_back(kKeyLeftCtrl);
+        if (c.shift) keys.push_back(kKeyLeftShift);
+        hold(keys);
         frameClock.timeFactor = c.timeFactor;
-        EXPECT_NEAR(editorEditStep(), c.step, 1e-7) << c.control << c.shift << c.timeFactor;
+        trackInfo.editorYaw = 0;
+        step(0);
+        EXPECT_NEAR(trackInfo.editorYaw, 10 * c.step, 1e-5) << c.control << c.shift << c.timeFactor;
     }
 }
 
@@ -41,7 +46,7 @@ TEST_F(EditorStep, ViewKeysAndWheel) {
     const struct {
         int key;
         float pitch, yaw;
-    } views[] = {{263, 90, 0}, {257, 0, 0}, {259, 0, -90}};
+    } views[] = {{kKeyPad7, 90, 0}, {kKeyPad1, 0, 0}, {kKeyPad3, 0, -90}};
     for (const auto& v : views) {
         trackInfo.editorOffset = {1, 2, 3};
         hold({v.key});
@@ -80,7 +85,7 @@ TEST_F(EditorStep, MiddleButtonOrbitsWithShiftAndPansWithout) {
 }
 
 TEST_F(EditorStep, ControlPointFirstFrameSelectsLaterFramesMove) {
-    editorState.editMode = 0;
+    editorState.editMode = kEditNodeLocation;
     editorState.hoveredPoint = 5;
     const Vec3f before = trackSegments[5].position;
     step(1, 8, -10);
@@ -113,7 +118,7 @@ TEST_F(EditorStep, PointerOverInterfaceEditsNothing) {
 
 TEST_F(EditorStep, SegmentStyleGoesToTheHoveredNodeOncePerGuard) {
     ASSERT_GE(styleCount, 5);
-    editorState.editMode = 1;
+    editorState.editMode = kEditSegmentStyle;
     editorState.currentStyle = 2;
     editorState.hoveredNode = 37;
     step(1);
@@ -124,6 +129,11 @@ TEST_F(EditorStep, SegmentStyleGoesToTheHoveredNodeOncePerGuard) {
     EXPECT_EQ(trackNodes[38].styleName.str(), "data\\tracks\\seg1");
     EXPECT_EQ(frameClock.keyGuardTick, frameClock.tick + 150);
 
+    // The pointer's 3-D point on node 38 keeps it hovered from step to step.
+    MouseData& m = inputState.mouseData;
+    m.x3d = trackNodes[38].position.x;
+    m.y3d = trackNodes[38].position.y;
+    m.z3d = trackNodes[38].position.z;
     editorState.hoveredNode = 38;
     step(1);  // guard closed
     EXPECT_EQ(trackNodes[38].styleName.str(), "data\\tracks\\seg1");
@@ -133,7 +143,7 @@ TEST_F(EditorStep, SegmentStyleGoesToTheHoveredNodeOncePerGuard) {
 }
 
 TEST_F(EditorStep, StartSegmentTakesTheHoveredNode) {
-    editorState.editMode = 2;
+    editorState.editMode = kEditStartSegment;
     editorState.hoveredNode = 100;
     step(1);
     EXPECT_EQ(trackInfo.startNode, 100);
@@ -141,7 +151,7 @@ TEST_F(EditorStep, StartSegmentTakesTheHoveredNode) {
 }
 
 TEST_F(EditorStep, NewObjectThenScaleTurnAndMoveIt) {
-    editorState.editMode = 3;
+    editorState.editMode = kEditObject;
     editorState.selectedPoint = 4;
     const TrackSegment& seg = trackSegments[4];
     hold({'n'});
@@ -164,13 +174,13 @@ TEST_F(EditorStep, NewObjectThenScaleTurnAndMoveIt) {
     step(0);
     step(0);  // acts every frame while held
     EXPECT_NEAR(o.scale, 0.0002f, 1e-8);
-    hold({kKeyPadPlus, 260});  // + wins over keypad 4
+    hold({kKeyPadPlus, kKeyPad4});  // + wins over keypad 4
     step(0);
     EXPECT_EQ(o.yaw, 0.0f);
-    hold({260});
+    hold({kKeyPad4});
     step(0);
     EXPECT_FLOAT_EQ(o.yaw, 0.1f);
-    hold({262});
+    hold({kKeyPad6});
     step(0);
     step(0);
     EXPECT_FLOAT_EQ(o.yaw, -0.1f);
@@ -185,7 +195,7 @@ TEST_F(EditorStep, NewObjectThenScaleTurnAndMoveIt) {
 }
 
 TEST_F(EditorStep, ObjectKeysOnASegmentWithoutObjectsDoNothing) {
-    editorState.editMode = 3;
+    editorState.editMode = kEditObject;
     editorState.selectedPoint = 6;
     editorState.selectedObject = 3;  // stale selection from another segment
     hold({kKeyPadPlus});
@@ -197,13 +207,13 @@ TEST_F(EditorStep, ObjectKeysOnASegmentWithoutObjectsDoNothing) {
 
 TEST_F(EditorStep, DomeKeysOnlyInDomeMode) {
     trackInfo.domeScale = 1.0f;
-    hold({264});
+    hold({kKeyPad8});
     step(0);
     EXPECT_EQ(trackInfo.domeScale, 1.0f);
-    editorState.editMode = 4;
+    editorState.editMode = kEditDome;
     step(0);
     EXPECT_NEAR(trackInfo.domeScale, 1.001f, 1e-6);
-    hold({258});
+    hold({kKeyPad2});
     step(0);
     step(0);
     EXPECT_NEAR(trackInfo.domeScale, 0.999f, 1e-6);
@@ -212,12 +222,15 @@ TEST_F(EditorStep, DomeKeysOnlyInDomeMode) {
 TEST_F(EditorStep, ModeKeysFirstOfTheGroupWins) {
     const struct {
         std::vector<int> keys;
-        int mode, display;
+        EditMode mode;
+        int display;
     } cases[] = {
-        {{286, 287}, 0, 0}, {{287}, 1, 0}, {{288, 290}, 2, 0}, {{289}, 4, 1}, {{290}, 3, 0},
+        {{kKeyF5, kKeyF6}, kEditNodeLocation, 0}, {{kKeyF6}, kEditSegmentStyle, 0},
+        {{kKeyF7, kKeyF9}, kEditStartSegment, 0}, {{kKeyF8}, kEditDome, 1},
+        {{kKeyF9}, kEditObject, 0},
     };
     for (const auto& c : cases) {
-        editorState.editMode = 9;
+        editorState.editMode = static_cast<EditMode>(9);  // none of them
         editorState.displayMode = 0;
         frameClock.tick += 200;
         hold(c.keys);
@@ -249,10 +262,10 @@ TEST_F(EditorStep, TrackKeysSmoothGrowShrink) {
 
 TEST_F(EditorStep, ResetKeepsTheStyleMenuUsable) {
     editorState.currentStyle = 4;
-    hold({282});
+    hold({kKeyF1});
     step(0);
     EXPECT_GE(styleCount, 5);
-    editorState.editMode = 1;
+    editorState.editMode = kEditSegmentStyle;
     editorState.hoveredNode = 3;
     frameClock.tick += 200;
     hold({});
@@ -265,7 +278,7 @@ TEST_F(EditorStep, SaveThenLoadRestoresTheTrackAndABadFileChangesNothing) {
     mkdir("data", 0755);
     mkdir("data/tracks", 0755);
     trackSegments[2].position = {0.5f, 0.25f, -0.75f};  // nodes not regenerated yet
-    hold({283});  // F2
+    hold({kKeyF2});
     step(0);
     std::ifstream saved("data/tracks/0.trk", std::ios::binary);
     ASSERT_TRUE(saved.good());
@@ -273,7 +286,7 @@ TEST_F(EditorStep, SaveThenLoadRestoresTheTrackAndABadFileChangesNothing) {
     trackSegments[2].position = {9, 9, 9};
     editorState.selectedObject = 5;
     frameClock.tick += 200;
-    hold({284});  // F3
+    hold({kKeyF3});
     step(0);
     EXPECT_FLOAT_EQ(trackSegments[2].position.x, 0.5f);
     EXPECT_FLOAT_EQ(trackSegments[2].position.z, -0.75f);

@@ -131,7 +131,7 @@ TEST_F(EditorUi, ChoosingAnEntryActsAtOnceAndClosesTheMenu) {
     editorState.menuY = 100;
     frameClock.keyGuardTick = frameClock.tick + 100;  // held since opening: no wait for the guard
     pass(210, 100 + 24 * 4 + 10, 1);                  // on "Dome"
-    EXPECT_EQ(editorState.editMode, 4);
+    EXPECT_EQ(editorState.editMode, kEditDome);
     EXPECT_EQ(editorState.displayMode, 1);
     EXPECT_EQ(editorState.menuOpen, 0);
     EXPECT_EQ(editorState.menuType, 0);
@@ -177,7 +177,7 @@ TEST_F(EditorUi, FileMenuEntriesResetSaveLoadAndExit) {
 }
 
 TEST_F(EditorUi, StyleMenuListsStylesAndPicksOne) {
-    editorState.editMode = 1;
+    editorState.editMode = kEditSegmentStyle;
     Recorder r = pass(700, 400, 0);
     ASSERT_EQ(r.labelTexts.size(), 4u);
     EXPECT_EQ(r.labelTexts[3], "Segment Style: data\\tracks\\seg1.obj");
@@ -189,7 +189,7 @@ TEST_F(EditorUi, StyleMenuListsStylesAndPicksOne) {
 }
 
 TEST_F(EditorUi, ObjectFileButtonOnlyWithAnObject) {
-    editorState.editMode = 3;
+    editorState.editMode = kEditObject;
     editorState.selectedPoint = 2;
     Recorder r = pass(700, 400, 0);
     EXPECT_EQ(r.boxes.size(), 3u);
@@ -209,7 +209,7 @@ TEST_F(EditorUi, ObjectFileButtonOnlyWithAnObject) {
 }
 
 // Whole editor frames on the fake platform, as the editor loop runs them:
-// poll, step, interface pass, clock, 20 ms. The File button's menu opens at
+// poll, step, pointer step (the 3-D point and the interface pass), clock, 20 ms. The File button's menu opens at
 // the press, so its entries sit just below and to the right of the pointer.
 class EditorFrames : public EditorUi {
 protected:
@@ -222,7 +222,7 @@ protected:
         fakeSetMouse(x, y, button == 1 ? 1 : 0);
         pollInput();
         editorStep();
-        editorUiPass(nullptr);
+        editorPointerStep();
         tickFrameClock();
         platformSleep(20);
     }
@@ -286,7 +286,7 @@ TEST_F(EditorFrames, PressOnFileSlidingOntoAnEntryDoesNothing) {
         EXPECT_EQ(editorState.menuOpen, 0);
     }
 
-    hold({283});  // F2
+    hold({kKeyF2});
     frame(600, 400, 0);
     hold({});
     resetTrack();
@@ -326,7 +326,7 @@ TEST_F(EditorFrames, DeliberateChoicesAndSlideThrough) {
     frame(10, 34, 1);
     ASSERT_EQ(editorState.menuType, 2);
     frame(20, 34 + 24 * 4 + 10, 1);
-    EXPECT_EQ(editorState.editMode, 4);
+    EXPECT_EQ(editorState.editMode, kEditDome);
     frame(20, 34 + 24 * 4 + 10, 0);
     for (int f = 0; f < 10; ++f) frame(600, 400, 0);
 
@@ -342,7 +342,7 @@ TEST_F(EditorFrames, FailedSaveLineStaysOnItsOwnRow) {
     std::remove("data/tracks/0.trk");
     ASSERT_EQ(mkdir("data/tracks/0.trk", 0755), 0);  // a folder in the file's place: the rename fails
     fakeConsoleText().clear();
-    hold({283});  // F2
+    hold({kKeyF2});
     frame(600, 400, 0);
     hold({});
     const std::string row = "\x1b[" + std::to_string(kEditorFileRow) + ";1H";

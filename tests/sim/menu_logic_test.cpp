@@ -138,9 +138,11 @@ TEST_F(MenuLogic, GearListEntriesLeaveForTheirStates) {
         EXPECT_EQ(mainMenu.menuState, c.state);
         EXPECT_EQ(mainMenu.visitedSubmenu, 1);
         EXPECT_EQ(mainMenu.repeatTick, static_cast<int32_t>(platformTicks()) + 125);
-        for (int i = 0; i < 6; ++i) EXPECT_EQ(mainMenu.viewStart[i], mainMenu.viewPose[i]);
-        // Only the ship view restarts its approach.
-        EXPECT_FLOAT_EQ(mainMenu.viewProgress, c.state == kMenuGearShip ? 0.0f : 0.7f);
+        // The camera leaves from the pose the press found.
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(mainMenu.viewStart[i], static_cast<float>(i + 1));
+        // Only the ship view restarts its approach, and the same step moves it
+        // one frame on (a quarter of the way, capped at 0.025).
+        EXPECT_FLOAT_EQ(mainMenu.viewProgress, c.state == kMenuGearShip ? 0.025f : 0.7f);
         fakeAdvanceTicks(200);
     }
 }
@@ -154,7 +156,8 @@ TEST_F(MenuLogic, EscapeLeavesTheShipViewOnly) {
     press(kKeyEscape);
     EXPECT_EQ(mainMenu.menuState, kMenuGearList);
     EXPECT_EQ(mainMenu.repeatTick, 1125);
-    EXPECT_FLOAT_EQ(mainMenu.introProgress, 0.0f);
+    // Restarted, then one frame of the quick approach the list has once visited.
+    EXPECT_FLOAT_EQ(mainMenu.introProgress, 0.025f);
     EXPECT_EQ(mainMenu.selection, 0);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(mainMenu.viewStart[i], 2.5f * i);
 
@@ -265,6 +268,53 @@ TEST_F(MenuLogic, LoopRunsFramesUntilTheLastEntry) {
     EXPECT_EQ(mainMenu.selection, 4);
     EXPECT_EQ(renderMenuStubCalls, 8);
     EXPECT_EQ(fakeSwapCount(), 8);
+}
+
+// Each menu step moves the current state's animation on by the frame's time
+// factor, whether or not the repeat delay lets the keys through; the draw
+// only reads the phases. Two steps at a time factor of 2 from rest.
+TEST_F(MenuLogic, EachStepAdvancesTheStatesAnimation) {
+    struct Expected {
+        int32_t state;
+        float tunnelScroll, tunnelTexScroll, gearAngle, panelScroll, introProgress, viewProgress;
+        const MenuPose* pose;  // the camera: start (0) + progress * (target - 0)
+        float poseProgress;
+    };
+    // Intro: 0.003 x 2 per frame on the first approach. Ship view: capped at
+    // 0.025 x 2 per frame. State 12 moves no camera and no entry panels.
+    const Expected cases[] = {
+        {kMenuStats, -0.04f, 0.8f, 0, 0, 0, 0, nullptr, 0},
+        {kMenuGearList, 0, 0, -1.0f, 0.004f, 0.012f, 0, &kGearListPose, 0.012f},
+        {kMenuGearShip, 0, 0, -1.0f, 0.004f, 0.012f, 0.1f, &kGearShipPose, 0.1f},
+        {kMenuGearOther, 0, 0, -1.0f, 0, 0.012f, 0, nullptr, 0},
+    };
+    for (const Expected& c : cases) {
+        SCOPED_TRACE(c.state);
+        mainMenu = MenuState();
+        mainMenu.menuState = c.state;
+        mainMenu.repeatTick = 5000;  // keys held back
+        frameClock.timeFactor = 2.0;
+        menuLogic();
+        menuLogic();
+        const MenuState& m = mainMenu;
+        EXPECT_NEAR(m.tunnelScroll, c.tunnelScroll, 1e-6);
+        EXPECT_NEAR(m.tunnelTexScroll, c.tunnelTexScroll, 1e-6);
+        EXPECT_NEAR(m.gearAngle, c.gearAngle, 1e-6);
+        EXPECT_NEAR(m.panelScroll, c.panelScroll, 1e-7);
+        EXPECT_NEAR(m.introProgress, c.introProgress, 1e-7);
+        EXPECT_NEAR(m.viewProgress, c.viewProgress, 1e-7);
+        // Shared by both screens: bob, colour cycle and blur pulse.
+        EXPECT_NEAR(m.bobPhase, 0.1f, 1e-6);
+        EXPECT_NEAR(m.colourPhase, 2.0f, 1e-6);
+        EXPECT_NEAR(m.blurPhase, 4.0f / 75.0f, 1e-6);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(m.viewPose[i], c.pose ? c.pose->v[i] * c.poseProgress : 0.0f, 1e-5) << i;
+    }
+    // A state with no screen has nothing to move.
+    mainMenu = MenuState();
+    mainMenu.menuState = 5;
+    menuLogic();
+    EXPECT_EQ(mainMenu.bobPhase, 0.0f);
 }
 
 // Gear scene progress values, one frame at a time.
