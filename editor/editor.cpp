@@ -201,11 +201,7 @@ void objectKeys(float step) {
             object.model = ed.buildings[0].model;
             object.list = ed.buildings[0].list;
         }
-        if (seg.objectCount < 0 || seg.objectCount > static_cast<int>(seg.objects.size()))
-            seg.objectCount = static_cast<int32_t>(seg.objects.size());
-        seg.objects.resize(static_cast<size_t>(seg.objectCount));
         seg.objects.push_back(object);
-        seg.objectCount += 1;
         rearmGuard(300);
     }
     SegmentObject* object = selectedEditorObject();
@@ -238,14 +234,14 @@ SegmentObject* selectedEditorObject() {
     const EditorState& ed = editorState;
     if (ed.selectedPoint < 0 || ed.selectedPoint >= segmentCount || ed.selectedPoint >= kSegmentSlots) return nullptr;
     TrackSegment& seg = trackSegments[ed.selectedPoint];
-    const int count = std::min(seg.objectCount, static_cast<int32_t>(seg.objects.size()));
+    const int count = static_cast<int>(seg.objects.size());
     if (ed.selectedObject < 0 || ed.selectedObject >= count) return nullptr;
     return &seg.objects[static_cast<size_t>(ed.selectedObject)];
 }
 
 int editorStyleIndex() {
-    if (styleCount <= 0 || segmentStyles.empty()) return -1;
-    const int last = std::min(styleCount, static_cast<int>(segmentStyles.size())) - 1;
+    if (segmentStyles.empty()) return -1;
+    const int last = static_cast<int>(segmentStyles.size()) - 1;
     if (editorState.currentStyle > last) editorState.currentStyle = last;
     if (editorState.currentStyle < 0) editorState.currentStyle = 0;
     return editorState.currentStyle;
@@ -465,7 +461,7 @@ int nearestSelectedObject(double x, double z) {
     const int point = editorState.selectedPoint;
     if (point < 0 || point >= segmentCount || point >= kSegmentSlots) return 0;
     const TrackSegment& seg = trackSegments[point];
-    const int count = std::min(seg.objectCount, static_cast<int32_t>(seg.objects.size()));
+    const int count = static_cast<int>(seg.objects.size());
     double best = 9999;
     int found = 0;
     for (int i = 0; i < count; ++i) {

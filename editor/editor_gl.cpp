@@ -119,7 +119,7 @@ void drawObjectMarkers() {
     const float dr = displayState.degToRad != 0.0f ? displayState.degToRad : kDegToRad;
     for (int s = 0; s < segmentCount; ++s) {
         const TrackSegment& seg = trackSegments[s];
-        const int count = std::min(seg.objectCount, static_cast<int32_t>(seg.objects.size()));
+        const int count = static_cast<int>(seg.objects.size());
         const bool selectedSegment = s == ed.selectedPoint;
         for (int i = 0; i < count; ++i) {
             const SegmentObject& o = seg.objects[static_cast<size_t>(i)];
@@ -164,7 +164,7 @@ void drawPlacedObjects() {
     glEnable(GL_LIGHTING);
     for (int s = 0; s < segmentCount; ++s) {
         const TrackSegment& seg = trackSegments[s];
-        const int count = std::min(seg.objectCount, static_cast<int32_t>(seg.objects.size()));
+        const int count = static_cast<int>(seg.objects.size());
         for (int i = 0; i < count; ++i) {
             const SegmentObject& o = seg.objects[static_cast<size_t>(i)];
             glPushMatrix();

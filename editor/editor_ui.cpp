@@ -60,7 +60,7 @@ std::string buttonText(int button) {
                     return "Object File: " + modelName(object->model);
                 // With objects on the segment but a stale selection, still offer the button.
                 const int p = ed.selectedPoint;
-                if (p >= 0 && p < segmentCount && trackSegments[p].objectCount >= 1) return "Object File: ";
+                if (p >= 0 && p < segmentCount && !trackSegments[p].objects.empty()) return "Object File: ";
             }
             return "";
     }
@@ -109,7 +109,7 @@ std::vector<std::string> editorMenuEntries(int menuType) {
             for (int i = 0; i < 5; ++i) entries.push_back(editorModeName(i));
             break;
         case 3:
-            for (int i = 0; i < styleCount && i < static_cast<int>(segmentStyles.size()); ++i)
+            for (int i = 0; i < static_cast<int>(segmentStyles.size()); ++i)
                 entries.push_back(styleFileName(i));
             break;
         case 4:
@@ -140,7 +140,7 @@ void chooseEditorMenuEntry(int menuType, int entry) {
             }
             break;
         case 3:
-            if (entry >= 0 && entry < styleCount) ed.currentStyle = entry;
+            if (entry >= 0 && entry < static_cast<int>(segmentStyles.size())) ed.currentStyle = entry;
             break;
         case 4:
             if (entry < 0 || entry >= static_cast<int>(ed.buildings.size())) break;
@@ -163,7 +163,7 @@ void editorUiPass(EditorUiPainter* painter) {
     if (painter) {
         painter->begin();
         const int p = ed.selectedPoint;
-        painter->readout(mouse, p >= 0 && p < segmentCount ? trackSegments[p].objectCount : 0);
+        painter->readout(mouse, p >= 0 && p < segmentCount ? static_cast<int>(trackSegments[p].objects.size()) : 0);
     }
     ed.pointerOverUi = 0;
 

@@ -95,7 +95,6 @@ void wholeStep(const uint8_t* data, size_t size) {
     segmentStyles[0].meshModel = 0;
     segmentStyles[0].clipModel = 0;
     segmentStyles[0].clipScratchModel = 1;
-    styleCount = 1;
     for (TrackNode& n : trackNodes) n.styleIndex = 0;
 
     resetShip();

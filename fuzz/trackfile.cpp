@@ -52,9 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     check(segmentCount == 32 && nodeCount == 512 && trackInfo.startNode >= 0 && trackInfo.startNode < 512);
-    check(styleCount == static_cast<int>(segmentStyles.size()));
-    for (int n = 0; n < 512; ++n) check(trackNodes[n].styleIndex >= 0 && trackNodes[n].styleIndex < styleCount);
-    for (const TrackSegment& seg : trackSegments) check(seg.objectCount == static_cast<int>(seg.objects.size()));
+    for (int n = 0; n < 512; ++n) check(trackNodes[n].styleIndex >= 0 && trackNodes[n].styleIndex < static_cast<int>(segmentStyles.size()));
 
     // The track's own nodes first, as the race uses them, then regenerated.
     for (int pass = 0; pass < 2; ++pass) {

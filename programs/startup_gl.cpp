@@ -38,7 +38,6 @@ void loadSharedAssets() {
     textureFont.spacing = 0;
     initTrackTables(generateList);
     segmentStyles.clear();
-    styleCount = 0;
     domeList = glGenLists(1);
     loadTextureRgb("data\\envMap\\sky.png", skyTexture);
     loadTextureRgba("data\\metaBall.png", metaBallTexture);

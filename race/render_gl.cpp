@@ -51,7 +51,7 @@ void drawSegmentObjects() {
         const int s = windowSegment(shipState.currentNode, offset);
         if (s < 0) continue;
         const TrackSegment& segment = trackSegments[s];
-        const int count = std::min<int>(segment.objectCount, static_cast<int>(segment.objects.size()));
+        const int count = static_cast<int>(segment.objects.size());
         for (int i = 0; i < count; ++i) {
             const SegmentObject& object = segment.objects[i];
             glPushMatrix();

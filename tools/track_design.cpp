@@ -197,7 +197,6 @@ const Scenery kScenery[] = {
 void placeScenery(const std::vector<double>& raceDistance, double lap) {
     for (int s = 0; s < segmentCount; ++s) {
         trackSegments[s].objects.clear();
-        trackSegments[s].objectCount = 0;
     }
     for (const Scenery& item : kScenery) {
         // The node at that point of the lap and the racing direction there.
@@ -233,7 +232,6 @@ void placeScenery(const std::vector<double>& raceDistance, double lap) {
         object.list = 0;
         TrackSegment& segment = trackSegments[owner / kNodesPerSegment];
         segment.objects.push_back(object);
-        segment.objectCount = static_cast<int>(segment.objects.size());
     }
 }
 

@@ -20,7 +20,7 @@ void loadStyleModels(SegmentStyle& style) {
 }
 
 int findStyle(const FixedName& name) {
-    for (int i = 0; i < styleCount; ++i)
+    for (int i = 0; i < static_cast<int>(segmentStyles.size()); ++i)
         if (segmentStyles[static_cast<size_t>(i)].name == name) return i;
     return -1;
 }
@@ -29,7 +29,7 @@ int appendStyle(const FixedName& name) {
     SegmentStyle style;
     style.name = name;
     segmentStyles.push_back(style);
-    return styleCount++;
+    return static_cast<int>(segmentStyles.size()) - 1;
 }
 
 }  // namespace
@@ -47,7 +47,6 @@ int findModelByName(const std::string& name) {
 
 void resolveSegmentStyles() {
     segmentStyles.clear();  // storage is kept
-    styleCount = 0;
     const int nodes = nodeCount < 0 ? 0 : (nodeCount > kNodeSlots ? kNodeSlots : nodeCount);
     for (int n = 0; n < nodes; ++n) {
         TrackNode& node = trackNodes[n];
@@ -73,7 +72,6 @@ void resetTrack() {
     nodeCount = kNodeSlots;
     for (int i = 0; i < kSegmentSlots; ++i) {
         trackSegments[i].position = startCirclePoint(i);
-        trackSegments[i].objectCount = 0;
         trackSegments[i].objects.clear();
     }
     trackInfo.startNode = 0;

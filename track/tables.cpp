@@ -10,7 +10,6 @@ int nodeCount = kNodeSlots;
 TrackSegment trackSegments[kSegmentSlots];
 TrackNode trackNodes[kNodeSlots];
 std::vector<SegmentStyle> segmentStyles;
-int styleCount = 0;
 TrackInfo trackInfo;
 uint32_t skyTexture = 0;
 bool plainLists = false;
@@ -59,11 +58,9 @@ void initTrackTables(uint32_t (*newListName)()) {
         seg.position = startCirclePoint(i);
         seg.solidList = static_cast<int32_t>(newTrackListName());
         seg.wireList = static_cast<int32_t>(newTrackListName());
-        seg.objectCount = 0;
         seg.objects.clear();
     }
     segmentStyles.clear();
-    styleCount = 0;
 }
 
 int sharpestBendNode() {

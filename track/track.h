@@ -31,7 +31,6 @@ struct TrackSegment {
     Vec3f position;
     int32_t solidList = 0;
     int32_t wireList = 0;
-    int32_t objectCount = 0;
     std::vector<SegmentObject> objects;
 };
 
@@ -66,7 +65,6 @@ extern int nodeCount;
 extern TrackSegment trackSegments[kSegmentSlots];
 extern TrackNode trackNodes[kNodeSlots];
 extern std::vector<SegmentStyle> segmentStyles;
-extern int styleCount;
 extern TrackInfo trackInfo;
 
 // What the simulation reads of a track: the nodes, their count, the start

@@ -210,7 +210,6 @@ void placeObjects(std::vector<PendingObject>& pending, TrackSegment& seg) {
                             : 0;
         seg.objects.push_back(p.object);
     }
-    seg.objectCount = static_cast<int32_t>(seg.objects.size());
 }
 
 void appendLine(std::string& out, const std::string& item) {

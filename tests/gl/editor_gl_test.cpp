@@ -324,7 +324,6 @@ TEST_F(EditorGl, SavesTheEditorPictures) {
     o.model = editorState.buildings[1].model;
     o.list = editorState.buildings[1].list;
     seg.objects.push_back(o);
-    seg.objectCount = 1;
     for (int i = 0; i < 3; ++i) wholeFrame();
     glFinish();
     const Frame building = readFrame();

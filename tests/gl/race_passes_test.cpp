@@ -60,7 +60,6 @@ protected:
             // Every third segment has no placed objects; the others have two.
             seg.objects.assign(s % 3 == 0 ? 0 : 2, SegmentObject{});
             for (SegmentObject& o : seg.objects) o.list = static_cast<int32_t>(markers[2][s]), o.scale = 1;
-            seg.objectCount = static_cast<int32_t>(seg.objects.size());
         }
         shipState = ShipState{};
         shipState.viewOffsetY = -0.00153f;

@@ -293,7 +293,7 @@ TEST_F(TrackListsTest, RefreshAfterAMovedPointEqualsAFullRebuild) {
 // style to its own segment alone.
 TEST_F(TrackListsTest, RefreshCompilesTheSegmentsThatUseAChangedNode) {
     addSegmentStyle("data\\tracks\\seg2");
-    ASSERT_EQ(styleCount, 2);
+    ASSERT_EQ(static_cast<int>(segmentStyles.size()), 2);
     enum What { Style, Up, Position, Side };
     const struct {
         What what;

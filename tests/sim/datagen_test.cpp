@@ -282,7 +282,7 @@ TEST_F(GeneratedData, DefaultTrackIsRaceable) {
     ASSERT_EQ(nodeCount, 512);
     ASSERT_GE(trackInfo.startNode, 0);
     ASSERT_LT(trackInfo.startNode, 512);
-    EXPECT_EQ(styleCount, 5);
+    EXPECT_EQ(static_cast<int>(segmentStyles.size()), 5);
     double lap = 0, maxSlope = 0, reach = 0;
     int objects = 0;
     for (int n = 0; n < nodeCount; ++n) {
@@ -311,8 +311,7 @@ TEST_F(GeneratedData, DefaultTrackIsRaceable) {
     EXPECT_LT(reach, 5.0 * trackInfo.domeScale);  // inside the dome's inner layer
     EXPECT_LT(trackInfo.domePosition.y, 0.0f);
     for (int s = 0; s < segmentCount; ++s) {
-        EXPECT_EQ(trackSegments[s].objectCount, int(trackSegments[s].objects.size()));
-        objects += trackSegments[s].objectCount;
+        objects += int(trackSegments[s].objects.size());
         for (const SegmentObject& o : trackSegments[s].objects) {
             EXPECT_GT(o.scale, 0.1f);
             EXPECT_LT(std::hypot(double(o.x) - trackInfo.domePosition.x, double(o.z) - trackInfo.domePosition.z),

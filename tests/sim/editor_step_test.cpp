@@ -117,7 +117,7 @@ TEST_F(EditorStep, PointerOverInterfaceEditsNothing) {
 }
 
 TEST_F(EditorStep, SegmentStyleGoesToTheHoveredNodeOncePerGuard) {
-    ASSERT_GE(styleCount, 5);
+    ASSERT_GE(static_cast<int>(segmentStyles.size()), 5);
     editorState.editMode = kEditSegmentStyle;
     editorState.currentStyle = 2;
     editorState.hoveredNode = 37;
@@ -156,7 +156,7 @@ TEST_F(EditorStep, NewObjectThenScaleTurnAndMoveIt) {
     const TrackSegment& seg = trackSegments[4];
     hold({'n'});
     step(0);
-    ASSERT_EQ(seg.objectCount, 1);
+    ASSERT_EQ(seg.objects.size(), 1u);
     ASSERT_EQ(seg.objects.size(), 1u);
     const SegmentObject& o = seg.objects[0];
     EXPECT_EQ(o.scale, 0.0f);
@@ -201,7 +201,7 @@ TEST_F(EditorStep, ObjectKeysOnASegmentWithoutObjectsDoNothing) {
     hold({kKeyPadPlus});
     step(1, 5, 5);
     step(1, 5, 5);
-    EXPECT_EQ(trackSegments[6].objectCount, 0);
+    EXPECT_TRUE(trackSegments[6].objects.empty());
     EXPECT_TRUE(trackSegments[6].objects.empty());
 }
 
@@ -264,14 +264,14 @@ TEST_F(EditorStep, ResetKeepsTheStyleMenuUsable) {
     editorState.currentStyle = 4;
     hold({kKeyF1});
     step(0);
-    EXPECT_GE(styleCount, 5);
+    EXPECT_GE(static_cast<int>(segmentStyles.size()), 5);
     editorState.editMode = kEditSegmentStyle;
     editorState.hoveredNode = 3;
     frameClock.tick += 200;
     hold({});
     step(1);
     EXPECT_EQ(trackNodes[3].styleIndex, editorState.currentStyle);
-    EXPECT_LT(editorState.currentStyle, styleCount);
+    EXPECT_LT(editorState.currentStyle, static_cast<int>(segmentStyles.size()));
 }
 
 TEST_F(EditorStep, SaveThenLoadRestoresTheTrackAndABadFileChangesNothing) {
@@ -296,7 +296,7 @@ TEST_F(EditorStep, SaveThenLoadRestoresTheTrackAndABadFileChangesNothing) {
     EXPECT_NEAR(trackNodes[40].position.x, loadedNode.x, 1e-5);
     EXPECT_NEAR(trackNodes[40].position.z, loadedNode.z, 1e-5);
     EXPECT_EQ(editorState.selectedObject, 0);
-    EXPECT_GE(styleCount, 5);
+    EXPECT_GE(static_cast<int>(segmentStyles.size()), 5);
 
     // A cut-off file: the load reports it and the edits on screen stay.
     std::stringstream text;

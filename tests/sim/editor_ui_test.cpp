@@ -171,7 +171,7 @@ TEST_F(EditorUi, FileMenuEntriesResetSaveLoadAndExit) {
     EXPECT_EQ(loopExit, 0);
     choose(0);  // New: the default circle
     EXPECT_FLOAT_EQ(trackSegments[4].position.x, startCirclePoint(4).x);
-    EXPECT_GE(styleCount, 5);
+    EXPECT_GE(static_cast<int>(segmentStyles.size()), 5);
     choose(3);  // Exit
     EXPECT_EQ(loopExit, 1);
 }
@@ -198,7 +198,6 @@ TEST_F(EditorUi, ObjectFileButtonOnlyWithAnObject) {
     o.model = editorState.buildings[0].model;
     o.list = editorState.buildings[0].list;
     trackSegments[2].objects.push_back(o);
-    trackSegments[2].objectCount = 1;
     r = pass(700, 400, 0);
     ASSERT_EQ(r.labelTexts.size(), 4u);
     EXPECT_EQ(r.labelTexts[3], "Object File: data\\buildings\\two-towers.obj");

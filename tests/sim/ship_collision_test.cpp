@@ -129,7 +129,6 @@ protected:
         style.clipModel = addMesh(vertices, faces);
         style.clipScratchModel = addMesh(vertices, faces);
         segmentStyles.push_back(style);
-        styleCount = static_cast<int>(segmentStyles.size());
     }
 
     void SetUp() override {

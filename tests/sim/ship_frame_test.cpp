@@ -40,7 +40,6 @@ TEST(RaceFrame, OnePassRunsKeysPhysicsThenProbesCollisionHoverAndClock) {
     style.clipModel = addFloorModel();
     style.clipScratchModel = addFloorModel();
     segmentStyles.push_back(style);
-    styleCount = 1;
     segmentCount = 32;
     nodeCount = 512;
     for (int n = 0; n < kNodeSlots; ++n) {

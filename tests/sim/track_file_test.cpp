@@ -68,9 +68,7 @@ protected:
         resolveSegmentStyles();
         int tree = loadModel(kTreePath);
         trackSegments[3].objects = {{0.5f, -0.25f, tree, 0, 1.5f, 45.0f}, {-2.0f, 3.0f, tree, 0, 0.75f, -90.0f}};
-        trackSegments[3].objectCount = 2;
         trackSegments[20].objects = {{1e-5f, 123456.7f, tree, 0, 2.0f, 0.0f}};
-        trackSegments[20].objectCount = 1;
         trackInfo = {7, {1.5f, -2.0f, 3e-8f}, 250.0f, {0.1f, -3.0f, 12.5f}, -30.25f, 720.0f};
     }
 
@@ -110,7 +108,6 @@ TEST_F(TrackFileTest, SaveThenLoadReproducesEveryStoredField) {
     for (int s = 0; s < 32; ++s) {
         SCOPED_TRACE(s);
         expectClose(trackSegments[s].position, segments[s].position);
-        ASSERT_EQ(trackSegments[s].objectCount, segments[s].objectCount);
         ASSERT_EQ(trackSegments[s].objects.size(), segments[s].objects.size());
         for (size_t o = 0; o < segments[s].objects.size(); ++o) {
             const SegmentObject& got = trackSegments[s].objects[o];
@@ -132,7 +129,7 @@ TEST_F(TrackFileTest, SaveThenLoadReproducesEveryStoredField) {
         EXPECT_TRUE(trackNodes[n].styleName == nodes[n].styleName);
         EXPECT_EQ(trackNodes[n].styleIndex, nodes[n].styleIndex);
     }
-    EXPECT_EQ(styleCount, 3);
+    EXPECT_EQ(static_cast<int>(segmentStyles.size()), 3);
 }
 
 TEST_F(TrackFileTest, WrittenFormsAreByteExact) {

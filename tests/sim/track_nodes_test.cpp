@@ -24,14 +24,14 @@ protected:
 TEST_F(TrackNodesTest, StartUpTables) {
     EXPECT_EQ(segmentCount, 32);
     EXPECT_EQ(nodeCount, 512);
-    EXPECT_EQ(styleCount, 0);
+    EXPECT_EQ(static_cast<int>(segmentStyles.size()), 0);
     EXPECT_TRUE(segmentStyles.empty());
     for (int i = 0; i < 32; ++i) {
         const TrackSegment& seg = trackSegments[i];
         // Each segment gets its own two list names, solid first.
         EXPECT_EQ(seg.solidList, 2 * i + 1);
         EXPECT_EQ(seg.wireList, 2 * i + 2);
-        EXPECT_EQ(seg.objectCount, 0);
+        EXPECT_TRUE(seg.objects.empty());
         EXPECT_TRUE(seg.objects.empty());
         double a = i * 11.25 * M_PI / 180;
         EXPECT_NEAR(seg.position.x, std::cos(a), 1e-6);

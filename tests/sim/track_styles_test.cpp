@@ -29,7 +29,7 @@ TEST_F(TrackStylesTest, OneNameGivesOneStyleWithItsThreeMeshes) {
         node.styleIndex = 9;
     }
     resolveSegmentStyles();
-    ASSERT_EQ(styleCount, 1);
+    ASSERT_EQ(static_cast<int>(segmentStyles.size()), 1);
     ASSERT_EQ(segmentStyles.size(), 1u);
     for (const TrackNode& node : trackNodes) EXPECT_EQ(node.styleIndex, 0);
     const SegmentStyle& style = segmentStyles[0];
@@ -53,7 +53,7 @@ TEST_F(TrackStylesTest, StylesNumberedInOrderOfFirstUseAndCaseMatters) {
     trackNodes[11].styleName.assign("data\\tracks\\Seg1");
     trackNodes[400].styleName.assign("data\\tracks\\seg3");
     resolveSegmentStyles();
-    ASSERT_EQ(styleCount, 4);
+    ASSERT_EQ(static_cast<int>(segmentStyles.size()), 4);
     EXPECT_EQ(segmentStyles[0].name.str(), "data\\tracks\\seg3");
     EXPECT_EQ(segmentStyles[1].name.str(), "data\\tracks\\seg2");
     EXPECT_EQ(segmentStyles[2].name.str(), "data\\tracks\\seg1");
@@ -72,14 +72,14 @@ TEST_F(TrackStylesTest, StylesNumberedInOrderOfFirstUseAndCaseMatters) {
 TEST_F(TrackStylesTest, AddSegmentStyleAddsANameOnce) {
     addSegmentStyle("data\\tracks\\seg2");
     addSegmentStyle("data\\tracks\\seg2");
-    ASSERT_EQ(styleCount, 1);
+    ASSERT_EQ(static_cast<int>(segmentStyles.size()), 1);
     EXPECT_EQ(modelName(segmentStyles[0].clipModel), "data\\tracks\\seg2clip.obj");
     addSegmentStyle("data\\tracks\\seg1");
-    EXPECT_EQ(styleCount, 2);
+    EXPECT_EQ(static_cast<int>(segmentStyles.size()), 2);
     // The name is cut to 32 characters before it is compared.
     addSegmentStyle(std::string(32, 'x') + "1");
     addSegmentStyle(std::string(32, 'x') + "2");
-    EXPECT_EQ(styleCount, 3);
+    EXPECT_EQ(static_cast<int>(segmentStyles.size()), 3);
     EXPECT_EQ(segmentStyles[2].name.str(), std::string(32, 'x'));
 }
 
@@ -101,7 +101,6 @@ TEST_F(TrackStylesTest, FindModelByNameTakesTheLastMatch) {
 TEST_F(TrackStylesTest, ResetTrackGivesTheDefaultTrack) {
     trackSegments[2].position = {5, 5, 5};
     trackSegments[2].objects.resize(3);
-    trackSegments[2].objectCount = 3;
     trackInfo.startNode = 40;
     trackInfo.domeScale = 12;
     trackNodes[5].styleName.assign("data\\tracks\\seg3");
@@ -109,12 +108,11 @@ TEST_F(TrackStylesTest, ResetTrackGivesTheDefaultTrack) {
     EXPECT_EQ(trackInfo.startNode, 0);
     EXPECT_EQ(trackInfo.domeScale, 12);  // the dome and editor fields stay
     for (int s = 0; s < 32; ++s) {
-        EXPECT_EQ(trackSegments[s].objectCount, 0);
         EXPECT_TRUE(trackSegments[s].objects.empty());
         EXPECT_EQ(trackSegments[s].position.x, startCirclePoint(s).x);
         EXPECT_EQ(trackSegments[s].position.y, 0.0f);
     }
-    ASSERT_EQ(styleCount, 1);
+    ASSERT_EQ(static_cast<int>(segmentStyles.size()), 1);
     EXPECT_EQ(segmentStyles[0].name.str(), "data\\tracks\\seg1");
     for (const TrackNode& node : trackNodes) {
         EXPECT_EQ(node.styleName.str(), "data\\tracks\\seg1");
