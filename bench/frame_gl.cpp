@@ -180,18 +180,18 @@ const char* const kMomentNames[3] = {"start", "midlap", "corner"};
 // glow: 0 off, 1 the specified composite, 2 the fast glow of option 9.
 // Glow 0 off, 1 the specified composite, 2 the fast glow of option 9.
 void useGlow(int glow) {
-    configVars.option[5] = glow > 0 ? 1 : 0;
-    configVars.option[9] = glow == 2 ? 1 : 0;
+    configVars.option[kOptionFlameGlow] = glow > 0 ? 1 : 0;
+    configVars.option[kOptionFastGlow] = glow == 2 ? 1 : 0;
 }
 
 void setUpRun(benchmark::State& state) {
     const int moment = static_cast<int>(state.range(0));
     const int glow = static_cast<int>(state.range(1));
     shipState = moments[moment];
-    configVars.option[0] = 0;
-    configVars.option[2] = 1;
-    configVars.option[3] = 1;
-    configVars.option[4] = 1;
+    configVars.option[kOptionTrackWireframe] = 0;
+    configVars.option[kOptionEngineFlames] = 1;
+    configVars.option[kOptionSkyDome] = 1;
+    configVars.option[kOptionSegmentObjects] = 1;
     useGlow(glow);
     seedRandom(5);
     static const char* const glowNames[3] = {"glow off", "glow on", "fast glow"};
@@ -421,10 +421,10 @@ void Lap(benchmark::State& state) {
     static const char* const glowNames[3] = {"glow off", "glow on", "fast glow"};
     state.SetLabel(std::string(glowNames[glow]) + ", " + std::to_string(displayState.width) + "x" +
                    std::to_string(displayState.height));
-    configVars.option[0] = 0;
-    configVars.option[2] = 1;
-    configVars.option[3] = 1;
-    configVars.option[4] = 1;
+    configVars.option[kOptionTrackWireframe] = 0;
+    configVars.option[kOptionEngineFlames] = 1;
+    configVars.option[kOptionSkyDome] = 1;
+    configVars.option[kOptionSegmentObjects] = 1;
     useGlow(glow);
     std::vector<double> times, cpuTimes;
     ShipState worstState;
@@ -488,7 +488,7 @@ void Lap(benchmark::State& state) {
 std::vector<ShipState> lapStates() {
     std::vector<ShipState> states;
     startPilotLap();
-    configVars.option[5] = 0;
+    configVars.option[kOptionFlameGlow] = 0;
     for (int frame = 0; frame < 20000 && lapTimer.lapCount == 0; ++frame) {
         frameClock.timeFactor = 1.0;
         autopilot.drive(pilotKeys, kKeyStateSize);

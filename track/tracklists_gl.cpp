@@ -302,7 +302,7 @@ void buildObjectList(int model, uint32_t list) {
                     if (v->y > highest) highest = v->y;
                 }
     const float range = highest - lowest;
-    const bool environment = configVars.option[8] == 1;
+    const bool environment = optionOn(kOptionEnvironmentMap);
     blendingOn = true;
 
     for (int i = 0; i < static_cast<int>(mesh->materials.size()); ++i) {

@@ -315,18 +315,18 @@ TEST_F(RaceFrame, GlowChangesThePictureOnlyWithOptionsTwoAndFive) {
 TEST_F(RaceFrame, FastGlowOptionLooksLikeTheSpecifiedComposite) {
     setOptions(0, 1, 1, 1, 0);
     const Frame noGlow = renderFrame(11);
-    configVars.option[9] = 1;
+    configVars.option[kOptionFastGlow] = 1;
     EXPECT_EQ(countDifferent(noGlow, renderFrame(11)), 0) << "option 9 without the glow does nothing";
-    configVars.option[9] = 0;
+    configVars.option[kOptionFastGlow] = 0;
     for (int moment = 0; moment < 2; ++moment) {
         if (moment == 1) placeShipAt(sharpestBendNode(), 1.0f, 0.9f);
         setOptions(0, 1, 1, 1, 1);
         const Frame specified = renderFrame(11);
-        configVars.option[9] = 1;
+        configVars.option[kOptionFastGlow] = 1;
         const Frame summed = renderFrame(11);
-        configVars.option[9] = 2;  // only 1 switches it on
+        configVars.option[kOptionFastGlow] = 2;  // only 1 switches it on
         const Frame two = renderFrame(11);
-        configVars.option[9] = 0;
+        configVars.option[kOptionFastGlow] = 0;
         EXPECT_EQ(countDifferent(specified, two), 0);
         const char* name = moment == 0 ? "start" : "corner";
         saveFrame(specified, std::string("glow_composite_") + name);
@@ -364,12 +364,12 @@ TEST_F(RaceFrame, GlowLayersBoundToTheFlamesGiveTheSamePicture) {
                     setOptions(0, 1, 1, 1, 0);
                     const Frame noGlow = renderFrame(seed);
                     setOptions(0, 1, 1, 1, 1);
-                    configVars.option[9] = fast;
+                    configVars.option[kOptionFastGlow] = fast;
                     const Frame bound = renderFrame(seed);
                     unboundedGlowLayers = true;
                     const Frame whole = renderFrame(seed);
                     unboundedGlowLayers = false;
-                    configVars.option[9] = 0;
+                    configVars.option[kOptionFastGlow] = 0;
                     const std::string where = std::string(fast ? "fast" : "specified") + " glow, node " +
                                               std::to_string(node) + ", power " + std::to_string(power) +
                                               ", seed " + std::to_string(seed);
