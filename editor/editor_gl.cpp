@@ -13,11 +13,11 @@
 #include "app/frameclock.h"
 #include "app/input.h"
 #include "app/numfmt.h"
+#include "app/overlay.h"
 #include "app/platform.h"
 #include "editor/editor.h"
 #include "model/font.h"
 #include "race/effects.h"
-#include "race/glhelpers.h"
 #include "track/track.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <GL/gl.h>
 
+#include "app/display.h"
 #include "app/modeloop.h"
 #include "model/model.h"
-#include "race/glhelpers.h"
 #include "ship/ship.h"
 #include "ship/vecmath.h"
 #include "testbench/testbench.h"

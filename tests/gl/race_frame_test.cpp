@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "race/glhelpers.h"
+#include "app/overlay.h"
 #include "tests/gl/race_scene.h"
 
 namespace {
