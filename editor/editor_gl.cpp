@@ -175,15 +175,7 @@ void drawPlacedObjects() {
     for (int s = 0; s < segmentCount; ++s) {
         const TrackSegment& seg = trackSegments[s];
         const int count = std::min(seg.objectCount, static_cast<int32_t>(seg.objects.size()));
-        for (int i = 0; i < count; ++i) {
-            const SegmentObject& o = seg.objects[static_cast<size_t>(i)];
-            glPushMatrix();
-            glTranslatef(o.x, -0.01f, o.z);
-            glRotatef(o.yaw, 0, 1, 0);
-            glScalef(o.scale, o.scale, o.scale);
-            glCallList(static_cast<GLuint>(o.list));
-            glPopMatrix();
-        }
+        for (int i = 0; i < count; ++i) drawSegmentObject(seg.objects[static_cast<size_t>(i)]);
     }
     glDisable(GL_LIGHTING);
 }

@@ -51,15 +51,7 @@ void drawSegmentObjects() {
         if (s < 0) continue;
         const TrackSegment& segment = trackSegments[s];
         const int count = std::min<int>(segment.objectCount, static_cast<int>(segment.objects.size()));
-        for (int i = 0; i < count; ++i) {
-            const SegmentObject& object = segment.objects[i];
-            glPushMatrix();
-            glTranslatef(object.x, -0.01f, object.z);
-            glRotatef(object.yaw, 0, 1, 0);
-            glScalef(object.scale, object.scale, object.scale);
-            glCallList(static_cast<GLuint>(object.list));
-            glPopMatrix();
-        }
+        for (int i = 0; i < count; ++i) drawSegmentObject(segment.objects[i]);
     }
     glPopMatrix();
 }

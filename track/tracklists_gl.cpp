@@ -355,3 +355,12 @@ void buildObjectList(int model, uint32_t list) {
     setBlending(true);
     glEndList();
 }
+
+void drawSegmentObject(const SegmentObject& object) {
+    glPushMatrix();
+    glTranslatef(object.x, -0.01f, object.z);
+    glRotatef(object.yaw, 0, 1, 0);
+    glScalef(object.scale, object.scale, object.scale);
+    glCallList(static_cast<GLuint>(object.list));
+    glPopMatrix();
+}
