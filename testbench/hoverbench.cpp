@@ -139,7 +139,7 @@ void hoverCollisionPass() {
             bool valid = true;
             for (int k = 0; k < face.cornerCount; ++k) {
                 const int v = face.vertexIndex[k];
-                if (v < 0 || v >= clip.vertexCount) {
+                if (v < 0 || v >= static_cast<int>(clip.vertices.size())) {
                     valid = false;
                     break;
                 }
