@@ -36,11 +36,11 @@ ConfigVars defaultConfig() {
     // (one key gives full speed), down brakes.
     const int8_t bindings[10] = {86, 87, 54, 52, 84, 84, 85, 0, 0, 0};
     for (int i = 0; i < 10; ++i) c.binding[i] = bindings[i];
-    c.option[1] = 1;  // line smoothing
-    c.option[2] = 1;  // engine flames
-    c.option[3] = 1;  // sky dome
-    c.option[4] = 1;  // placed objects
-    c.option[5] = 1;  // flame glow
+    c.option[kOptionLineSmoothing] = 1;
+    c.option[kOptionEngineFlames] = 1;
+    c.option[kOptionSkyDome] = 1;
+    c.option[kOptionSegmentObjects] = 1;
+    c.option[kOptionFlameGlow] = 1;
     c.joystickFound = -1;
     return c;
 }

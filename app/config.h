@@ -3,6 +3,24 @@
 #include <cstdint>
 #include <string>
 
+// The option flags, by their place among the file's 24.
+enum OptionFlag : int {
+    kOptionTrackWireframe = 0,   // 1 adds the wireframe pass over the track
+    kOptionLineSmoothing = 1,    // non-zero smooths lines from start-up
+    kOptionEngineFlames = 2,     // 1 draws the engine flames
+    kOptionSkyDome = 3,          // 1 draws the sky dome
+    kOptionSegmentObjects = 4,   // 1 draws the scenery placed on the segments
+    kOptionFlameGlow = 5,        // 1 draws the flames' glow, with the flames on only
+    kOptionMultisampleLevel = 7, // above 0 asks for 2^level samples
+    kOptionEnvironmentMap = 8,   // 1 maps the sky onto scenery's first material
+    kOptionFastGlow = 9,         // 1 sums the glow at capture size, for software renderers
+    // Reserved for work to come; nothing reads them yet.
+    kOptionSteadyGameSpeed = 10,
+    kOptionGhost = 11,
+    kOptionSound = 12,
+    kOptionCount = 24,
+};
+
 struct ConfigVars {
     int32_t screenWidth = 0;
     int32_t screenHeight = 0;
@@ -13,10 +31,13 @@ struct ConfigVars {
     float axisPositiveFull[6] = {};
     int8_t joystickNumber = 0;
     int8_t binding[10] = {};
-    int8_t option[24] = {};
+    int8_t option[kOptionCount] = {};
     int8_t joystickFound = -1;
 };
 extern ConfigVars configVars;
+
+// On means exactly 1: other values switch nothing on.
+inline bool optionOn(OptionFlag flag) { return configVars.option[flag] == 1; }
 
 // The defaults used when configVars.dat is missing, and shipped as the file.
 ConfigVars defaultConfig();

@@ -25,7 +25,8 @@ void initVideo() {
     request.height = displayState.height;
     request.depth = displayState.depth;
     request.fullScreen = configVars.fullScreen != 0;
-    if (configVars.option[7] > 0) request.multisampleSamples = roundEven(std::pow(2.0, configVars.option[7]));
+    const int multisampleLevel = configVars.option[kOptionMultisampleLevel];
+    if (multisampleLevel > 0) request.multisampleSamples = roundEven(std::pow(2.0, multisampleLevel));
     request.caption = "Skarn - Brenlo - by Olvek";
     if (!platformOpenWindow(request)) {
         std::string what = "Unable to open a window of " + std::to_string(request.width) + "x" +
@@ -84,8 +85,8 @@ void setUpView() {
     glEnable(GL_BLEND);
     glEnable(GL_RESCALE_NORMAL);
     glPolygonMode(GL_FRONT, GL_FILL);
-    if (configVars.option[7] > 0) glEnable(GL_MULTISAMPLE);
-    if (configVars.option[1] != 0) glEnable(GL_LINE_SMOOTH);
+    if (configVars.option[kOptionMultisampleLevel] > 0) glEnable(GL_MULTISAMPLE);
+    if (configVars.option[kOptionLineSmoothing] != 0) glEnable(GL_LINE_SMOOTH);
 
     glLoadIdentity();
     glGetDoublev(GL_MODELVIEW_MATRIX, displayState.baseModelview);

@@ -29,14 +29,7 @@
 namespace {
 
 bool loadEditor(int width, int height) {
-    configVars = defaultConfig();
-    configVars.screenWidth = width;
-    configVars.screenHeight = height;
-    initVideo();
-    if (chdir(GAME_DIR) != 0) return false;
-    std::fprintf(stderr, "GL_RENDERER: %s, window %d x %d\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                 width, height);
-    loadSharedAssets();
+    if (!openBenchWindow(width, height)) return false;
     loadEditorAssets();
     editorState.editorAssetsLoaded = 1;
     prepareEditorView();

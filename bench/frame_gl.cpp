@@ -124,14 +124,7 @@ SKARN_GL_WRAP(glFinish, (), ())
 namespace {
 
 bool loadScene(int width, int height) {
-    configVars = defaultConfig();
-    configVars.screenWidth = width;
-    configVars.screenHeight = height;
-    initVideo();
-    if (chdir(GAME_DIR) != 0) return false;
-    std::fprintf(stderr, "GL_RENDERER: %s, window %d x %d\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                 width, height);
-    loadSharedAssets();
+    if (!openBenchWindow(width, height)) return false;
     allocateProbes();
     loadRaceAssets();
     raceAssets.raceAssetsLoaded = 1;
@@ -175,26 +168,30 @@ void prepareMoments() {
 }
 
 const char* const kMomentNames[3] = {"start", "midlap", "corner"};
+const char* const kGlowNames[3] = {"glow off", "glow on", "fast glow"};
 
-// glow: 0 off, 1 the specified composite, 2 the fast glow of option 9.
 // Glow 0 off, 1 the specified composite, 2 the fast glow of option 9.
 void useGlow(int glow) {
-    configVars.option[5] = glow > 0 ? 1 : 0;
-    configVars.option[9] = glow == 2 ? 1 : 0;
+    configVars.option[kOptionFlameGlow] = glow > 0 ? 1 : 0;
+    configVars.option[kOptionFastGlow] = glow == 2 ? 1 : 0;
+}
+
+// Every race pass as shipped, without the wireframe, and the given glow.
+void useRaceOptions(int glow) {
+    configVars.option[kOptionTrackWireframe] = 0;
+    configVars.option[kOptionEngineFlames] = 1;
+    configVars.option[kOptionSkyDome] = 1;
+    configVars.option[kOptionSegmentObjects] = 1;
+    useGlow(glow);
 }
 
 void setUpRun(benchmark::State& state) {
     const int moment = static_cast<int>(state.range(0));
     const int glow = static_cast<int>(state.range(1));
     shipState = moments[moment];
-    configVars.option[0] = 0;
-    configVars.option[2] = 1;
-    configVars.option[3] = 1;
-    configVars.option[4] = 1;
-    useGlow(glow);
+    useRaceOptions(glow);
     seedRandom(5);
-    static const char* const glowNames[3] = {"glow off", "glow on", "fast glow"};
-    state.SetLabel(std::string(kMomentNames[moment]) + ", " + glowNames[glow] + ", " +
+    state.SetLabel(std::string(kMomentNames[moment]) + ", " + kGlowNames[glow] + ", " +
                    std::to_string(displayState.width) + "x" + std::to_string(displayState.height));
 }
 
@@ -417,14 +414,9 @@ void startPilotLap() {
 // One lap from the start node per run; range(0) is the glow as in setUpRun.
 void Lap(benchmark::State& state) {
     const int glow = static_cast<int>(state.range(0));
-    static const char* const glowNames[3] = {"glow off", "glow on", "fast glow"};
-    state.SetLabel(std::string(glowNames[glow]) + ", " + std::to_string(displayState.width) + "x" +
+    state.SetLabel(std::string(kGlowNames[glow]) + ", " + std::to_string(displayState.width) + "x" +
                    std::to_string(displayState.height));
-    configVars.option[0] = 0;
-    configVars.option[2] = 1;
-    configVars.option[3] = 1;
-    configVars.option[4] = 1;
-    useGlow(glow);
+    useRaceOptions(glow);
     std::vector<double> times, cpuTimes;
     ShipState worstState;
     double worst = -1;
@@ -487,7 +479,7 @@ void Lap(benchmark::State& state) {
 std::vector<ShipState> lapStates() {
     std::vector<ShipState> states;
     startPilotLap();
-    configVars.option[5] = 0;
+    configVars.option[kOptionFlameGlow] = 0;
     for (int frame = 0; frame < 20000 && lapTimer.lapCount == 0; ++frame) {
         frameClock.timeFactor = 1.0;
         autopilot.drive(pilotKeys, kKeyStateSize);

@@ -2,6 +2,7 @@
 // game's console rows sent to /dev/null so they stay off the report, the
 // scene loaded, then the benchmarks.
 #pragma once
+#include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,6 +12,25 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "app/config.h"
+#include "app/display.h"
+#include "programs/startup.h"
+
+// The start every bench scene shares: the default configuration at the
+// asked size, the window, the game folder as working directory (false when
+// it is missing) and the shared assets.
+inline bool openBenchWindow(int width, int height) {
+    configVars = defaultConfig();
+    configVars.screenWidth = width;
+    configVars.screenHeight = height;
+    initVideo();
+    if (chdir(GAME_DIR) != 0) return false;
+    std::fprintf(stderr, "GL_RENDERER: %s, window %d x %d\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                 width, height);
+    loadSharedAssets();
+    return true;
+}
 
 inline int runGlBench(int argc, char** argv, bool (*load)(int width, int height),
                       benchmark::ConsoleReporter::OutputOptions options = benchmark::ConsoleReporter::OO_Defaults) {

@@ -62,7 +62,7 @@ void BM_LoadTrack(benchmark::State& state) {
         bool ok = loadTrack();
         benchmark::DoNotOptimize(ok);
     }
-    state.counters["models"] = modelTable.modelCount;  // stays at the three style meshes
+    state.counters["models"] = static_cast<double>(modelTable.models.size());  // stays at the three style meshes
 }
 BENCHMARK(BM_LoadTrack)->Unit(benchmark::kMicrosecond);
 

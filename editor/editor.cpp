@@ -298,7 +298,6 @@ void loadEditorAssets() {
     loadTrack();
     loadEditorStyles();
     EditorState& ed = editorState;
-    ed.buildingCount = 3;
     ed.buildings.assign(3, Building{});
     for (int i = 0; i < 3; ++i) {
         Building& b = ed.buildings[static_cast<size_t>(i)];

@@ -41,7 +41,6 @@ struct EditorState {
     int lastButtonDown = 0;
     int pressBeganInMenu = 0;
     int editorAssetsLoaded = 0;
-    int buildingCount = 0;
     std::vector<Building> buildings;
 };
 extern EditorState editorState;

@@ -13,11 +13,11 @@
 #include "app/frameclock.h"
 #include "app/input.h"
 #include "app/numfmt.h"
+#include "app/overlay.h"
 #include "app/platform.h"
 #include "editor/editor.h"
 #include "model/font.h"
 #include "race/effects.h"
-#include "race/glhelpers.h"
 #include "track/track.h"
 
 namespace {
@@ -164,16 +164,7 @@ void drawPlacedObjects() {
     glEnable(GL_LIGHTING);
     for (int s = 0; s < segmentCount; ++s) {
         const TrackSegment& seg = trackSegments[s];
-        const int count = static_cast<int>(seg.objects.size());
-        for (int i = 0; i < count; ++i) {
-            const SegmentObject& o = seg.objects[static_cast<size_t>(i)];
-            glPushMatrix();
-            glTranslatef(o.x, -0.01f, o.z);
-            glRotatef(o.yaw, 0, 1, 0);
-            glScalef(o.scale, o.scale, o.scale);
-            glCallList(static_cast<GLuint>(o.list));
-            glPopMatrix();
-        }
+        for (const SegmentObject& o : seg.objects) drawSegmentObject(o);
     }
     glDisable(GL_LIGHTING);
 }

@@ -113,8 +113,7 @@ std::vector<std::string> editorMenuEntries(int menuType) {
                 entries.push_back(styleFileName(i));
             break;
         case 4:
-            for (int i = 0; i < editorState.buildingCount && i < static_cast<int>(editorState.buildings.size()); ++i)
-                entries.push_back(editorState.buildings[static_cast<size_t>(i)].name);
+            for (const Building& building : editorState.buildings) entries.push_back(building.name);
             break;
     }
     return entries;

@@ -67,7 +67,6 @@ void wholeStep(const uint8_t* data, size_t size) {
 
     freeAllModels();
     modelTable.models.resize(2);
-    modelTable.modelCount = 2;
     Model& clip = modelTable.models[0];
     bool small = true;
     clip.vertices.resize(vertexCount);
@@ -75,10 +74,8 @@ void wholeStep(const uint8_t* data, size_t size) {
         std::memcpy(&clip.vertices[v], data + v * 12, 12);
         small = small && moderate(clip.vertices[v]);
     }
-    clip.vertexCount = static_cast<int32_t>(vertexCount);
     data += vertexCount * 12;
     clip.objects.resize(1);
-    clip.objectCount = 1;
     for (size_t f = 0; f < faceCount; ++f) {
         Face face;
         face.cornerCount = data[f * 5] % 6;  // 0 to 5: the broken counts too
@@ -87,9 +84,7 @@ void wholeStep(const uint8_t* data, size_t size) {
     }
     Model& scratch = modelTable.models[1];
     scratch.vertices.resize(vertexCount);
-    scratch.vertexCount = clip.vertexCount;
     scratch.objects = clip.objects;
-    scratch.objectCount = 1;
 
     segmentStyles.assign(1, SegmentStyle());
     segmentStyles[0].meshModel = 0;

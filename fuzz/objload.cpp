@@ -17,13 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     writeScratchFile("m.obj", bytes);
     writeScratchFile("m.mtl", bytes);
     int m = loadModel("m.obj");
-    check(m == modelTable.modelCount - 1);
+    check(m == static_cast<int>(modelTable.models.size()) - 1);
     const Model& model = modelTable.models[static_cast<size_t>(m)];
-    check(static_cast<size_t>(model.vertexCount) == model.vertices.size());
-    check(static_cast<size_t>(model.texCoordCount) == model.texCoords.size());
-    check(static_cast<size_t>(model.normalCount) == model.normals.size());
-    check(static_cast<size_t>(model.objectCount) == model.objects.size());
-    check(static_cast<size_t>(model.materialCount) == model.materials.size());
     for (const ModelObject& object : model.objects)
         for (const Face& face : object.faces) {
             check(face.cornerCount >= 0 && face.cornerCount <= 4);

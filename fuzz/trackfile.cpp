@@ -43,7 +43,7 @@ void fuzzSetUp() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (modelTable.modelCount > 64) startOver();
+    if (modelTable.models.size() > 64) startOver();
     const std::string before = trackFileText();
     writeScratchFile("data/tracks/0.trk", std::string(reinterpret_cast<const char*>(data), size));
     const bool loaded = loadTrack();

@@ -4,11 +4,11 @@
 
 #include "app/display.h"
 #include "app/frameclock.h"
+#include "app/overlay.h"
 #include "app/platform.h"
 #include "menu/menu.h"
 #include "model/font.h"
 #include "model/model.h"
-#include "race/glhelpers.h"
 #include "ship/ship.h"
 
 namespace {

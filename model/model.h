@@ -34,11 +34,6 @@ struct Material {
 
 struct Model {
     char name[33] = {};  // the load path cut to 32 characters
-    int32_t objectCount = 0;
-    int32_t materialCount = 0;
-    int32_t normalCount = 0;
-    int32_t vertexCount = 0;
-    int32_t texCoordCount = 0;
     std::vector<ModelObject> objects;
     std::vector<Material> materials;
     std::vector<Vec3f> vertices;
@@ -49,7 +44,8 @@ struct Model {
 
 struct ModelTable {
     std::vector<Model> models;
-    int32_t modelCount = 0;
+    // A model index that names a record of the table.
+    bool has(int model) const { return model >= 0 && static_cast<size_t>(model) < models.size(); }
 };
 extern ModelTable modelTable;
 

@@ -6,14 +6,14 @@ ModelTable modelTable;
 
 namespace {
 Model* modelAt(int model) {
-    if (model < 0 || model >= modelTable.modelCount) return nullptr;
+    if (!modelTable.has(model)) return nullptr;
     return &modelTable.models[static_cast<size_t>(model)];
 }
 }  // namespace
 
 void centreModel(int model) {
     Model* m = modelAt(model);
-    if (!m || m->vertexCount <= 0) return;
+    if (!m || m->vertices.empty()) return;
     // Running sums stay in single precision on purpose: the mean must match
     // what the float accumulation gives, not an exact one.
     float sx = 0, sy = 0, sz = 0;
@@ -22,7 +22,7 @@ void centreModel(int model) {
         sy += v.y;
         sz += v.z;
     }
-    const float n = static_cast<float>(m->vertexCount);
+    const float n = static_cast<float>(m->vertices.size());
     const float mx = sx / n, my = sy / n, mz = sz / n;
     for (Vec3f& v : m->vertices) {
         v.x -= mx;
@@ -58,5 +58,4 @@ void normaliseModel(int model) {
 void freeAllModels() {
     // Swapping with empty vectors really gives the storage back.
     std::vector<Model>().swap(modelTable.models);
-    modelTable.modelCount = 0;
 }

@@ -41,10 +41,10 @@ void emitBatch(const Model& m, GLenum mode, int corners, int material, bool text
 }
 
 void compile(int model, uint32_t list, double colourScale) {
-    if (model < 0 || model >= modelTable.modelCount) return;
+    if (!modelTable.has(model)) return;
     const Model& m = modelTable.models[static_cast<size_t>(model)];
     glNewList(list, GL_COMPILE);
-    for (int i = 0; i < m.materialCount; ++i) {
+    for (int i = 0; i < static_cast<int>(m.materials.size()); ++i) {
         const Material& material = m.materials[static_cast<size_t>(i)];
         glColor3f(static_cast<float>(colourScale * material.diffuse[0]),
                   static_cast<float>(colourScale * material.diffuse[1]),
@@ -69,7 +69,7 @@ void buildModelList(int model, uint32_t list) { compile(model, list, 1.0); }
 void buildModelListHalfBright(int model, uint32_t list) { compile(model, list, 0.5); }
 
 void drawModelPlain(int model) {
-    if (model < 0 || model >= modelTable.modelCount) return;
+    if (!modelTable.has(model)) return;
     const Model& m = modelTable.models[static_cast<size_t>(model)];
     emitBatch(m, GL_TRIANGLES, 3, -1, false);
     emitBatch(m, GL_QUADS, 4, -1, false);

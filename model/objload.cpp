@@ -192,7 +192,7 @@ struct LoadState {
     std::string directory;
     int currentObject = -1;
     int32_t currentMaterial = 0;
-    int32_t vertexFill = 0, texCoordFill = 0, normalFill = 0;
+    size_t vertexFill = 0, texCoordFill = 0, normalFill = 0;
     bool objectsStopped = false;
     bool facesStopped = false;
     Pieces line;  // faces of more than four corners
@@ -333,11 +333,10 @@ std::string directoryOf(const std::string& path) {
 }
 
 void loadMaterialLibrary(int m, const std::string& path) {
-    if (m < 0 || m >= modelTable.modelCount) return;
+    if (!modelTable.has(m)) return;
     const std::string textureDirectory = directoryOf(path);
     std::vector<Material>& materials = modelOf(m).materials;
     materials.clear();
-    modelOf(m).materialCount = 0;
 
     TextReader reader(path);
     if (!reader.isOpen()) {
@@ -361,7 +360,6 @@ void loadMaterialLibrary(int m, const std::string& path) {
             copyName(fresh.name, sizeof fresh.name, p[1]);
             if (append(materials, fresh, stopped, "Unable to Resize Material")) current = &materials.back();
             else current = &preamble;  // keeps later values out of the last good record
-            modelOf(m).materialCount = static_cast<int32_t>(materials.size());
         } else if (key == "Kd") {
             p.split(item, ' ');
             current->diffuse[0] = number(p[1]);
@@ -390,9 +388,8 @@ int loadModel(const std::string& path) {
     LoadState s;
     s.directory = directoryOf(path);
 
-    const int m = modelTable.modelCount;
+    const int m = static_cast<int>(modelTable.models.size());
     modelTable.models.emplace_back();
-    modelTable.modelCount = m + 1;
     s.model = m;
     copyName(modelOf(m).name, sizeof modelOf(m).name, path);
 
@@ -426,9 +423,6 @@ int loadModel(const std::string& path) {
         model.vertices.assign(static_cast<size_t>(vertices), Vec3f());
         model.texCoords.assign(static_cast<size_t>(texCoords), Vec2f());
         model.normals.assign(static_cast<size_t>(normals), Vec3f());
-        model.vertexCount = static_cast<int32_t>(vertices);
-        model.texCoordCount = static_cast<int32_t>(texCoords);
-        model.normalCount = static_cast<int32_t>(normals);
     } catch (const std::bad_alloc&) {
         Model& model = modelOf(m);
         model.vertices.clear();
@@ -461,7 +455,7 @@ int loadModel(const std::string& path) {
             const float y = numberAt(p, end);
             const float z = numberAt(p, end);
             // Z up in the file, Y up in memory.
-            if (s.vertexFill < model.vertexCount) model.vertices[static_cast<size_t>(s.vertexFill++)] = Vec3f{x, z, -y};
+            if (s.vertexFill < model.vertices.size()) model.vertices[s.vertexFill++] = Vec3f{x, z, -y};
             continue;
         }
         if (size > 0 && text[0] == 'f' && second == ' ') {
@@ -473,19 +467,18 @@ int loadModel(const std::string& path) {
             const float x = numberAt(p, end);
             const float y = numberAt(p, end);
             if (second == 't') {
-                if (s.texCoordFill < model.texCoordCount) model.texCoords[static_cast<size_t>(s.texCoordFill++)] = Vec2f{x, -y};
+                if (s.texCoordFill < model.texCoords.size()) model.texCoords[s.texCoordFill++] = Vec2f{x, -y};
                 continue;
             }
             const float z = numberAt(p, end);
-            if (s.normalFill < model.normalCount) model.normals[static_cast<size_t>(s.normalFill++)] = Vec3f{x, z, -y};
+            if (s.normalFill < model.normals.size()) model.normals[s.normalFill++] = Vec3f{x, z, -y};
             continue;
         }
         PieceWalker walk(item);
         std::string_view key = walk.next();
         if (key == "o") {
             if (append(model.objects, ModelObject(), s.objectsStopped, "Unable to Resize Object")) {
-                model.objectCount = static_cast<int32_t>(model.objects.size());
-                s.currentObject = model.objectCount - 1;
+                s.currentObject = static_cast<int>(model.objects.size()) - 1;
                 s.facesStopped = false;
                 // A hint from the first pass; growing still works without it.
                 if (static_cast<size_t>(s.currentObject) < s.facesPerObject.size()) try {
@@ -496,8 +489,8 @@ int loadModel(const std::string& path) {
         } else if (key == "usemtl") {
             s.line.split(item, ' ');
             std::string_view wanted = s.line[1];
-            for (int32_t l = 0; l < model.materialCount; ++l)
-                if (wanted == model.materials[static_cast<size_t>(l)].name) s.currentMaterial = l;
+            for (size_t l = 0; l < model.materials.size(); ++l)
+                if (wanted == model.materials[l].name) s.currentMaterial = static_cast<int32_t>(l);
         } else if (key == "mtllib") {
             s.line.split(item, ' ');
             loadMaterialLibrary(m, s.directory + std::string(s.line[1]));

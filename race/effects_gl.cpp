@@ -8,7 +8,6 @@
 #include "app/numfmt.h"
 #include "app/random.h"
 #include "race/effects.h"
-#include "race/glhelpers.h"
 #include "race/render.h"
 #include "ship/ship.h"
 #include "maths/vecmath.h"

@@ -6,20 +6,19 @@
 #include "app/config.h"
 #include "app/display.h"
 #include "app/frameclock.h"
+#include "app/overlay.h"
 #include "model/font.h"
 #include "race/effects.h"
-#include "race/glhelpers.h"
 #include "race/hud.h"
 #include "race/render.h"
 #include "ship/ship.h"
 #include "track/track.h"
 
 namespace {
-bool optionOn(int index) { return configVars.option[index] == 1; }
-bool glowOn() { return optionOn(2) && optionOn(5); }
-// Option 9: the glow's layers summed at capture size and stretched once, for
-// software renderers; any other value keeps the fifteen full-screen layers.
-bool fastGlow() { return optionOn(9); }
+bool glowOn() { return optionOn(kOptionEngineFlames) && optionOn(kOptionFlameGlow); }
+// The glow's layers summed at capture size and stretched once, for software
+// renderers; any other value keeps the fifteen full-screen layers.
+bool fastGlow() { return optionOn(kOptionFastGlow); }
 }  // namespace
 
 void pushRaceView(LightPlacement light) {
@@ -51,16 +50,7 @@ void drawSegmentObjects() {
         const int s = windowSegment(shipState.currentNode, offset);
         if (s < 0) continue;
         const TrackSegment& segment = trackSegments[s];
-        const int count = static_cast<int>(segment.objects.size());
-        for (int i = 0; i < count; ++i) {
-            const SegmentObject& object = segment.objects[i];
-            glPushMatrix();
-            glTranslatef(object.x, -0.01f, object.z);
-            glRotatef(object.yaw, 0, 1, 0);
-            glScalef(object.scale, object.scale, object.scale);
-            glCallList(static_cast<GLuint>(object.list));
-            glPopMatrix();
-        }
+        for (const SegmentObject& object : segment.objects) drawSegmentObject(object);
     }
     glPopMatrix();
 }
@@ -73,7 +63,7 @@ void drawShip() {
 }
 
 void drawTrackSegments() {
-    const bool wireframe = optionOn(0);
+    const bool wireframe = optionOn(kOptionTrackWireframe);
     pushRaceView(LightPlacement::WorldPoint);
     for (int pass = 0; pass < (wireframe ? 2 : 1); ++pass) {
         // Lines drawn over the solids; race entry's line polygon offset keeps them apart.
@@ -124,9 +114,9 @@ void renderRaceFrame() {
     const int* box = displayState.viewport;
     glScissor(box[0], box[1], box[2], box[3]);
     glEnable(GL_SCISSOR_TEST);
-    if (optionOn(3)) drawSkyDome();
+    if (optionOn(kOptionSkyDome)) drawSkyDome();
     mark(FrameStep::Dome);
-    if (optionOn(4)) drawSegmentObjects();
+    if (optionOn(kOptionSegmentObjects)) drawSegmentObjects();
     // No flush in the middle of the frame. On llvmpipe it starts rasterising
     // sooner, but each flush keeps one more scene alive, and over minutes
     // every scene grows to the largest part of a frame it has held (the
@@ -136,7 +126,7 @@ void renderRaceFrame() {
     mark(FrameStep::Ship);
     drawTrackSegments();
     mark(FrameStep::Track);
-    if (optionOn(2)) drawEngineFlames();
+    if (optionOn(kOptionEngineFlames)) drawEngineFlames();
     mark(FrameStep::Flames);
 
     beginOverlay2D();

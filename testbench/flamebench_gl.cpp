@@ -1,9 +1,9 @@
 #include <GL/gl.h>
 
+#include "app/display.h"
 #include "app/modeloop.h"
 #include "model/model.h"
 #include "race/effects.h"
-#include "race/glhelpers.h"
 #include "ship/ship.h"
 #include "testbench/testbench.h"
 

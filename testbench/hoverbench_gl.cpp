@@ -1,8 +1,8 @@
 #include <GL/gl.h>
 
+#include "app/display.h"
 #include "app/modeloop.h"
 #include "model/model.h"
-#include "race/glhelpers.h"
 #include "ship/ship.h"
 #include "maths/vecmath.h"
 #include "testbench/testbench.h"
@@ -26,9 +26,9 @@ void drawClipFaces(int cornerCount, GLenum primitive) {
                 glColor3f(1.0f, 1.0f, 1.0f);
             for (int k = 0; k < cornerCount; ++k) {
                 const int n = face.normalIndex[k];
-                if (n >= 0 && n < clip.normalCount) glNormal3f(clip.normals[n].x, clip.normals[n].y, clip.normals[n].z);
+                if (n >= 0 && n < static_cast<int>(clip.normals.size())) glNormal3f(clip.normals[n].x, clip.normals[n].y, clip.normals[n].z);
                 const int v = face.vertexIndex[k];
-                if (v >= 0 && v < clip.vertexCount) glVertex3f(clip.vertices[v].x, clip.vertices[v].y, clip.vertices[v].z);
+                if (v >= 0 && v < static_cast<int>(clip.vertices.size())) glVertex3f(clip.vertices[v].x, clip.vertices[v].y, clip.vertices[v].z);
             }
         }
     }

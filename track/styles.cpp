@@ -36,9 +36,7 @@ int appendStyle(const FixedName& name) {
 
 int findModelByName(const std::string& name) {
     if (name.size() > 32) return -1;  // a model keeps at most 32 characters of its path
-    int count = modelTable.modelCount;
-    if (count > static_cast<int>(modelTable.models.size())) count = static_cast<int>(modelTable.models.size());
-    for (int i = count - 1; i >= 0; --i) {
+    for (int i = static_cast<int>(modelTable.models.size()) - 1; i >= 0; --i) {
         const char* stored = modelTable.models[static_cast<size_t>(i)].name;
         if (std::strlen(stored) == name.size() && std::memcmp(stored, name.data(), name.size()) == 0) return i;
     }

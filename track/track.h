@@ -132,3 +132,5 @@ void buildTrackLists();
 // last buildTrackLists; everything is compiled when that has not run yet.
 std::vector<int> refreshTrackLists();
 void buildObjectList(int model, uint32_t list);
+// One placed object's list at its place on the track, for the race and the editor.
+void drawSegmentObject(const SegmentObject& object);

@@ -302,7 +302,7 @@ void buildObjectList(int model, uint32_t list) {
                     if (v->y > highest) highest = v->y;
                 }
     const float range = highest - lowest;
-    const bool environment = configVars.option[8] == 1;
+    const bool environment = optionOn(kOptionEnvironmentMap);
     blendingOn = true;
 
     for (int i = 0; i < static_cast<int>(mesh->materials.size()); ++i) {
@@ -354,4 +354,13 @@ void buildObjectList(int model, uint32_t list) {
     }
     setBlending(true);
     glEndList();
+}
+
+void drawSegmentObject(const SegmentObject& object) {
+    glPushMatrix();
+    glTranslatef(object.x, -0.01f, object.z);
+    glRotatef(object.yaw, 0, 1, 0);
+    glScalef(object.scale, object.scale, object.scale);
+    glCallList(static_cast<GLuint>(object.list));
+    glPopMatrix();
 }

@@ -57,7 +57,7 @@ void disturbFixedState() {
     glDisable(GL_BLEND);
     glDisable(GL_RESCALE_NORMAL);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    if (configVars.option[1] != 0) glDisable(GL_LINE_SMOOTH);
+    if (configVars.option[kOptionLineSmoothing] != 0) glDisable(GL_LINE_SMOOTH);
     else glEnable(GL_LINE_SMOOTH);
     glMatrixMode(GL_PROJECTION);
     glTranslatef(1, 2, 3);
@@ -101,7 +101,7 @@ TEST_F(WindowTest, FixedStateAfterVideoSetUp) {
     int buffers = -1;
     SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers);
     EXPECT_EQ(buffers, 0);
-    EXPECT_EQ(glIsEnabled(GL_LINE_SMOOTH), configVars.option[1] != 0);
+    EXPECT_EQ(glIsEnabled(GL_LINE_SMOOTH), configVars.option[kOptionLineSmoothing] != 0);
     GLfloat clear[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
     EXPECT_EQ(clear[0] + clear[1] + clear[2], 0.0f);

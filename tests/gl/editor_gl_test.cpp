@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "app/input.h"
+#include "app/overlay.h"
 #include "editor/editor.h"
-#include "race/glhelpers.h"
 #include "tests/gl/race_scene.h"
 
 namespace {

@@ -10,10 +10,10 @@
 
 #include "app/config.h"
 #include "app/display.h"
+#include "app/overlay.h"
 #include "app/random.h"
 #include "tests/gl/race_scene.h"
 #include "race/effects.h"
-#include "race/glhelpers.h"
 #include "race/render.h"
 #include "ship/ship.h"
 

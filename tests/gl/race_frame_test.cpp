@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "race/glhelpers.h"
+#include "app/overlay.h"
 #include "tests/gl/race_scene.h"
 
 namespace {
@@ -132,25 +132,27 @@ TEST_F(RaceFrame, EveryStateTheFrameChangesIsRestored) {
 }
 
 // Where a pixel's view ray meets a dome layer, in the layer's own angles.
+// The ray is taken in world space through the race camera; the dome stands
+// at domePosition in the world, domeScale times its list's size, and the
+// list lifts its layers by half a unit of its own.
 bool domeAnglesAt(int px, int py, double radius, double& theta, double& phi) {
-    const ShipState& ship = shipState;
-    glPushMatrix();
-    glLoadIdentity();
-    glTranslatef(0, ship.viewOffsetY, ship.viewOffsetZ);
-    glRotatef(ship.cameraHeading, 0, 1, 0);
-    glTranslatef(trackInfo.domePosition.x, trackInfo.domePosition.y, trackInfo.domePosition.z);
-    glTranslatef(-ship.cameraPosition.x, -ship.cameraPosition.y, -ship.cameraPosition.z);
-    glScalef(trackInfo.domeScale, trackInfo.domeScale, trackInfo.domeScale);
-    glTranslatef(0, 0.5f, 0);
+    pushRaceView(LightPlacement::WorldPoint);
     GLdouble model[16], projection[16];
     GLint viewport[4];
     glGetDoublev(GL_MODELVIEW_MATRIX, model);
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     glGetIntegerv(GL_VIEWPORT, viewport);
     glPopMatrix();
+    double near[3], far[3];
+    gluUnProject(px + 0.5, py + 0.5, 0, model, projection, viewport, &near[0], &near[1], &near[2]);
+    gluUnProject(px + 0.5, py + 0.5, 1, model, projection, viewport, &far[0], &far[1], &far[2]);
+    const double centre[3] = {trackInfo.domePosition.x, trackInfo.domePosition.y + 0.5 * trackInfo.domeScale,
+                              trackInfo.domePosition.z};
     double n[3], f[3];
-    gluUnProject(px + 0.5, py + 0.5, 0, model, projection, viewport, &n[0], &n[1], &n[2]);
-    gluUnProject(px + 0.5, py + 0.5, 1, model, projection, viewport, &f[0], &f[1], &f[2]);
+    for (int k = 0; k < 3; ++k) {
+        n[k] = (near[k] - centre[k]) / trackInfo.domeScale;
+        f[k] = (far[k] - centre[k]) / trackInfo.domeScale;
+    }
     const double r = radius, v = radius / 2;
     const double d[3] = {f[0] - n[0], f[1] - n[1], f[2] - n[2]};
     const double a = d[0] * d[0] / (r * r) + d[1] * d[1] / (v * v) + d[2] * d[2] / (r * r);
@@ -315,18 +317,18 @@ TEST_F(RaceFrame, GlowChangesThePictureOnlyWithOptionsTwoAndFive) {
 TEST_F(RaceFrame, FastGlowOptionLooksLikeTheSpecifiedComposite) {
     setOptions(0, 1, 1, 1, 0);
     const Frame noGlow = renderFrame(11);
-    configVars.option[9] = 1;
+    configVars.option[kOptionFastGlow] = 1;
     EXPECT_EQ(countDifferent(noGlow, renderFrame(11)), 0) << "option 9 without the glow does nothing";
-    configVars.option[9] = 0;
+    configVars.option[kOptionFastGlow] = 0;
     for (int moment = 0; moment < 2; ++moment) {
         if (moment == 1) placeShipAt(sharpestBendNode(), 1.0f, 0.9f);
         setOptions(0, 1, 1, 1, 1);
         const Frame specified = renderFrame(11);
-        configVars.option[9] = 1;
+        configVars.option[kOptionFastGlow] = 1;
         const Frame summed = renderFrame(11);
-        configVars.option[9] = 2;  // only 1 switches it on
+        configVars.option[kOptionFastGlow] = 2;  // only 1 switches it on
         const Frame two = renderFrame(11);
-        configVars.option[9] = 0;
+        configVars.option[kOptionFastGlow] = 0;
         EXPECT_EQ(countDifferent(specified, two), 0);
         const char* name = moment == 0 ? "start" : "corner";
         saveFrame(specified, std::string("glow_composite_") + name);
@@ -364,12 +366,12 @@ TEST_F(RaceFrame, GlowLayersBoundToTheFlamesGiveTheSamePicture) {
                     setOptions(0, 1, 1, 1, 0);
                     const Frame noGlow = renderFrame(seed);
                     setOptions(0, 1, 1, 1, 1);
-                    configVars.option[9] = fast;
+                    configVars.option[kOptionFastGlow] = fast;
                     const Frame bound = renderFrame(seed);
                     unboundedGlowLayers = true;
                     const Frame whole = renderFrame(seed);
                     unboundedGlowLayers = false;
-                    configVars.option[9] = 0;
+                    configVars.option[kOptionFastGlow] = 0;
                     const std::string where = std::string(fast ? "fast" : "specified") + " glow, node " +
                                               std::to_string(node) + ", power " + std::to_string(power) +
                                               ", seed " + std::to_string(seed);

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
+#include "app/overlay.h"
 #include "race/hud.h"
-#include "race/glhelpers.h"
 #include "tests/gl/race_scene.h"
 
 namespace {

@@ -91,7 +91,7 @@ TEST_F(RacePasses, TrackWindowRunsFromMinusThreeToPlusThreeWrappingOnce) {
     };
     for (const Case& c : cases) {
         shipState.currentNode = c.node;
-        configVars.option[0] = static_cast<int8_t>(c.wire);
+        configVars.option[kOptionTrackWireframe] = static_cast<int8_t>(c.wire);
         EXPECT_EQ(markersOf(drawTrackSegments), c.expected) << "node " << c.node << " option 0 = " << c.wire;
         GLint mode[2];
         glGetIntegerv(GL_POLYGON_MODE, mode);
@@ -169,7 +169,7 @@ TEST_F(RacePasses, LightStandsAtTheWorldPointOrBesideTheCamera) {
     shipState.cameraPosition = {1, 2, 3};
     const double vy = shipState.viewOffsetY, vz = shipState.viewOffsetZ;
     // Rotating by 90 about +Y maps (x, y, z) to (z, y, -x).
-    configVars.option[0] = 0;
+    configVars.option[kOptionTrackWireframe] = 0;
     drawTrackSegments();
     expectLightInEye(-3 - 3, 3 - 2 + vy, -(-3 - 1) + vz);
     static const GLuint emptyList = markerList(-1);

@@ -121,11 +121,11 @@ inline void placeShipAt(int node, float enginePower, float thrustFraction) {
 }
 
 inline void setOptions(int wire, int flames, int dome, int objects, int glow) {
-    configVars.option[0] = static_cast<int8_t>(wire);
-    configVars.option[2] = static_cast<int8_t>(flames);
-    configVars.option[3] = static_cast<int8_t>(dome);
-    configVars.option[4] = static_cast<int8_t>(objects);
-    configVars.option[5] = static_cast<int8_t>(glow);
+    configVars.option[kOptionTrackWireframe] = static_cast<int8_t>(wire);
+    configVars.option[kOptionEngineFlames] = static_cast<int8_t>(flames);
+    configVars.option[kOptionSkyDome] = static_cast<int8_t>(dome);
+    configVars.option[kOptionSegmentObjects] = static_cast<int8_t>(objects);
+    configVars.option[kOptionFlameGlow] = static_cast<int8_t>(glow);
 }
 
 // The whole window, bottom row first as GL gives it.

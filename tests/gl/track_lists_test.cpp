@@ -76,7 +76,7 @@ protected:
         // Raw colours: no lighting at the call (the translucent parts switch it
         // off themselves before they draw), no culling, no fog. The game
         // window's state comes back after the test.
-        savedEnvironmentOption = configVars.option[8];
+        savedEnvironmentOption = configVars.option[kOptionEnvironmentMap];
         glPushAttrib(GL_ALL_ATTRIB_BITS);
         glDisable(GL_LIGHTING);
         glDisable(GL_CULL_FACE);
@@ -97,7 +97,7 @@ protected:
         glMatrixMode(GL_MODELVIEW);
         glPopMatrix();
         glPopAttrib();
-        configVars.option[8] = savedEnvironmentOption;
+        configVars.option[kOptionEnvironmentMap] = savedEnvironmentOption;
         freeAllModels();
         std::swap(gameModels_, modelTable);
     }
@@ -356,7 +356,7 @@ TEST_F(ObjectListTest, HeightShadingFromATenthOfDiffuse) {
 }
 
 TEST_F(ObjectListTest, EnvironmentOptionGivesMaterialZeroFlatColourAndSphereMap) {
-    configVars.option[8] = 1;
+    configVars.option[kOptionEnvironmentMap] = 1;
     const std::vector<FeedbackVertex> vs = objectVertices("data\\props\\tree.obj");
     const Colour bark{1, 0.5f, 0.2f, 1}, leafLow{0, 0.1f, 0, 1}, leafHigh{0, 1, 0, 1};
     int flat = 0, shaded = 0;

@@ -45,7 +45,7 @@ TEST_F(ConfigTest, ReadsAllItemsInOrder) {
     }
     EXPECT_EQ(configVars.joystickNumber, 3);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(configVars.binding[i], 17 + i);
-    for (int i = 0; i < 24; ++i) EXPECT_EQ(configVars.option[i], i % 2);
+    for (int i = 0; i < kOptionCount; ++i) EXPECT_EQ(configVars.option[i], i % 2);
     EXPECT_EQ(fakeReportText(), "");
 }
 
@@ -58,7 +58,7 @@ TEST_F(ConfigTest, QuirkyItems) {
     EXPECT_EQ(configVars.fullScreen, 32);
     EXPECT_EQ(configVars.controlMode, 44);  // 300 & 0xFF
     EXPECT_EQ(configVars.axisNegativeFull[0], 0.0f);
-    EXPECT_EQ(configVars.option[23], 0);
+    EXPECT_EQ(configVars.option[kOptionCount - 1], 0);
 }
 
 TEST_F(ConfigTest, ExactLengthItemsDoNotShiftTheRest) {
@@ -94,7 +94,18 @@ TEST_F(ConfigTest, ShippedFileReadsBackAsTheDefaults) {
     EXPECT_EQ(configVars.screenWidth, d.screenWidth);
     for (int k = 0; k < 6; ++k) EXPECT_EQ(configVars.axisPositiveFull[k], d.axisPositiveFull[k]);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(configVars.binding[i], d.binding[i]);
-    for (int i = 0; i < 24; ++i) EXPECT_EQ(configVars.option[i], d.option[i]);
+    for (int i = 0; i < kOptionCount; ++i) EXPECT_EQ(configVars.option[i], d.option[i]);
+}
+
+// The shipped file, byte for byte: smoothing, flames, dome, scenery and glow
+// on (options 1 to 5), every other option 0.
+TEST_F(ConfigTest, ShippedFileTextIsTheDefaultOne) {
+    std::string expected = "800\r\n600\r\n32\r\n0\r\n0\r\n";
+    for (int k = 0; k < 6; ++k) expected += "-1\r\n1\r\n";
+    expected += "0\r\n86\r\n87\r\n54\r\n52\r\n84\r\n84\r\n85\r\n0\r\n0\r\n0\r\n";
+    expected += "0\r\n1\r\n1\r\n1\r\n1\r\n1\r\n";
+    for (int i = 6; i < 24; ++i) expected += "0\r\n";
+    EXPECT_EQ(configFileText(defaultConfig()), expected);
 }
 
 TEST_F(ConfigTest, JoystickProbeKeepsTheHighestAnsweringId) {

@@ -179,19 +179,19 @@ TEST_F(GeneratedData, BlockFontHasFortyOneGlyphsOfFiveRows) {
 int loadChecked(const std::string& gamePath) {
     int m = loadModel(gamePath);
     const Model& model = modelTable.models[m];
-    EXPECT_GT(model.vertexCount, 0) << gamePath;
-    EXPECT_GT(model.objectCount, 0) << gamePath;
-    EXPECT_GT(model.materialCount, 0) << gamePath;
+    EXPECT_FALSE(model.vertices.empty()) << gamePath;
+    EXPECT_FALSE(model.objects.empty()) << gamePath;
+    EXPECT_FALSE(model.materials.empty()) << gamePath;
     for (const Material& material : model.materials)
         EXPECT_TRUE(material.opacity == 1.0f || (material.opacity > 0 && material.opacity < 1)) << gamePath;
     for (const ModelObject& object : model.objects)
         for (const Face& face : object.faces) {
             EXPECT_TRUE(face.cornerCount == 3 || face.cornerCount == 4) << gamePath;
-            EXPECT_LT(face.material, model.materialCount) << gamePath;
+            EXPECT_LT(face.material, static_cast<int>(model.materials.size())) << gamePath;
             for (int k = 0; k < face.cornerCount; ++k) {
-                EXPECT_TRUE(face.vertexIndex[k] >= 0 && face.vertexIndex[k] < model.vertexCount) << gamePath;
-                EXPECT_TRUE(face.normalIndex[k] >= 0 && face.normalIndex[k] < model.normalCount) << gamePath;
-                EXPECT_LT(face.texCoordIndex[k], model.texCoordCount) << gamePath;
+                EXPECT_TRUE(face.vertexIndex[k] >= 0 && face.vertexIndex[k] < static_cast<int>(model.vertices.size())) << gamePath;
+                EXPECT_TRUE(face.normalIndex[k] >= 0 && face.normalIndex[k] < static_cast<int>(model.normals.size())) << gamePath;
+                EXPECT_LT(face.texCoordIndex[k], static_cast<int>(model.texCoords.size())) << gamePath;
             }
         }
     return m;
@@ -234,7 +234,7 @@ TEST_F(GeneratedData, CollisionMeshesFaceIntoTheChannel) {
         const int scratchIndex = loadModel(base + "clip_temp.obj");
         const Model& clip = modelTable.models[clipIndex];
         const Model& scratch = modelTable.models[scratchIndex];
-        ASSERT_EQ(clip.vertexCount, scratch.vertexCount);
+        ASSERT_EQ(clip.vertices.size(), scratch.vertices.size());
         int floors = 0, walls = 0;
         for (const ModelObject& object : clip.objects)
             for (const Face& face : object.faces) {

@@ -322,7 +322,7 @@ TEST_F(EditorStep, FirstEntryOpensThePlayersTrack) {
     loadEditorAssets();
     EXPECT_FLOAT_EQ(trackSegments[1].position.x, 0.125f);
     EXPECT_FLOAT_EQ(trackSegments[1].position.z, 0.375f);
-    EXPECT_EQ(editorState.buildingCount, 3);
+    EXPECT_EQ(editorState.buildings.size(), 3u);
     EXPECT_EQ(editorState.buildings[1].name, "data\\buildings\\sandwich.obj");
     EXPECT_EQ(modelTable.models[editorState.buildings[2].model].displayList, editorState.buildings[2].list);
 }

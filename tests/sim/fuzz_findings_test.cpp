@@ -25,10 +25,10 @@ protected:
 TEST_F(FuzzFindings, MaterialLineWithoutANameGivesAnEmptyName) {
     ScratchDir::write("lib.mtl", "Kd 1 1 1\nNs -5\nnewmtl\nKd 0.5 0 0\nnewmtl b\n");
     modelTable.models.emplace_back();
-    const int m = modelTable.modelCount++;
+    const int m = static_cast<int>(modelTable.models.size()) - 1;
     loadMaterialLibrary(m, "lib.mtl");
     const Model& model = modelTable.models[0];
-    ASSERT_EQ(model.materialCount, 2);
+    ASSERT_EQ(model.materials.size(), 2u);
     EXPECT_STREQ(model.materials[0].name, "");
     EXPECT_FLOAT_EQ(model.materials[0].diffuse[0], 0.5f);
     EXPECT_STREQ(model.materials[1].name, "b");

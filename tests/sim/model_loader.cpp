@@ -60,7 +60,7 @@ TEST_F(ModelLoader, FaceFormsGiveZeroBasedIndices) {
     for (const FaceCase& c : cases) {
         SCOPED_TRACE(c.line);
         const Model& m = load(std::string("o a\n") + c.line + "\n");
-        ASSERT_EQ(m.objectCount, 1);
+        ASSERT_EQ(m.objects.size(), 1u);
         ASSERT_EQ(m.objects[0].faceCount(), 1);
         const Face& f = m.objects[0].faces[0];
         ASSERT_EQ(f.cornerCount, c.corners);
@@ -99,9 +99,9 @@ TEST_F(ModelLoader, PointsTurnFromZUpToYUp) {
         "# note, v 7 8 9\n"   // the text after a comma is a line of its own
         "v 1e1 -2.5e-1 x\n"
         "v 4\n");             // missing pieces read as 0
-    ASSERT_EQ(m.vertexCount, 5);
-    ASSERT_EQ(m.normalCount, 1);
-    ASSERT_EQ(m.texCoordCount, 1);
+    ASSERT_EQ(m.vertices.size(), 5u);
+    ASSERT_EQ(m.normals.size(), 1u);
+    ASSERT_EQ(m.texCoords.size(), 1u);
     const float expected[5][3] = {{1, 3, -2}, {0, 2, -1}, {7, 9, -8}, {10, 0, 0.25f}, {4, 0, 0}};
     for (int i = 0; i < 5; ++i) {
         EXPECT_FLOAT_EQ(m.vertices[i].x, expected[i][0]) << i;
@@ -138,7 +138,7 @@ TEST_F(ModelLoader, CoordinatesReadAsTheNearestSingleOfTheirText) {
     std::string obj;
     for (size_t i = 0; i < texts.size(); i += 3) obj += "v " + texts[i] + " " + texts[i + 1] + " " + texts[i + 2] + "\n";
     const Model& m = load(obj);
-    ASSERT_EQ(static_cast<size_t>(m.vertexCount), texts.size() / 3);
+    ASSERT_EQ(m.vertices.size(), texts.size() / 3);
     auto expected = [](const std::string& text) { return static_cast<float>(std::strtod(text.c_str(), nullptr)); };
     for (size_t i = 0; i < texts.size(); i += 3) {
         const Vec3f& v = m.vertices[i / 3];
@@ -180,7 +180,7 @@ TEST_F(ModelLoader, ObjectsMaterialsAndUsemtl) {
         "f 1 2 3\n"
         "usemtl averyveryverylongname\n"
         "f 1 2 3\n");
-    ASSERT_EQ(m.materialCount, 4);
+    ASSERT_EQ(m.materials.size(), 4u);
     EXPECT_STREQ(m.materials[0].name, "red");
     EXPECT_FLOAT_EQ(m.materials[0].diffuse[0], 1.0f);
     EXPECT_FLOAT_EQ(m.materials[0].opacity, 0.5f);
@@ -190,7 +190,7 @@ TEST_F(ModelLoader, ObjectsMaterialsAndUsemtl) {
     EXPECT_STREQ(m.materials[3].name, "averyveryverylon");
     EXPECT_EQ(m.materials[1].diffuse[0], 0.0f);
 
-    ASSERT_EQ(m.objectCount, 2);
+    ASSERT_EQ(m.objects.size(), 2u);
     ASSERT_EQ(m.objects[0].faceCount(), 2);
     ASSERT_EQ(m.objects[1].faceCount(), 4);
     EXPECT_EQ(m.objects[0].faces[0].material, 0);
@@ -204,26 +204,26 @@ TEST_F(ModelLoader, ObjectsMaterialsAndUsemtl) {
 TEST_F(ModelLoader, ValuesBeforeTheFirstNewmtlAreKept) {
     ScratchDir::write("lib.mtl", "Kd 0.1 0.2 0.3\nnewmtl first\n");
     const Model& m = load("mtllib lib.mtl\n");
-    ASSERT_EQ(m.materialCount, 1);
+    ASSERT_EQ(m.materials.size(), 1u);
     EXPECT_FLOAT_EQ(m.materials[0].diffuse[2], 0.3f);
     ScratchDir::write("none.mtl", "Kd 1 1 1\n");
     const Model& bare = load("mtllib none.mtl\n", "bare.obj");
-    EXPECT_EQ(bare.materialCount, 0);
+    EXPECT_EQ(bare.materials.size(), 0u);
 }
 
 TEST_F(ModelLoader, SecondLibraryReplacesTheFirst) {
     ScratchDir::write("a.mtl", "newmtl a1\nnewmtl a2\n");
     ScratchDir::write("b.mtl", "newmtl b1\n");
     const Model& m = load("mtllib a.mtl\nmtllib b.mtl\n");
-    ASSERT_EQ(m.materialCount, 1);
+    ASSERT_EQ(m.materials.size(), 1u);
     EXPECT_STREQ(m.materials[0].name, "b1");
 }
 
 TEST_F(ModelLoader, FacesBeforeTheFirstObjectAreDropped) {
     const Model& m = load("v 0 0 0\nf 1 1 1\n");
-    EXPECT_EQ(m.objectCount, 0);
+    EXPECT_EQ(m.objects.size(), 0u);
     const Model& n = load("f 1 1 1\no a\nf 1 1 1\n", "n.obj");
-    ASSERT_EQ(n.objectCount, 1);
+    ASSERT_EQ(n.objects.size(), 1u);
     EXPECT_EQ(n.objects[0].faceCount(), 1);
 }
 
@@ -233,13 +233,13 @@ TEST_F(ModelLoader, LibraryAndTexturesResolveFromTheModelsFolder) {
     ScratchDir::write("data/gear/ring.mtl", "newmtl steel\nmap_Kd ring.png\n");
     ScratchDir::write("ring.mtl", "newmtl wrong\n");
     int m = loadModel((ScratchDir::write("data/gear/ring.obj", "mtllib ring.mtl\n"), "data\\gear\\ring.obj"));
-    ASSERT_EQ(modelTable.models[m].materialCount, 1);
+    ASSERT_EQ(modelTable.models[m].materials.size(), 1u);
     EXPECT_STREQ(modelTable.models[m].materials[0].name, "steel");
     EXPECT_EQ(modelTable.models[m].materials[0].hasTexture, 1);
 
     ScratchDir::write("body.obj", "mtllib ring.mtl\n");
     int b = loadModel("body.obj");
-    ASSERT_EQ(modelTable.models[b].materialCount, 1);
+    ASSERT_EQ(modelTable.models[b].materials.size(), 1u);
     EXPECT_STREQ(modelTable.models[b].materials[0].name, "wrong");
     EXPECT_EQ(fakeReportText(), "");
 }
@@ -247,26 +247,26 @@ TEST_F(ModelLoader, LibraryAndTexturesResolveFromTheModelsFolder) {
 TEST_F(ModelLoader, MissingFilesGiveOneLineAndAnEmptyModel) {
     int m = loadModel("data\\nothing.obj");
     EXPECT_EQ(m, 0);
-    EXPECT_EQ(modelTable.modelCount, 1);
-    EXPECT_EQ(modelTable.models[0].objectCount, 0);
-    EXPECT_EQ(modelTable.models[0].vertexCount, 0);
+    EXPECT_EQ(modelTable.models.size(), 1u);
+    EXPECT_EQ(modelTable.models[0].objects.size(), 0u);
+    EXPECT_EQ(modelTable.models[0].vertices.size(), 0u);
     EXPECT_EQ(fakeReportText(), "data\\nothing.obj: model missing or unreadable; loaded as an empty model\n");
 
     fakeReportText().clear();
     const Model& n = load("mtllib gone.mtl\nv 1 2 3\n");
-    EXPECT_EQ(n.materialCount, 0);
-    EXPECT_EQ(n.vertexCount, 1);
+    EXPECT_EQ(n.materials.size(), 0u);
+    EXPECT_EQ(n.vertices.size(), 1u);
     EXPECT_EQ(fakeReportText(), "gone.mtl: material library missing or unreadable; the model has no materials\n");
 }
 
 TEST_F(ModelLoader, EmptyFilesGiveAnEmptyModelWithoutALine) {
     ScratchDir::write("empty.mtl", "");
     const Model& m = load("");
-    EXPECT_EQ(m.vertexCount, 0);
-    EXPECT_EQ(m.objectCount, 0);
+    EXPECT_EQ(m.vertices.size(), 0u);
+    EXPECT_EQ(m.objects.size(), 0u);
     const Model& n = load("mtllib empty.mtl\no a\nv 1 2 3\nf 1 1 1\n", "other.obj");
-    EXPECT_EQ(n.materialCount, 0);
-    ASSERT_EQ(n.objectCount, 1);
+    EXPECT_EQ(n.materials.size(), 0u);
+    ASSERT_EQ(n.objects.size(), 1u);
     EXPECT_EQ(n.objects[0].faces.size(), 1u);
     EXPECT_EQ(fakeReportText(), "");
 }
@@ -274,7 +274,7 @@ TEST_F(ModelLoader, EmptyFilesGiveAnEmptyModelWithoutALine) {
 TEST_F(ModelLoader, NumbersTooLargeForASingleReadAsZero) {
     ScratchDir::write("big.mtl", "newmtl a\nKd 1e999 0.5 1\n");
     const Model& m = load("mtllib big.mtl\nv 1e999 -1e40 3\nvn 0 0 4e38\nv 1 2 3.4e38\n");
-    ASSERT_EQ(m.vertexCount, 2);
+    ASSERT_EQ(m.vertices.size(), 2u);
     EXPECT_EQ(m.vertices[0].x, 0.0f);
     EXPECT_EQ(m.vertices[0].y, 3.0f);
     EXPECT_EQ(m.vertices[0].z, 0.0f);
@@ -293,14 +293,14 @@ TEST_F(ModelLoader, EndlessFilesAreNotReadAndGiveEmptyModels) {
     for (const char* path : {"\\dev\\zero", "pipe.obj", "."}) {
         fakeReportText().clear();
         const Model& m = modelTable.models[static_cast<size_t>(loadModel(path))];
-        EXPECT_EQ(m.vertexCount, 0) << path;
-        EXPECT_EQ(m.objectCount, 0) << path;
+        EXPECT_EQ(m.vertices.size(), 0u) << path;
+        EXPECT_EQ(m.objects.size(), 0u) << path;
         EXPECT_EQ(fakeReportText(), std::string(path) + ": model not a regular file; loaded as an empty model\n");
     }
     fakeReportText().clear();
     const Model& n = load("mtllib pipe.mtl\nv 1 2 3\n");
-    EXPECT_EQ(n.materialCount, 0);
-    EXPECT_EQ(n.vertexCount, 1);
+    EXPECT_EQ(n.materials.size(), 0u);
+    EXPECT_EQ(n.vertices.size(), 1u);
     EXPECT_EQ(fakeReportText(), "pipe.mtl: material library not a regular file; the model has no materials\n");
 }
 
@@ -308,7 +308,7 @@ TEST_F(ModelLoader, OverlongLinesAreReadInPiecesAndBothPassesAgree) {
     // The reader cuts an item at 4096 characters; the rest is an item of its own.
     std::string comment = "#" + std::string(4095, 'x') + "v 7 8 9\n";
     const Model& m = load(comment + "v 1 2 3\n");
-    ASSERT_EQ(m.vertexCount, 2);
+    ASSERT_EQ(m.vertices.size(), 2u);
     EXPECT_EQ(m.vertices[0].x, 7.0f);
     EXPECT_EQ(m.vertices[1].x, 1.0f);
 }
@@ -318,7 +318,7 @@ TEST_F(ModelLoader, NamesAreCutAndRepeatedLoadsAppend) {
     ScratchDir::write(longName, "v 1 1 1\n");
     EXPECT_EQ(loadModel(longName), 0);
     EXPECT_EQ(loadModel(longName), 1);
-    EXPECT_EQ(modelTable.modelCount, 2);
+    EXPECT_EQ(modelTable.models.size(), 2u);
     EXPECT_EQ(std::string(modelTable.models[0].name), longName.substr(0, 32));
     EXPECT_STREQ(modelTable.models[0].name, modelTable.models[1].name);
     EXPECT_NE(std::string(modelTable.models[0].name), longName);
@@ -415,7 +415,7 @@ TEST(ModelScan, FacesAndPointsSurviveTheBlockEdges) {
     ScratchDir::write("big.obj", text);
     freeAllModels();
     const Model& m = modelTable.models[static_cast<size_t>(loadModel("big.obj"))];
-    ASSERT_EQ(m.vertexCount, 30000);
+    ASSERT_EQ(m.vertices.size(), 30000u);
     ASSERT_EQ(m.objects.size(), 1u);
     ASSERT_EQ(m.objects[0].faces.size(), 30000u);
     for (int i : {0, 1, 12345, 29999}) {

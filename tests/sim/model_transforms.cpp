@@ -9,11 +9,9 @@ namespace {
 int addModel(std::initializer_list<Vec3f> vertices) {
     Model m;
     m.vertices = vertices;
-    m.vertexCount = static_cast<int32_t>(m.vertices.size());
     m.normals = {Vec3f{0, 1, 0}};
-    m.normalCount = 1;
     modelTable.models.push_back(m);
-    return modelTable.modelCount++;
+    return static_cast<int>(modelTable.models.size()) - 1;
 }
 
 void expectVertex(int model, int i, float x, float y, float z) {
@@ -36,7 +34,7 @@ TEST_F(ModelTransforms, CentreMovesTheMeanToTheOrigin) {
     expectVertex(m, 1, 1, 2, 3);
     int empty = addModel({});
     centreModel(empty);
-    EXPECT_EQ(modelTable.models[empty].vertexCount, 0);
+    EXPECT_TRUE(modelTable.models[empty].vertices.empty());
 }
 
 TEST_F(ModelTransforms, CentreSumsInSinglePrecision) {
@@ -78,7 +76,6 @@ TEST_F(ModelTransforms, FreeAllEmptiesTheTableAndBadIndicesAreIgnored) {
     scaleModel(-1, 2);
     normaliseModel(7);
     freeAllModels();
-    EXPECT_EQ(modelTable.modelCount, 0);
     EXPECT_TRUE(modelTable.models.empty());
 }
 

@@ -110,7 +110,6 @@ protected:
     static int addMesh(const std::vector<Vec3f>& vertices, const std::vector<std::vector<int>>& faces) {
         Model model;
         model.vertices = vertices;
-        model.vertexCount = static_cast<int32_t>(vertices.size());
         ModelObject object;
         for (const auto& corners : faces) {
             Face face;
@@ -119,10 +118,8 @@ protected:
             object.faces.push_back(face);
         }
         model.objects.push_back(object);
-        model.objectCount = 1;
         modelTable.models.push_back(model);
-        modelTable.modelCount = static_cast<int32_t>(modelTable.models.size());
-        return modelTable.modelCount - 1;
+        return static_cast<int>(modelTable.models.size()) - 1;
     }
     static void addStyle(const std::vector<Vec3f>& vertices, const std::vector<std::vector<int>>& faces) {
         SegmentStyle style;

@@ -17,7 +17,6 @@ int addFloorModel() {
     Model model;
     // One step of floor 0.04 wide at mesh height 0, wound to face up.
     model.vertices = {{-10, 0, 0}, {-10, 0, -10}, {10, 0, -10}, {10, 0, 0}};
-    model.vertexCount = 4;
     ModelObject object;
     Face face;
     face.cornerCount = 4;
@@ -25,10 +24,8 @@ int addFloorModel() {
     for (int c = 0; c < 4; ++c) face.vertexIndex[c] = corners[c];
     object.faces.push_back(face);
     model.objects.push_back(object);
-    model.objectCount = 1;
     modelTable.models.push_back(model);
-    modelTable.modelCount = static_cast<int32_t>(modelTable.models.size());
-    return modelTable.modelCount - 1;
+    return static_cast<int>(modelTable.models.size()) - 1;
 }
 
 TEST(RaceFrame, OnePassRunsKeysPhysicsThenProbesCollisionHoverAndClock) {

@@ -14,7 +14,6 @@ namespace {
 int addModel(const std::vector<Vec3f>& vertices) {
     Model model;
     model.vertices = vertices;
-    model.vertexCount = static_cast<int32_t>(vertices.size());
     ModelObject object;
     for (size_t first = 0; first + 2 < vertices.size(); first += 3) {
         Face face;
@@ -23,10 +22,8 @@ int addModel(const std::vector<Vec3f>& vertices) {
         object.faces.push_back(face);
     }
     model.objects.push_back(object);
-    model.objectCount = 1;
     modelTable.models.push_back(model);
-    modelTable.modelCount = static_cast<int32_t>(modelTable.models.size());
-    return modelTable.modelCount - 1;
+    return static_cast<int>(modelTable.models.size()) - 1;
 }
 
 class HoverProbes : public ::testing::Test {

@@ -205,7 +205,7 @@ TEST_F(TrackFileTest, SceneryIsSharedByNameAndCompiledOnce) {
     freeAllModels();
     const uint32_t namesBefore = listCounter;
     ASSERT_TRUE(loadTrack());
-    const int models = modelTable.modelCount;
+    const size_t models = modelTable.models.size();
     const SegmentObject& a = trackSegments[3].objects[0];
     const SegmentObject& b = trackSegments[3].objects[1];
     const SegmentObject& c = trackSegments[20].objects[0];
@@ -218,7 +218,7 @@ TEST_F(TrackFileTest, SceneryIsSharedByNameAndCompiledOnce) {
 
     // Loading again finds everything by name.
     ASSERT_TRUE(loadTrack());
-    EXPECT_EQ(modelTable.modelCount, models);
+    EXPECT_EQ(modelTable.models.size(), models);
     EXPECT_EQ(listCounter, namesBefore + 1);
     EXPECT_EQ(trackSegments[3].objects[0].list, a.list);
 }
@@ -378,8 +378,8 @@ TEST_F(TrackFileTest, EndlessFilesAreNotReadAsTrackOrScenery) {
               "data\\props\\pipe.obj: model not a regular file; loaded as an empty model\n");
     for (int o = 0; o < 2; ++o) {
         const Model& m = modelTable.models[static_cast<size_t>(trackSegments[3].objects[static_cast<size_t>(o)].model)];
-        EXPECT_EQ(m.vertexCount, 0);
-        EXPECT_EQ(m.objectCount, 0);
+        EXPECT_TRUE(m.vertices.empty());
+        EXPECT_TRUE(m.objects.empty());
     }
 }
 

@@ -36,13 +36,13 @@ TEST_F(TrackStylesTest, OneNameGivesOneStyleWithItsThreeMeshes) {
     EXPECT_EQ(modelName(style.meshModel), "data\\tracks\\seg1.obj");
     EXPECT_EQ(modelName(style.clipModel), "data\\tracks\\seg1clip.obj");
     EXPECT_EQ(modelName(style.clipScratchModel), "data\\tracks\\seg1clip_temp.obj");
-    EXPECT_EQ(modelTable.models[static_cast<size_t>(style.meshModel)].materialCount, 2);
+    EXPECT_EQ(modelTable.models[static_cast<size_t>(style.meshModel)].materials.size(), 2u);
     EXPECT_EQ(fakeReportText(), "");
 
     // A second resolution finds the meshes by name instead of loading them again.
-    const int models = modelTable.modelCount;
+    const size_t models = modelTable.models.size();
     resolveSegmentStyles();
-    EXPECT_EQ(modelTable.modelCount, models);
+    EXPECT_EQ(modelTable.models.size(), models);
     EXPECT_EQ(segmentStyles[0].meshModel, style.meshModel);
 }
 

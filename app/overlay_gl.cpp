@@ -1,5 +1,6 @@
-#include "race/glhelpers.h"
+#include "app/overlay.h"
 
+#include <GL/gl.h>
 #include <GL/glu.h>
 
 #include "app/display.h"
