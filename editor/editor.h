@@ -83,11 +83,6 @@ int nearestSelectedObject(double x, double z);
 // order and rounding GL's translate and rotate use, so that it is the matrix
 // the view draws with to the bit.
 void editorCameraMatrix(float out[16]);
-// A window point (y up) and its depth back to world coordinates through a
-// modelview, projection and viewport, in double as the GL utility library
-// does. False, with the outputs untouched, when the matrices cannot be inverted.
-bool unprojectWindowPoint(double winX, double winY, double depth, const double model[16], const double projection[16],
-                          const int viewport[4], double& outX, double& outY, double& outZ);
 // The 3-D point under the pointer (x, y from the top): the depth the view left
 // there, unprojected through the editor camera (also kept as
 // displayState.baseModelview) and the projection.

@@ -12,6 +12,7 @@
 #include "app/input.h"
 #include "app/overlay.h"
 #include "editor/editor.h"
+#include "maths/glfloat.h"
 #include "tests/gl/race_scene.h"
 
 namespace {
