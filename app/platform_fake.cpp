@@ -10,6 +10,7 @@ namespace {
 struct FakeState {
     uint32_t ticks = 0;
     uint8_t keys[kKeyStateSize] = {};
+    int keyCount = kKeyStateSize;
     int mouseX = 0, mouseY = 0;
     uint8_t buttons = 0;
     std::deque<PlatformEvent> events;
@@ -33,6 +34,7 @@ void fakeAdvanceTicks(uint32_t ms) { fake.ticks += ms; }
 void fakeSetKey(int code, bool down) {
     if (code >= 0 && code < kKeyStateSize) fake.keys[code] = down ? 1 : 0;
 }
+void fakeSetKeyCount(int count) { fake.keyCount = count; }
 void fakeSetMouse(int x, int y, uint8_t buttons) {
     fake.mouseX = x;
     fake.mouseY = y;
@@ -74,7 +76,7 @@ bool platformPollEvent(PlatformEvent& event) {
 }
 void platformPumpEvents() {}
 const uint8_t* platformKeyState(int* count) {
-    if (count) *count = kKeyStateSize;
+    if (count) *count = fake.keyCount;
     return fake.keys;
 }
 void platformHoldKey(int code, bool held) { fakeSetKey(code, held); }

@@ -10,6 +10,8 @@ void fakeReset();
 void fakeSetTicks(uint32_t ticks);
 void fakeAdvanceTicks(uint32_t ms);
 void fakeSetKey(int code, bool down);
+// The length platformKeyState gives for its array (SDL's is shorter than 512).
+void fakeSetKeyCount(int count);
 void fakeSetMouse(int x, int y, uint8_t buttons);
 void fakePushEvent(const PlatformEvent& event);
 void fakeSetFocus(bool focus);

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,10 @@ namespace {
 struct DemoRun {
     int status = -1;
     std::string output;
+    // When each race frame began, in ms on the test's own clock: every pass
+    // of the race loop starts its console read-out with a move to row 1,
+    // column 1, and the console flushes at each line's end.
+    std::vector<double> frameStarts;
 };
 
 DemoRun runDemo(const std::string& dir, int seconds) {
@@ -27,9 +33,21 @@ DemoRun runDemo(const std::string& dir, int seconds) {
                                 " '" + std::string(DEMO_ONE_LAP) + "' 2>/dev/null";
     DemoRun run;
     FILE* pipe = popen(command.c_str(), "r");
+    const auto begin = std::chrono::steady_clock::now();
+    const std::string rowOne = "\x1b[1;1H";
+    size_t scanned = 0;
     char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
+    ssize_t got = 0;
+    // Plain reads: each piece is stamped as it arrives.
+    while ((got = read(fileno(pipe), buffer, sizeof buffer)) > 0) {
+        const double now =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+        run.output.append(buffer, static_cast<size_t>(got));
+        for (size_t at; (at = run.output.find(rowOne, scanned)) != std::string::npos; scanned = at + rowOne.size())
+            run.frameStarts.push_back(now);
+        // A move cut by the end of this piece is found with the next one.
+        if (run.output.size() + 1 > scanned + rowOne.size()) scanned = run.output.size() + 1 - rowOne.size();
+    }
     const int raw = pclose(pipe);
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return run;
@@ -94,6 +112,23 @@ TEST(Demo, FliesOneLapOfTheDefaultTrackAndSumsItUp) {
     EXPECT_GE(meanMs, 20.0);
     EXPECT_GE(worstMs, meanMs);
     EXPECT_NEAR(fps * meanMs, 1000.0, 1.0);
+
+    // The figures against the test's own count and clock. Every pass the race
+    // loop ran began a read-out; the summary times each frame when the next
+    // one begins, so the pass that ends the demo is drawn but not counted.
+    const std::vector<double>& starts = run.frameStarts;
+    ASSERT_GT(starts.size(), 2u);
+    EXPECT_EQ(frames, starts.size() - 1.0);
+    // The counted frames span the first pass's start to the last one's. Allow
+    // two of the longest frames and a quarter second for this process being
+    // woken late to read.
+    const double spanMs = starts.back() - starts.front();
+    const double counted = starts.size() - 1.0;
+    EXPECT_NEAR(meanMs * frames, spanMs, 2 * worstMs + 250) << "the test's clock saw " << spanMs << " ms";
+    EXPECT_NEAR(fps, 1000.0 * counted / spanMs, fps * 0.02);
+    double longest = 0;
+    for (size_t i = 1; i < starts.size(); ++i) longest = std::max(longest, starts[i] - starts[i - 1]);
+    EXPECT_NEAR(worstMs, longest, 60) << "the longest gap between two frames' starts here";
     // A lap of the default track is well over a thousand frames. The lap runs
     // from the first frame's physics step to the last one's, so its time is the
     // frames' time less parts of two frames (the mean is given to 0.01 ms).

@@ -59,8 +59,100 @@ long brightnessSum(const Frame& f) {
     return sum;
 }
 
-// Saves four moments of the race for a look, and checks what each one adds.
+// Where a world point falls in the window (x right, y up, as GL counts rows),
+// worked out by hand from the race camera as documented: the view offsets,
+// a turn by the camera heading about +Y, minus the camera position; then
+// start-up's 40 degree perspective over the window's 4:3, shown in the
+// 800 x 500 letterbox 50 rows up.
+bool projectByHand(const Vec3f& p, double& wx, double& wy) {
+    const ShipState& s = shipState;
+    const double dx = p.x - s.cameraPosition.x, dy = p.y - s.cameraPosition.y, dz = p.z - s.cameraPosition.z;
+    const double a = s.cameraHeading * M_PI / 180;
+    const double x = std::cos(a) * dx + std::sin(a) * dz;
+    const double y = dy + s.viewOffsetY;
+    const double z = -std::sin(a) * dx + std::cos(a) * dz + s.viewOffsetZ;
+    if (z >= 0) return false;
+    const double f = 1 / std::tan(20 * M_PI / 180);
+    wx = (f / (800.0 / 600.0) * x / -z + 1) * 400;
+    wy = 50 + (f * y / -z + 1) * 250;
+    return true;
+}
+
+// The ship stands where the camera puts it: drawing its list changes the
+// pixels around its centre's place, and its pixels lie about that column.
+void expectShipAtItsPlace(const Frame& moment, uint32_t seed, const char* name) {
+    SCOPED_TRACE(name);
+    const int32_t list = shipState.shipList;
+    const GLuint empty = glGenLists(1);  // the frame without the ship
+    glNewList(empty, GL_COMPILE);
+    glEndList();
+    shipState.shipList = static_cast<int32_t>(empty);
+    const Frame noShip = renderFrame(seed);
+    shipState.shipList = list;
+    glDeleteLists(empty, 1);
+    double sx, sy;
+    ASSERT_TRUE(projectByHand(shipState.position, sx, sy));
+    const int cx = static_cast<int>(sx), cy = static_cast<int>(sy);
+    ASSERT_TRUE(cx >= 2 && cx < 798 && cy >= 52 && cy < 548) << cx << ", " << cy;
+    int atCentre = 0;
+    for (int y = cy - 2; y <= cy + 2; ++y)
+        for (int x = cx - 2; x <= cx + 2; ++x) atCentre += moment.brightness(x, y) != noShip.brightness(x, y);
+    EXPECT_GE(atCentre, 20) << "the ship is not drawn at " << cx << ", " << cy;
+    double sumX = 0;
+    int n = 0;
+    for (int y = 50; y < 550; ++y)
+        for (int x = 0; x < 800; ++x)
+            if (!inLapClocks(x, y) && moment.brightness(x, y) != noShip.brightness(x, y)) sumX += x, ++n;
+    ASSERT_GT(n, 5000);
+    EXPECT_NEAR(sumX / n, sx, 25);
+}
+
+// The HUD sits where its layout puts it. The right gauge's inner band fills
+// with the thrust: against no thrust, only that band's pixels change, in the
+// ring of radius 100 to 105 about (440, 262.34) in overlay pixels (y down from
+// the letterbox's top), from angle 0 (pointing right) up to 70 x thrust.
+void expectThrustBandAtItsPlace(const Frame& moment, uint32_t seed, float thrust, const char* name) {
+    SCOPED_TRACE(name);
+    const float kept = shipState.thrustFraction;
+    shipState.thrustFraction = 0.0f;
+    const Frame noThrust = renderFrame(seed);
+    shipState.thrustFraction = kept;
+    int inBand = 0, outside = 0;
+    for (int y = 50; y < 550; ++y)
+        for (int x = 0; x < 800; ++x) {
+            if (moment.brightness(x, y) == noThrust.brightness(x, y) || inLapClocks(x, y)) continue;
+            const double u = x + 0.5 - 440, v = (550 - (y + 0.5)) - 262.34;  // v grows downward
+            const double radius = std::hypot(u, v), angle = std::atan2(-v, u) * 180 / M_PI;
+            const bool in = radius > 98.5 && radius < 106.5 && angle > -1.5 && angle < 70 * thrust + 1.5;
+            (in ? inBand : outside) += 1;
+        }
+    EXPECT_EQ(outside, 0);
+    // The band's area: a 5-pixel ring over 70 x thrust degrees.
+    const double area = M_PI * (105.0 * 105 - 100.0 * 100) * 70 * thrust / 360;
+    EXPECT_GT(inBand, area * 0.8);
+}
+
+// The sky at the top of the letterbox is the dome: no pixel black, and each
+// in the dome's colours, which run from white to dark blue round the dome and
+// toward dark purple at the horizon, so blue >= red >= green throughout.
+void expectDomeBand(const Frame& moment, const char* name) {
+    SCOPED_TRACE(name);
+    int dark = 0, offColour = 0;
+    for (int y = 505; y < 545; ++y)
+        for (int x = 30; x < 800; ++x) {
+            const unsigned char* p = moment.at(x, y);
+            dark += p[0] + p[1] + p[2] < 60;
+            offColour += p[2] + 2 < p[0] || p[0] + 2 < p[1];
+        }
+    EXPECT_EQ(dark, 0);
+    EXPECT_EQ(offColour, 0);
+}
+
+// Saves four moments of the race for a look, and checks what each must show:
+// the ship, the HUD and the dome where they belong, and what each option adds.
 TEST_F(RaceFrame, SavesTheMoments) {
+    setOptions(0, 1, 0, 1, 0);
+    const Frame noDome = renderFrame();
     setOptions(0, 1, 1, 1, 0);
     const Frame start = renderFrame();
     saveFrame(start, "race_start");
@@ -69,24 +161,67 @@ TEST_F(RaceFrame, SavesTheMoments) {
     for (int y = 60; y < 540; y += 4)
         for (int x = 0; x < 800; x += 4) lit += start.brightness(x, y) > 10;
     EXPECT_GT(lit, 120 * 200 * 3 / 4);
+    expectDomeBand(start, "start");
+    int skyWithoutDome = 0;
+    for (int y = 505; y < 545; ++y)
+        for (int x = 30; x < 800; ++x) skyWithoutDome += noDome.brightness(x, y) != 0;
+    EXPECT_EQ(skyWithoutDome, 0) << "without the dome the clear colour shows";
+    expectShipAtItsPlace(start, 1234, "start");
+    expectThrustBandAtItsPlace(start, 1234, 0.5f, "start");
+    // The speed, 25000 x speed = 307 here, stands from (542, 255) in 800
+    // units, the HUD 10.34 pixels lower: another speed changes only there.
+    const float speed = shipState.speed;
+    shipState.speed = 0.05f;
+    const Frame faster = renderFrame();
+    shipState.speed = speed;
+    int speedInBox = 0, speedOutside = 0;
+    for (int y = 50; y < 550; ++y)
+        for (int x = 0; x < 800; ++x) {
+            if (inLapClocks(x, y) || start.brightness(x, y) == faster.brightness(x, y)) continue;
+            const double v = 550 - (y + 0.5);
+            const bool in = x >= 540 && x < 542 + 7 * 16 && v >= 255 + 10.34 - 2 && v <= 255 + 10.34 + 18;
+            (in ? speedInBox : speedOutside) += 1;
+        }
+    EXPECT_GT(speedInBox, 20);
+    EXPECT_EQ(speedOutside, 0);
 
     setOptions(0, 1, 1, 1, 1);
     const Frame glow = renderFrame();
     saveFrame(glow, "race_glow");
-    // The glow is added light: brighter overall, and only where it falls.
+    // The glow is added light around the flames behind the ship (which
+    // flicker anew, the capture drawing them first): brighter overall, about
+    // the ship's column and below its centre.
     EXPECT_GT(brightnessSum(glow), brightnessSum(start));
     EXPECT_GT(countDifferent(glow, start), 1000);
+    double shipX, shipY;
+    ASSERT_TRUE(projectByHand(shipState.position, shipX, shipY));
+    double gx = 0, gy = 0;
+    int brighter = 0;
+    for (int y = 50; y < 550; ++y)
+        for (int x = 0; x < 800; ++x)
+            if (!inLapClocks(x, y) && glow.brightness(x, y) > start.brightness(x, y)) gx += x, gy += y, ++brighter;
+    ASSERT_GT(brighter, 1000);
+    EXPECT_NEAR(gx / brighter, shipX, 40);
+    EXPECT_LT(gy / brighter, shipY);
 
     setOptions(1, 1, 1, 1, 0);
     const Frame wire = renderFrame();
     saveFrame(wire, "race_wireframe");
     EXPECT_GT(countDifferent(wire, start), 1000) << "the wireframe overlay shows";
+    // The lines lie on the track, never on the sky.
+    int wireInSky = 0;
+    for (int y = 505; y < 545; ++y)
+        for (int x = 0; x < 800; ++x) wireInSky += wire.brightness(x, y) != start.brightness(x, y);
+    EXPECT_EQ(wireInSky, 0);
 
     setOptions(0, 1, 1, 1, 1);
     placeShipAt(sharpestBendNode(), 1.0f, 0.9f);
     const Frame corner = renderFrame();
     saveFrame(corner, "race_corner");
     EXPECT_GT(countDifferent(corner, glow), 800 * 500 / 4) << "another place on the track looks different";
+    expectDomeBand(corner, "corner");
+    expectShipAtItsPlace(corner, 1234, "corner");
+    expectThrustBandAtItsPlace(corner, 1234, 0.9f, "corner");
 }
 
 TEST_F(RaceFrame, LetterboxBarsStayBlackWithEveryPass) {

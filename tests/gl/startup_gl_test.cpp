@@ -1,11 +1,23 @@
 // The real executables, started the way a player starts them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "tests/gl/model_gl_helpers.h"
+
+// Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -78,19 +90,174 @@ TEST(StartUp, AWindowThatCannotOpenIsSaidInOneLineWithSdlsReason) {
     ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
+// In a forked child before exec: no signal blocked, as for a program the
+// player starts, and the child ends with the test. The caller closes the
+// descriptors it does not pass on (the test's own X connection among them).
+void startChild() {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
+// A display of the test's own, so the screen's size is known here and no
+// other test's window lies over the game's.
+class PrivateDisplay {
+public:
+    PrivateDisplay(int width, int height) {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        pid_ = fork();
+        if (pid_ == 0) {
+            startChild();
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            dup2(ready[1], 3);
+            closefrom(4);
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        // Xvfb writes its display number once it takes connections, then a
+        // newline in a write of its own: it ends when that one finds no reader.
+        std::string number;
+        pollfd wait{ready[0], POLLIN, 0};
+        char c = 0;
+        while (pid_ > 0 && c != '\n' && poll(&wait, 1, 20000) == 1 && read(ready[0], &c, 1) == 1) number += c;
+        if (c == '\n') name_ = ":" + std::to_string(std::atoi(number.c_str()));
+        close(ready[0]);
+    }
+    ~PrivateDisplay() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+// The screen as the X server holds it, top row first, three bytes a pixel.
+struct Screen {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    int brightness(int x, int y) const {
+        const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        return p[0] + p[1] + p[2];
+    }
+};
+
+Screen grabScreen(Display* display) {
+    Screen screen;
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, root, &attributes);
+    XImage* image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (!image) return screen;
+    screen.width = attributes.width;
+    screen.height = attributes.height;
+    screen.rgb.resize(static_cast<size_t>(screen.width) * screen.height * 3);
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            unsigned char* p = &screen.rgb[(static_cast<size_t>(y) * screen.width + x) * 3];
+            p[0] = static_cast<unsigned char>((pixel & image->red_mask) >> 16);
+            p[1] = static_cast<unsigned char>((pixel & image->green_mask) >> 8);
+            p[2] = static_cast<unsigned char>(pixel & image->blue_mask);
+        }
+    XDestroyImage(image);
+    return screen;
+}
+
+// Lit pixels in a block of the screen (x0 <= x < x1, y0 <= y < y1, y down).
+int litIn(const Screen& s, int x0, int y0, int x1, int y1) {
+    int lit = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) lit += s.brightness(x, y) > 30;
+    return lit;
+}
+
 TEST(StartUp, AnEmptyConfigGetsTheWindowSdlOpened) {
-    // Every item of an empty file reads 0; SDL opens the screen's size for 0 x 0.
+    // Every item of an empty file reads 0, every option off; SDL opens the
+    // screen's size for 0 x 0. A screen of 1024 x 768 puts the race's
+    // 1680:1050 letterbox at 1024 x 640, 64 rows from the top.
+    constexpr int kWidth = 1024, kHeight = 768, kBar = 64;
+    const PrivateDisplay server(kWidth, kHeight);
+    ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
     char pattern[] = "/tmp/skarn-empty-config-XXXXXX";
     const std::string dir = mkdtemp(pattern);
     ASSERT_EQ(std::system(("ln -s '" + std::string(GAME_DIR) + "/data' '" + dir + "/data' && : > '" + dir +
                            "/configVars.dat'")
                               .c_str()),
               0);
-    const ProgramRun run = runProgram(dir, "skarn", 6);  // the race runs until the time limit
-    EXPECT_EQ(run.status, 124) << run.errors;
-    EXPECT_NE(run.errors.find("configVars.dat: a window of 0x0 was asked for; SDL opened "), std::string::npos)
-        << run.errors;
-    EXPECT_EQ(run.errors.find("x0 was asked for; SDL opened 0x0"), std::string::npos);
+    // The game starts once the server answers with its screen.
+    Display* display = nullptr;
+    for (int tries = 0; tries < 80 && !display; ++tries) {
+        display = XOpenDisplay(server.name().c_str());
+        if (!display) usleep(250000);
+    }
+    ASSERT_NE(display, nullptr) << "no answer from Xvfb at " << server.name();
+    ASSERT_EQ(DisplayWidth(display, DefaultScreen(display)), kWidth);
+    ASSERT_EQ(DisplayHeight(display, DefaultScreen(display)), kHeight);
+    int errors[2];
+    ASSERT_EQ(pipe(errors), 0);
+    const pid_t game = fork();
+    if (game == 0) {
+        startChild();
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        setenv("DISPLAY", server.name().c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        dup2(open("/dev/null", O_WRONLY), 1);
+        dup2(errors[1], 2);
+        close(errors[0]);
+        closefrom(3);
+        const std::string program = std::string(GAME_DIR) + "/skarn";
+        execl(program.c_str(), "skarn", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(errors[1]);
+
+    // The race is drawn once the picture reaches the letterbox's far corners:
+    // the road at the foot on both sides, and the HUD's right-hand lap clocks,
+    // which stand 635 to about 720 of 800 units across (at x 813 to 922 here)
+    // just above the middle. Wait for the first such frame.
+    Screen screen;
+    bool drawn = false, running = true;
+    for (int tries = 0; tries < 240 && !drawn && running; ++tries) {
+        usleep(250000);
+        running = waitpid(game, nullptr, WNOHANG) == 0;
+        screen = grabScreen(display);
+        if (screen.width != kWidth || screen.height != kHeight) continue;
+        const int mid = kBar + 320;
+        drawn = litIn(screen, 0, kBar + 560, 200, kBar + 640) > 200 &&
+                litIn(screen, kWidth - 200, kBar + 560, kWidth, kBar + 640) > 200 &&
+                litIn(screen, 813, mid - 80, 922, mid) > 40;
+    }
+    EXPECT_TRUE(running) << "the race ended by itself";
+    kill(game, SIGKILL);
+    waitpid(game, nullptr, 0);
+    XCloseDisplay(display);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = read(errors[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+    close(errors[0]);
+
+    EXPECT_NE(said.find("configVars.dat: a window of 0x0 was asked for; SDL opened 1024x768, which is used"),
+              std::string::npos)
+        << said;
+    ASSERT_EQ(screen.width, kWidth);
+    ASSERT_EQ(screen.height, kHeight);
+    const std::string shots = std::string(GAME_DIR) + "/../screenshots";
+    if (std::system(("mkdir -p '" + shots + "'").c_str()) == 0)
+        modeltest::writePng(shots + "/startup_empty_config.png", kWidth, kHeight, 2, screen.rgb);
+    EXPECT_TRUE(drawn) << "no race picture across the 1024 x 640 letterbox; see startup_empty_config.png";
+    // The bars above and below the letterbox stay black.
+    EXPECT_EQ(litIn(screen, 0, 0, kWidth, kBar) + litIn(screen, 0, kHeight - kBar, kWidth, kHeight), 0);
     ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 

@@ -173,17 +173,35 @@ TEST_F(FrameTest, ClosingTheWindowEndsTheProcessWithStatusOne) {
         ::testing::ExitedWithCode(1), "");
 }
 
-// SDL's key array ends at its last key code (323 in SDL 1.2); codes past
-// the length the platform gave read as up instead of reading past the array.
+// SDL's key array ends at its last key code (323 in SDL 1.2). pollInput takes
+// the length the platform gives with its array; codes past it read as up
+// instead of reading past the array, and a control source's full-size copy
+// holds only the platform's keys until the source sets its own.
 TEST_F(FrameTest, KeysPastThePlatformsArrayReadAsUp) {
-    uint8_t keys[kKeyStateSize] = {};
-    keys[300] = 1;
-    keys[400] = 1;
-    inputState.keyState = keys;
-    inputState.keyCount = 323;
+    fakeSetKeyCount(323);
+    fakeSetKey(300, true);
+    fakeSetKey(400, true);  // past the length the platform gave: never to be read
+    pollInput();
+    EXPECT_EQ(inputState.keyCount, 323);
     EXPECT_TRUE(keyDown(300));
     EXPECT_FALSE(keyDown(400));
-    inputState = InputState();
+
+    setControlKeySource([](uint8_t* keys, int count) {
+        ASSERT_EQ(count, 512);
+        EXPECT_EQ(keys[300], 1);
+        EXPECT_EQ(keys[400], 0) << "copied from past the platform's array";
+        keys[450] = 1;
+    });
+    pollInput();
+    setControlKeySource(nullptr);
+    EXPECT_TRUE(keyDown(300));
+    EXPECT_FALSE(keyDown(400));
+    EXPECT_TRUE(keyDown(450));
+
+    fakeSetKeyCount(kKeyStateSize);  // the whole array again
+    pollInput();
+    EXPECT_EQ(inputState.keyCount, kKeyStateSize);
+    EXPECT_TRUE(keyDown(400));
 }
 
 }  // namespace

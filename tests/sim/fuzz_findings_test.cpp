@@ -1,6 +1,8 @@
 // Inputs the fuzz harnesses found to break a loader, each kept as a case with
-// what the loader must make of it. The sanitizer build (SKARN_SANITIZE) also
-// catches the undefined behaviour some of them caused.
+// what the loader must make of it. The undefined behaviour some of them caused
+// shows in the sanitizer build (SKARN_SANITIZE) and, in every build, in
+// test_fuzz_findings, which runs these cases against the model reader
+// compiled to trap on undefined behaviour.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,7 +23,10 @@ protected:
     ScratchDir dir;
 };
 
-// "newmtl" with no name copied its name from a view without data.
+// "newmtl" with no name copied its name from a view without data: a copy of
+// no bytes from no address, which only a build that checks for undefined
+// behaviour can see (test_fuzz_findings runs this file against a reader
+// compiled to trap on it). Here: the whole record, and the next one.
 TEST_F(FuzzFindings, MaterialLineWithoutANameGivesAnEmptyName) {
     ScratchDir::write("lib.mtl", "Kd 1 1 1\nNs -5\nnewmtl\nKd 0.5 0 0\nnewmtl b\n");
     modelTable.models.emplace_back();
@@ -29,9 +34,18 @@ TEST_F(FuzzFindings, MaterialLineWithoutANameGivesAnEmptyName) {
     loadMaterialLibrary(m, "lib.mtl");
     const Model& model = modelTable.models[0];
     ASSERT_EQ(model.materials.size(), 2u);
-    EXPECT_STREQ(model.materials[0].name, "");
-    EXPECT_FLOAT_EQ(model.materials[0].diffuse[0], 0.5f);
-    EXPECT_STREQ(model.materials[1].name, "b");
+    // The nameless record takes the values before it (Ns -5 holds at 0), then its own.
+    const Material& nameless = model.materials[0];
+    EXPECT_EQ(std::string(nameless.name, sizeof nameless.name), std::string(sizeof nameless.name, '\0'));
+    EXPECT_EQ(nameless.diffuse[0], 0.5f);
+    EXPECT_EQ(nameless.diffuse[1], 0.0f);
+    EXPECT_EQ(nameless.diffuse[2], 0.0f);
+    EXPECT_EQ(nameless.shininess, 0.0f);
+    EXPECT_EQ(nameless.hasTexture, 0);
+    const Material& b = model.materials[1];
+    EXPECT_EQ(std::string(b.name, sizeof b.name), "b" + std::string(sizeof b.name - 1, '\0'));
+    EXPECT_EQ(b.diffuse[0], 0.0f);
+    EXPECT_EQ(fakeReportText(), "");
 }
 
 }  // namespace

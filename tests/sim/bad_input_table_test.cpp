@@ -1,0 +1,198 @@
+// docs/bad-input.md held to the program: every row whose input is cheap to
+// make without a window is fed to the game's reader, and the one console line
+// that comes out must be the line the row quotes, placeholders filled in.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/config.h"
+#include "app/console.h"
+#include "app/platform_fake.h"
+#include "model/font.h"
+#include "model/model.h"
+#include "tests/sim/bad_input_doc.h"
+#include "tests/sim/scratch_dir.h"
+#include "tests/sim/track_meshes.h"
+#include "track/track.h"
+
+namespace {
+
+using badinputdoc::Fill;
+
+uint32_t listCounter = 0;
+uint32_t countingListName() { return ++listCounter; }
+
+// The standard track's file, cut after `keep` lines (all when negative), with
+// line `at` replaced by `value` (none when negative).
+void writeTrackFile(int at, const std::string& value, int keep = -1) {
+    initTrackTables(countingListName);
+    resetTrack();
+    const std::string text = trackFileText();
+    std::string out;
+    int line = 0;
+    for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2, ++line) {
+        if (keep >= 0 && line >= keep) break;
+        out += (line == at ? value : text.substr(start, end - start)) + "\r\n";
+    }
+    ScratchDir::write("data/tracks/0.trk", out);
+}
+
+void loadModelFile(const std::string& gamePath, const std::string& fsPath, const std::string& contents) {
+    ScratchDir::write(fsPath, contents);
+    loadModel(gamePath);
+}
+
+struct Case {
+    const char* input;     // the row, by its first cell
+    Fill fill;             // its placeholders, filled in for this input
+    void (*make)();        // feeds the input to the game, in a scratch folder holding data/
+    const char* lineFrom;  // another row whose line this one says it gives ("the same line"), or none
+};
+
+const Case kCases[] = {
+    {"`configVars.dat` missing", {}, [] { readConfig(); }, nullptr},
+    {"short `configVars.dat`", {},
+     [] {
+         ScratchDir::write("configVars.dat", "800\n600\n32\n0\n1\n");  // joystick mode, no calibration
+         readConfig();
+     },
+     nullptr},
+    {"track file missing", {},
+     [] {
+         std::remove("data/tracks/0.trk");
+         initTrackTables(countingListName);
+         loadTrack();
+     },
+     nullptr},
+    {"the track file is a FIFO", {},
+     [] {
+         initTrackTables(countingListName);
+         std::remove("data/tracks/0.trk");
+         if (mkfifo("data/tracks/0.trk", 0644) != 0) std::abort();
+         loadTrack();
+     },
+     nullptr},
+    {"empty or cut-short track file (also when blank lines follow the cut)",
+     {{"<the item it was reading>", "the start node"}},
+     [] {
+         writeTrackFile(-1, "", 2);
+         loadTrack();
+     },
+     nullptr},
+    {"segment count other than 32 or node count other than 512", {{"S segments", "40 segments"}, {"N nodes", "512 nodes"}},
+     [] {
+         writeTrackFile(0, " 40");
+         loadTrack();
+     },
+     nullptr},
+    {"start node outside 0 to 511", {{"node N", "node 512"}},
+     [] {
+         writeTrackFile(2, " 512");
+         loadTrack();
+     },
+     nullptr},
+    {"negative object count", {{"segment S", "segment 3"}, {"of N", "of -2"}},
+     [] {
+         writeTrackFile(3 + 3 * 4 + 3, "-2");  // header, three segments of four lines, the control point
+         loadTrack();
+     },
+     nullptr},
+    {"object count larger than the objects that follow", {{"...", "object 0 of segment 31"}},
+     [] {
+         const int count = 3 + 31 * 4 + 3;
+         writeTrackFile(count, " 1000000", count + 1);  // no object follows
+         loadTrack();
+     },
+     nullptr},
+    {"a number too large for a single in the track file (`1e999`, `-1e39`)",
+     {{"<the item>", "the control point of segment 0"}},
+     [] {
+         writeTrackFile(3, " 1e999");
+         loadTrack();
+     },
+     nullptr},
+    {"something in the way of the temporary file", {},
+     [] {
+         initTrackTables(countingListName);
+         resetTrack();
+         if (mkdir("data/tracks/0.trk.tmp", 0755) != 0) std::abort();
+         saveTrack();
+     },
+     "save into a read-only folder"},
+    {"OBJ model missing (ship, scenery, style mesh, gear, building)", {{"<path>", "data\\props\\none.obj"}},
+     [] { loadModel("data\\props\\none.obj"); }, nullptr},
+    {"scenery model named `\\dev\\zero` or a FIFO in the track file", {{"<path>", "\\dev\\zero"}},
+     [] { loadModel("\\dev\\zero"); }, nullptr},
+    {"MTL library missing", {{"<path>", "data\\props\\none.mtl"}},
+     [] { loadModelFile("data\\props\\m.obj", "data/props/m.obj", "mtllib none.mtl\nv 0 0 0\n"); }, nullptr},
+    {"MTL library is a FIFO", {{"<path>", "data\\props\\pipe.mtl"}},
+     [] {
+         if (mkfifo("data/props/pipe.mtl", 0644) != 0) std::abort();
+         loadModelFile("data\\props\\m.obj", "data/props/m.obj", "mtllib pipe.mtl\nv 0 0 0\n");
+     },
+     nullptr},
+    {"a number too large for a single in OBJ or MTL", {{"<path>", "data\\props\\m.obj"}, {"N numbers", "2 numbers"}},
+     [] { loadModelFile("data\\props\\m.obj", "data/props/m.obj", "v 1e999 0 -1e39\nv 1 2 3\n"); }, nullptr},
+    {"`data\\5x5.fnt` missing", {}, [] { loadBlockFont(); }, nullptr},
+    {"`data\\5x5.fnt` is a FIFO", {},
+     [] {
+         if (mkfifo("data/5x5.fnt", 0644) != 0) std::abort();
+         loadBlockFont();
+     },
+     nullptr},
+};
+
+class BadInputTable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fakeReset();
+        freeAllModels();
+        configVars = ConfigVars();
+    }
+    void TearDown() override { freeAllModels(); }
+};
+
+TEST_F(BadInputTable, EveryCheapRowSaysWhatTheGameSays) {
+    const std::vector<badinputdoc::Row> table = badinputdoc::rows();
+    ASSERT_GT(table.size(), 30u) << "docs/bad-input.md not found or not read";
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.input);
+        const std::string wanted =
+            badinputdoc::filled(badinputdoc::lineOf(table, c.lineFrom ? c.lineFrom : c.input), c.fill);
+        ScratchDir dir;
+        trackfixture::writeTrackData();
+        freeAllModels();
+        fakeReportText().clear();
+        const int before = reportedLineCount();
+        c.make();
+        EXPECT_EQ(reportedLineCount() - before, 1) << fakeReportText();
+        EXPECT_EQ(lastReportedLine(), wanted);
+    }
+}
+
+// A row that quotes a console line is fed here, in the GL table test, or by
+// its own test; a new row cannot slip past all three.
+TEST_F(BadInputTable, EveryRowWithALineIsFedSomewhere) {
+    const std::vector<badinputdoc::Row> table = badinputdoc::rows();
+    ASSERT_GT(table.size(), 30u);
+    std::vector<std::string> fed;
+    for (const Case& c : kCases) {
+        fed.push_back(c.input);
+        if (c.lineFrom) fed.push_back(c.lineFrom);
+    }
+    for (const auto* list : {&badinputdoc::rowsCheckedInGl(), &badinputdoc::rowsLeftToTheirOwnTests()})
+        fed.insert(fed.end(), list->begin(), list->end());
+    for (const std::string& input : fed)
+        EXPECT_NE(badinputdoc::lineOf(table, input).rfind("(docs/bad-input.md has no row", 0), 0u) << input;
+    for (const badinputdoc::Row& row : table) {
+        if (row.line.empty()) continue;
+        EXPECT_NE(std::find(fed.begin(), fed.end(), row.input), fed.end()) << "row not fed: " << row.input;
+    }
+}
+
+}  // namespace
