@@ -82,13 +82,13 @@ bool projectByHand(const Vec3f& p, double& wx, double& wy) {
 // pixels around its centre's place, and its pixels lie about that column.
 void expectShipAtItsPlace(const Frame& moment, uint32_t seed, const char* name) {
     SCOPED_TRACE(name);
-    const int32_t list = shipState.shipList;
+    const int32_t list = raceAssets.shipList;
     const GLuint empty = glGenLists(1);  // the frame without the ship
     glNewList(empty, GL_COMPILE);
     glEndList();
-    shipState.shipList = static_cast<int32_t>(empty);
+    raceAssets.shipList = static_cast<int32_t>(empty);
     const Frame noShip = renderFrame(seed);
-    shipState.shipList = list;
+    raceAssets.shipList = list;
     glDeleteLists(empty, 1);
     double sx, sy;
     ASSERT_TRUE(projectByHand(shipState.position, sx, sy));
