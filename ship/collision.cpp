@@ -48,6 +48,18 @@ bool faceHasPlane(const ClipPolygon& polygon, Vec3f& normal) {
     return std::isfinite(normal.x) && std::isfinite(normal.y) && std::isfinite(normal.z);
 }
 
+inline bool cornersOf(const Model& mesh, const Face& face, int vertexCount, ClipPolygon& polygon,
+                      const double* transform) {
+    if (face.cornerCount < 3 || face.cornerCount > 4) return false;
+    polygon.cornerCount = face.cornerCount;
+    for (int c = 0; c < face.cornerCount; ++c) {
+        const int vi = face.vertexIndex[c];
+        if (vi < 0 || vi >= vertexCount) return false;
+        polygon.corner[c] = transform ? transformPoint(transform, mesh.vertices[vi]) : mesh.vertices[vi];
+    }
+    return true;
+}
+
 bool isZero(const Vec3f& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
 // A straight angle, as angleBetween gives it for opposite vectors.
@@ -154,15 +166,7 @@ bool wallPush(ShipState& ship, const ClipPolygon& polygon, const Vec3f& point, d
 }
 
 bool facePolygon(const Model& mesh, const Face& face, ClipPolygon& polygon, const double* transform) {
-    if (face.cornerCount < 3 || face.cornerCount > 4) return false;
-    const int vertexCount = static_cast<int>(mesh.vertices.size());
-    polygon.cornerCount = face.cornerCount;
-    for (int c = 0; c < face.cornerCount; ++c) {
-        const int vi = face.vertexIndex[c];
-        if (vi < 0 || vi >= vertexCount) return false;
-        polygon.corner[c] = transform ? transformPoint(transform, mesh.vertices[vi]) : mesh.vertices[vi];
-    }
-    return true;
+    return cornersOf(mesh, face, static_cast<int>(mesh.vertices.size()), polygon, transform);
 }
 
 float rayPolygonHeight(const ClipPolygon& polygon, const Vec3f& a, const Vec3f& b) {
@@ -182,11 +186,12 @@ int collideWithTrack(ShipState& ship, ProbeSet& probes, const TrackView& track, 
         const SegmentStyle* style = styleOf(track, n);
         if (!style) continue;
         const Model& mesh = track.models->models[style->clipScratchModel];
+        const int vertexCount = static_cast<int>(mesh.vertices.size());
         for (const ModelObject& object : mesh.objects) {
             for (const Face& face : object.faces) {
                 ClipPolygon polygon;
                 Vec3f n;
-                if (!facePolygon(mesh, face, polygon) || !faceHasPlane(polygon, n)) continue;
+                if (!cornersOf(mesh, face, vertexCount, polygon, nullptr) || !faceHasPlane(polygon, n)) continue;
                 if (pushFromPlane(ship, polygon, n, probes.probe[4].rayTop, timeFactor)) ++pushes;
                 for (int p = 0; p < active; ++p) {
                     HoverProbe& probe = probes.probe[p];
