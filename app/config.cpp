@@ -45,6 +45,12 @@ ConfigVars defaultConfig() {
     return c;
 }
 
+ConfigVars shippedConfig() {
+    ConfigVars c = defaultConfig();
+    c.option[kOptionSteadyGameSpeed] = 1;
+    return c;
+}
+
 std::string configFileText(const ConfigVars& c) {
     std::string text;
     auto line = [&text](const std::string& item) { text += item + "\r\n"; };

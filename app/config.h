@@ -41,6 +41,8 @@ inline bool optionOn(OptionFlag flag) { return configVars.option[flag] == 1; }
 
 // The defaults used when configVars.dat is missing, and shipped as the file.
 ConfigVars defaultConfig();
+// What the data generator ships: the defaults, with steady game speed on.
+ConfigVars shippedConfig();
 std::string configFileText(const ConfigVars& config);
 
 // Reads the file's 52 items into config; the default config, and one reported

@@ -8,6 +8,7 @@
 #include "app/platform.h"
 #include "model/font.h"
 #include "race/hud.h"
+#include "race/steady.h"
 #include "race/lap.h"
 #include "ship/ship.h"
 
@@ -116,7 +117,7 @@ void drawHud() {
     glScalef(sx, sx, sx);  // 800 units across from here on
     // Drawn twice: the additive blend doubles the brightness.
     for (int pass = 0; pass < 2; ++pass) {
-        const int32_t elapsed = static_cast<int32_t>(platformTicks()) - lap.lapStartTick;
+        const int32_t elapsed = raceClockNow() - lap.lapStartTick;
         glColor4f(1, 1, 1, 0.5f * assets.hudOpacity);
         drawFontText(542, 255, speedText(ship.speed));
         if (lap.lapCount > 0) drawFontText(599, 242, "best");

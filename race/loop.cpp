@@ -7,6 +7,7 @@
 #include "app/platform.h"
 #include "race/lap.h"
 #include "race/render.h"
+#include "race/steady.h"
 #include "ship/ship.h"
 #include "track/track.h"
 
@@ -36,15 +37,40 @@ void endOfFrame() {
     platformSleep(20);
 }
 
-// One pass per frame; a pass that sets loopExit still runs to its end.
+// The picture between the last two steps; the records keep the stepped ship.
+void renderSteadyFrame() {
+    const ShipState stepped = shipState;
+    shipState = steadyDrawnShip();
+    renderRaceFrame();
+    shipState = stepped;
+}
+
+// The steps settled the ship already.
+void endOfSteadyFrame() {
+    tickFrameClock();
+    platformSleep(20);
+}
+
+// One pass per frame; a pass that sets loopExit still runs to its end. With
+// steady game speed the simulation runs in fixed steps, and no game time
+// passes while the window is without focus.
 void raceLoop() {
     do {
         pollInput();
-        if (!platformHasInputFocus()) continue;
+        if (!platformHasInputFocus()) {
+            steadyClock.lastTick = static_cast<int32_t>(platformTicks());
+            continue;
+        }
         debugKeys();
-        raceShipStep();
-        renderRaceFrame();
-        endOfFrame();
+        if (steadyGameSpeed()) {
+            steadyShipSteps();
+            renderSteadyFrame();
+            endOfSteadyFrame();
+        } else {
+            raceShipStep();
+            renderRaceFrame();
+            endOfFrame();
+        }
         platformSwapBuffers();
         platformPumpEvents();
     } while (loopExit != 1);

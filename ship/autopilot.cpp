@@ -104,9 +104,10 @@ double Autopilot::headingError(int target) const {
 
 // Steering picks, among the key choices, the one whose committed turn lands
 // closest to the wanted heading; a choice of keys is foreseen with the time
-// factor the physics step will use in this frame.
+// factor the physics step will use in this frame: 1 with steady game speed,
+// where every step is 20 ms of game time however long the frame.
 void Autopilot::drive(uint8_t* keys, int count) const {
-    const double tf = frameClock.timeFactor;
+    const double tf = optionOn(kOptionSteadyGameSpeed) ? 1.0 : frameClock.timeFactor;
     const double error = headingError(shipState.currentNode - lookAhead);
     const ShipState& s = shipState;
     const Steering now{s.steerLeft, s.steerRight, s.halfSteerLeft, s.halfSteerRight};

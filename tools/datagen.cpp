@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     if (dir.empty() || dir.back() != '/') dir += '/';
     const std::string data = dir + "data/";
     bool ok = makeDirectories(data);
-    ok = ok && writeOutputFile(dir + "configVars.dat", configFileText(defaultConfig()));
+    ok = ok && writeOutputFile(dir + "configVars.dat", configFileText(shippedConfig()));
     ok = ok && writeModels(data);
     ok = ok && writeImages(dir);
     ok = ok && writeFonts(data);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/config.h"
 #include "app/input.h"
@@ -106,6 +107,21 @@ TEST_F(ConfigTest, ShippedFileTextIsTheDefaultOne) {
     expected += "0\r\n1\r\n1\r\n1\r\n1\r\n1\r\n";
     for (int i = 6; i < 24; ++i) expected += "0\r\n";
     EXPECT_EQ(configFileText(defaultConfig()), expected);
+}
+
+TEST_F(ConfigTest, ShippedFileDiffersFromTheDefaultsOnlyInSteadyGameSpeed) {
+    const std::string text = configFileText(shippedConfig());
+    const std::string defaults = configFileText(defaultConfig());
+    // Item 29 + 10 (line 39 of 52, counted from 1) is option 10.
+    std::vector<std::string> lines, defaultLines;
+    for (const std::string* source : {&text, &defaults}) {
+        std::vector<std::string>& out = source == &text ? lines : defaultLines;
+        size_t at = 0, end;
+        while ((end = source->find("\r\n", at)) != std::string::npos) out.push_back(source->substr(at, end - at)), at = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 52u);
+    ASSERT_EQ(defaultLines.size(), 52u);
+    for (size_t i = 0; i < 52; ++i) EXPECT_EQ(lines[i], i == 38 ? "1" : defaultLines[i]) << "line " << i + 1;
 }
 
 TEST_F(ConfigTest, JoystickProbeKeepsTheHighestAnsweringId) {

@@ -29,6 +29,7 @@ inline std::string enterRaceWithoutWindow(const std::string& gameDir) {
     setControlKeySource(nullptr);
     readConfig();
     configVars.controlMode = 0;  // keyboard: the pilot presses keys
+    configVars.option[kOptionSteadyGameSpeed] = 0;  // the frame-by-frame race; steady flights switch it on
     freeAllModels();
     resetGameRecords();
     static uint32_t nextList = 1;

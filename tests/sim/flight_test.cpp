@@ -284,3 +284,31 @@ TEST(FlightWandering, AutopilotFliesThreeCleanLapsWhileTheFrameRateWanders) {
 }
 
 }  // namespace
+
+namespace {
+
+// Steady game speed: the same three laps flown at frame times of 20, 27, 40
+// and 66 ms (15 frames a second) read the same in game time.
+TEST(SteadyFlight, LapTimesAgreeAtEveryFrameTime) {
+    char cwd[4096];
+    const std::string previousDir = getcwd(cwd, sizeof cwd) ? cwd : "/tmp";
+    const int frameTimes[] = {20, 27, 40, 66};
+    std::vector<std::vector<int32_t>> laps;
+    for (int ms : frameTimes) {
+        ASSERT_EQ(flight::enterRaceWithoutWindow(GAME_DIR), "") << "build the gamedata target first";
+        configVars.option[kOptionSteadyGameSpeed] = 1;
+        fixedTimeFactor = ms / 20.0;
+        const FlightLog log = fly("steady speed, " + std::to_string(ms) + " ms frames", fixedFactor);
+        expectCleanLaps(log);
+        laps.emplace_back(lapTimer.lapTimes, lapTimer.lapTimes + std::min(lapTimer.lapCount, 3));
+    }
+    ASSERT_EQ(chdir(previousDir.c_str()), 0);
+    ASSERT_EQ(laps[0].size(), 3u);
+    for (size_t f = 1; f < laps.size(); ++f) {
+        ASSERT_EQ(laps[f].size(), 3u) << frameTimes[f] << " ms";
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(laps[f][i], laps[0][i], 0.01 * laps[0][i]) << "lap " << i + 1 << " at " << frameTimes[f] << " ms";
+    }
+}
+
+}  // namespace
