@@ -11,6 +11,7 @@
 #include "race/effects.h"
 #include "ship/ship.h"
 #include "testbench/testbench.h"
+#include "tests/game_records.h"
 #include "gl_fixture.h"
 
 namespace {
@@ -22,8 +23,7 @@ protected:
         ASSERT_EQ(chdir(GAME_DIR), 0);
         ensureGameWindow();
         setViewportMode(0);
-        frameClock.timeFactor = 1.0;
-        for (float& t : debugTweak) t = 0.0f;
+        resetGameRecords();
     }
     void TearDown() override { ASSERT_EQ(chdir(cwd_), 0); }
 
@@ -55,8 +55,6 @@ TEST_F(BenchTest, FlameBenchBurnsAtPowerThree) {
 }
 
 TEST_F(BenchTest, HoverBenchSpringsCatchTheFallingShip) {
-    allocateProbes();
-    shipState = ShipState();
     gravity = 9.8f;
     loadHoverTestAssets();
     layOutHoverProbes();

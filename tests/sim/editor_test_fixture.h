@@ -12,6 +12,7 @@
 #include "app/input.h"
 #include "app/platform_fake.h"
 #include "editor/editor.h"
+#include "tests/game_records.h"
 #include "model/font.h"
 #include "model/model.h"
 #include "ship/ship.h"
@@ -35,18 +36,14 @@ protected:
         initTrackTables(nextListName);
         editorState = EditorState();
         trackInfo = TrackInfo();
-        frameClock = FrameClock();
+        resetGameRecords();
         frameClock.tick = 1000;
-        frameClock.keyGuardTick = 0;
-        frameClock.timeFactor = 1.0;
-        loopExit = 0;
         displayState.width = 800;
         displayState.height = 500;
         displayState.viewportHeight = 500;
         displayState.viewport[2] = 800;
         displayState.viewport[3] = 500;
         displayState.degToRad = kDegToRad;
-        for (float& v : debugTweak) v = 0;
         writeEmptyModels();
         loadEditorAssets();
         editorState.editorAssetsLoaded = 1;
