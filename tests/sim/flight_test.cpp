@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -293,6 +294,8 @@ struct Pace {
 };
 const Pace kPaces[] = {{"TimeFactor1", 1.0, false}, {"TimeFactor3", 3.0, false}, {"Steady20ms", 1.0, true},
                        {"Steady66ms", 3.3, true}};
+
+void PrintTo(const Pace& pace, std::ostream* out) { *out << pace.name; }
 
 class EveryTrack : public ::testing::TestWithParam<std::tuple<int, Pace>> {};
 
