@@ -61,7 +61,7 @@ bool writeFonts(const std::string& data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // --report prints the default track's figures after writing everything,
+    // --report prints every track's figures after writing everything,
     // --map FILE also draws its top view, --preview DIR renders every model.
     bool report = false;
     std::string mapFile, previewDir;
@@ -90,13 +90,21 @@ int main(int argc, char** argv) {
     ok = ok && writeModels(data);
     ok = ok && writeImages(dir);
     ok = ok && writeFonts(data);
-    ok = ok && writeDefaultTrack(dir);
+    ok = ok && writeTracks(dir);
     if (ok && report) {
-        std::fputs(trackFiguresText(measureTrack()).c_str(), stdout);
+        for (int track = 0; track < designedTrackCount(); ++track) {
+            designTrack(track);
+            std::printf("track %d, %s:\n%s", track, designedTrackName(track), trackFiguresText(measureTrack()).c_str());
+        }
         V3 nozzle = shipNozzleAfterNormalise();
         std::printf("ship nozzle after centring and normalising: %.4f %.4f %.4f\n", nozzle.x, nozzle.y, nozzle.z);
     }
-    if (ok && !mapFile.empty()) ok = writePng(mapFile, trackMapImage(800));
+    // The map shows every circuit: FILE for the default, FILE-1.png, FILE-2.png for the others.
+    for (int track = 0; ok && !mapFile.empty() && track < designedTrackCount(); ++track) {
+        designTrack(track);
+        const std::string name = track == 0 ? mapFile : mapFile + "-" + std::to_string(track) + ".png";
+        ok = writePng(name, trackMapImage(800));
+    }
     if (ok && !previewDir.empty()) ok = writePreviews(previewDir + "/");
     return ok ? 0 : 1;
 }

@@ -1,7 +1,8 @@
-// The default circuit, "Brenlo". Designed in race order as straights and arcs on
-// the ground plane; 32 control points are laid along them and stored in reverse,
-// because the race runs towards lower node indices. The game's own node
-// generator and track writer turn them into data\tracks\0.trk.
+// The circuits: "Brenlo" (the default), "Halden Reach" and "Korrin Knot". Each is
+// designed in race order as straights and arcs on the ground plane; 32 control
+// points are laid along them and stored in reverse, because the race runs
+// towards lower node indices. The game's own node generator and track writer
+// turn them into data\tracks\<n>.trk, and data\tracks\names.txt names them.
 #include "tools/track_design.h"
 
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/paths.h"
 #include "model/model.h"
 #include "tools/geom.h"
 #include "track/track.h"
@@ -33,7 +35,7 @@ struct Piece {
 // A paper-clip: the main straight along the top, a fast sweeper down the right,
 // a hairpin at the bottom, an S-bend and a left-hander onto the back straight
 // (on the bridge, at the top of the hill), and a tight U back onto the main straight.
-const Piece kPlan[] = {
+const Piece kBrenloPlan[] = {
     {'S', 0, 0, 0, 5, "seg1"},         // main straight (start and finish)
     {'A', 0, 2.0, -90, 4, "seg2"},     // turn 1: fast right sweeper behind glass
     {'S', 3.4, 0, 0, 3, "seg1"},       // down the right side
@@ -48,7 +50,36 @@ const Piece kPlan[] = {
     {'S', 0, 0, 0, 0, "seg1"},
     {'A', 0, 0.85, -90, 2, "seg2"},
 };
-constexpr int kPieceCount = sizeof kPlan / sizeof kPlan[0];
+
+// Long and fast: wide sweepers, a kink, a long back straight, two hills.
+const Piece kHaldenPlan[] = {
+    {'S', 0, 0, 0, 5, "seg1"},         // main straight
+    {'A', 0, 2.8, -90, 3, "seg2"},     // turn 1: a wide right behind glass
+    {'S', 2.5, 0, 0, 3, "seg5"},       // over the first crest
+    {'A', 0, 3.0, -60, 3, "seg1"},     // a long fast right
+    {'A', 0, 2.4, 45, 2, "seg3"},      // the kink left, under the arches
+    {'S', 1.5, 0, 0, 1, "seg1"},
+    {'A', 0, 2.2, -120, 4, "seg2"},    // the long loop at the far end
+    {'S', 0, 0, 0, 4, "seg4"},         // the back straight, boosted
+    {'A', 0, 2.6, -75, 3, "seg1"},
+    {'S', 2.5, 0, 0, 2, "seg5"},       // over the second crest
+    {'A', 0, 2.4, -60, 2, "seg2"},     // onto the main straight
+};
+
+// Tight and technical: a serpentine of three hairpins, banked by their turn,
+// then a long straight and two square rights back to the line.
+const Piece kKorrinPlan[] = {
+    {'S', 0, 0, 0, 4, "seg1"},         // main straight
+    {'A', 0, 0.75, -180, 5, "seg2"},   // hairpin 1, right
+    {'S', 2.5, 0, 0, 2, "seg3"},
+    {'A', 0, 0.7, 180, 5, "seg2"},     // hairpin 2, left
+    {'S', 2.5, 0, 0, 2, "seg4"},       // boost between the hairpins
+    {'A', 0, 0.75, -180, 5, "seg2"},   // hairpin 3, right
+    {'S', 4.0, 0, 0, 2, "seg5"},       // the bridge
+    {'A', 0, 1.0, -90, 3, "seg3"},
+    {'S', 0, 0, 0, 1, "seg1"},
+    {'A', 0, 1.0, -90, 3, "seg2"},
+};
 const char* const kStylePrefix = "data\\tracks\\";
 
 struct PlanPoint {
@@ -68,12 +99,18 @@ struct Layout {
     double lapLength = 0;
 };
 
+struct Plan {
+    const Piece* pieces;
+    int count;
+};
+
 // Lays out the plan with the two open straights given; returns where it ends.
-Layout trace(double mainLength, double linkLength, V2* end) {
+Layout trace(const Plan& plan, double mainLength, double linkLength, V2* end) {
     Layout layout;
     double x = 0, y = 0, heading = 0, distance = 0;
     int openIndex = 0;
-    for (const Piece& piece : kPlan) {
+    for (int p = 0; p < plan.count; ++p) {
+        const Piece& piece = plan.pieces[p];
         layout.pieceStart.push_back(distance);
         if (piece.kind == 'S') {
             double length = piece.length;
@@ -121,23 +158,33 @@ Layout trace(double mainLength, double linkLength, V2* end) {
 }
 
 // Solves the lengths of the two open straights so that the loop closes.
-Layout closedLayout() {
+Layout closedLayout(const Plan& plan) {
     V2 e0, ea, eb;
-    trace(0, 0, &e0);
-    trace(1, 0, &ea);
-    trace(0, 1, &eb);
+    trace(plan, 0, 0, &e0);
+    trace(plan, 1, 0, &ea);
+    trace(plan, 0, 1, &eb);
     double ax = ea.x - e0.x, ay = ea.y - e0.y, bx = eb.x - e0.x, by = eb.y - e0.y;
     double det = ax * by - ay * bx;
     double mainLength = (-e0.x * by + e0.y * bx) / det;
     double linkLength = (-ax * e0.y + ay * e0.x) / det;
     V2 end;
-    return trace(mainLength, linkLength, &end);
+    return trace(plan, mainLength, linkLength, &end);
 }
 
 // Gentle hills: low on the main straight, highest on the bridge. A single cosine
 // over the lap keeps every slope under 2 %.
-double heightAt(double fraction, double bridgeMiddle) {
+double brenloHeight(double fraction, double bridgeMiddle) {
     return 0.04 + 0.09 * (1 - std::cos(2 * kPi * (fraction - bridgeMiddle + 0.5)));
+}
+
+// Two hills a lap, their crests on the two bridge straights' side of the lap.
+double haldenHeight(double fraction, double bridgeMiddle) {
+    return 0.04 + 0.07 * (1 - std::cos(4 * kPi * (fraction - bridgeMiddle + 0.5)));
+}
+
+// Nearly flat: a low rise to the bridge, so the hairpins stay level.
+double korrinHeight(double fraction, double bridgeMiddle) {
+    return 0.04 + 0.03 * (1 - std::cos(2 * kPi * (fraction - bridgeMiddle + 0.5)));
 }
 
 // Race-order distance of every node, starting from node 0 and running down.
@@ -187,18 +234,53 @@ struct Scenery {
 const char* const kBuildings[3] = {"data\\buildings\\two-towers.obj", "data\\buildings\\sandwich.obj",
                                    "data\\buildings\\i-shaped.obj"};
 
-const Scenery kScenery[] = {
+const Scenery kBrenloScenery[] = {
     {0.03, -1, 0.75, 0, 0.55}, {0.10, -1, 0.70, 2, 0.45}, {0.16, 1, 0.80, 1, 0.40}, {0.22, -1, 0.85, 0, 0.45},
     {0.30, -1, 0.70, 1, 0.38}, {0.36, 1, 0.75, 2, 0.40}, {0.45, -1, 0.80, 0, 0.40}, {0.52, 1, 0.90, 1, 0.45},
     {0.58, -1, 0.65, 2, 0.35}, {0.66, 1, 0.70, 0, 0.50}, {0.72, -1, 0.75, 2, 0.55}, {0.80, 1, 0.75, 1, 0.40},
     {0.86, -1, 0.80, 0, 0.45}, {0.93, 1, 0.70, 2, 0.45},
 };
 
-void placeScenery(const std::vector<double>& raceDistance, double lap) {
+const Scenery kHaldenScenery[] = {
+    {0.02, -1, 0.80, 0, 0.60}, {0.07, 1, 0.85, 2, 0.50}, {0.12, -1, 0.90, 1, 0.45}, {0.18, 1, 0.80, 0, 0.50},
+    {0.24, -1, 0.75, 2, 0.45}, {0.30, 1, 0.90, 1, 0.50}, {0.36, -1, 0.85, 0, 0.55}, {0.42, 1, 0.75, 2, 0.45},
+    {0.48, -1, 0.80, 1, 0.40}, {0.54, 1, 0.85, 0, 0.55}, {0.60, -1, 0.90, 2, 0.50}, {0.66, 1, 0.80, 1, 0.45},
+    {0.72, -1, 0.75, 0, 0.50}, {0.78, 1, 0.85, 2, 0.55}, {0.84, -1, 0.80, 1, 0.45}, {0.90, 1, 0.90, 0, 0.50},
+    {0.95, -1, 0.75, 2, 0.45},
+};
+
+const Scenery kKorrinScenery[] = {
+    {0.03, -1, 0.65, 2, 0.40}, {0.09, 1, 0.70, 0, 0.35}, {0.16, -1, 0.60, 1, 0.30}, {0.22, 1, 0.70, 2, 0.35},
+    {0.30, -1, 0.65, 0, 0.30}, {0.38, 1, 0.60, 1, 0.35}, {0.46, -1, 0.70, 2, 0.30}, {0.55, 1, 0.65, 0, 0.35},
+    {0.63, -1, 0.70, 1, 0.40}, {0.70, 1, 0.65, 2, 0.35}, {0.78, -1, 0.60, 0, 0.40}, {0.86, 1, 0.70, 1, 0.35},
+    {0.93, -1, 0.65, 2, 0.40},
+};
+
+// One circuit: its plan, hills, scenery, and where the boost pads and start lie.
+struct Design {
+    const char* name;  // as the menu shows it, in names.txt
+    Plan plan;
+    double (*height)(double fraction, double bridgeMiddle);
+    const Scenery* scenery;
+    int sceneryCount;
+    double boostFrom, boostTo;  // race distance on the main straight
+};
+
+#define ITEMS(array) array, static_cast<int>(sizeof array / sizeof array[0])
+const Design kDesigns[] = {
+    {"BRENLO", {ITEMS(kBrenloPlan)}, brenloHeight, ITEMS(kBrenloScenery), 0.3, 0.9},
+    {"HALDEN REACH", {ITEMS(kHaldenPlan)}, haldenHeight, ITEMS(kHaldenScenery), 0.3, 1.2},
+    {"KORRIN KNOT", {ITEMS(kKorrinPlan)}, korrinHeight, ITEMS(kKorrinScenery), 0.3, 0.8},
+};
+#undef ITEMS
+constexpr int kDesignCount = sizeof kDesigns / sizeof kDesigns[0];
+
+void placeScenery(const Design& design, const std::vector<double>& raceDistance, double lap) {
     for (int s = 0; s < segmentCount; ++s) {
         trackSegments[s].objects.clear();
     }
-    for (const Scenery& item : kScenery) {
+    for (int i = 0; i < design.sceneryCount; ++i) {
+        const Scenery& item = design.scenery[i];
         // The node at that point of the lap and the racing direction there.
         int node = 0;
         double best = 1e30;
@@ -237,8 +319,17 @@ void placeScenery(const std::vector<double>& raceDistance, double lap) {
 
 }  // namespace
 
-void designDefaultTrack() {
-    Layout layout = closedLayout();
+int designedTrackCount() { return kDesignCount; }
+
+const char* designedTrackName(int index) { return kDesigns[index].name; }
+
+void designDefaultTrack() { designTrack(0); }
+
+void designTrack(int index) {
+    const Design& design = kDesigns[index];
+    const Piece* pieces = design.plan.pieces;
+    const int pieceCount = design.plan.count;
+    Layout layout = closedLayout(design.plan);
     segmentCount = kSegmentSlots;
     nodeCount = kNodeSlots;
     const int controls = static_cast<int>(layout.controls.size());
@@ -248,16 +339,16 @@ void designDefaultTrack() {
     }
     // Where the bridge's middle lies along the lap: the middle of the back straight.
     double bridgeMiddle = 0;
-    for (int i = 0; i < kPieceCount; ++i)
-        if (std::string(kPlan[i].style) == "seg5") {
-            double end = i + 1 < kPieceCount ? layout.pieceStart[i + 1] : layout.lapLength;
+    for (int i = 0; i < pieceCount; ++i)
+        if (std::string(pieces[i].style) == "seg5") {
+            double end = i + 1 < pieceCount ? layout.pieceStart[i + 1] : layout.lapLength;
             bridgeMiddle = (layout.pieceStart[i] + end) / 2 / layout.lapLength;
         }
     // Stored in reverse: control point i of the race is segment (32 - i) mod 32.
     // The map's y becomes world -z, so the circuit runs clockwise seen from above.
     for (int i = 0; i < controls; ++i) {
         const PlanPoint& p = layout.controls[i];
-        double h = heightAt(p.distance / layout.lapLength, bridgeMiddle);
+        double h = design.height(p.distance / layout.lapLength, bridgeMiddle);
         trackSegments[(controls - i) % controls].position = {static_cast<float>(p.position.x), static_cast<float>(h),
                                                              static_cast<float>(0.0 - p.position.y)};
     }
@@ -278,14 +369,14 @@ void designDefaultTrack() {
                 piece = sample.piece;
             }
         }
-        std::string style = kPlan[piece].style;
+        std::string style = pieces[piece].style;
         // Boost pads on the first stretch of the main straight.
         double into = raceDistance[n];
-        if (piece == 0 && into > 0.3 && into < 0.9) style = "seg4";
+        if (piece == 0 && into > design.boostFrom && into < design.boostTo) style = "seg4";
         trackNodes[n].styleName.assign(kStylePrefix + style);
     }
 
-    placeScenery(raceDistance, nodeLap);
+    placeScenery(design, raceDistance, nodeLap);
 
     // Start a little way down the main straight, facing the race.
     int start = 0;
@@ -333,13 +424,20 @@ void designDefaultTrack() {
     trackInfo.editorYaw = 0;
 }
 
-bool writeDefaultTrack(const std::string& gameDirectory) {
+bool writeTracks(const std::string& gameDirectory) {
     char previous[4096];
     if (!getcwd(previous, sizeof previous)) return false;
     // The game's paths are relative to its working directory.
     if (chdir(gameDirectory.c_str()) != 0) return false;
-    designDefaultTrack();
-    bool ok = saveTrack();
+    bool ok = true;
+    std::string names;
+    for (int index = 0; index < kDesignCount; ++index) {
+        designTrack(index);
+        ok = saveTrack(trackFilePath(index).c_str()) && ok;
+        names += kDesigns[index].name;
+        names += "\r\n";
+    }
+    ok = writeGameFileAtomically(kTrackNamesPath, names) && ok;
     if (chdir(previous) != 0) ok = false;
     return ok;
 }

@@ -1,16 +1,21 @@
-// The default circuit: control points, styles, scenery, start, dome and editor
-// view, written as data\tracks\0.trk by the game's own track code.
+// The circuits: control points, styles, scenery, start, dome and editor view,
+// written as data\tracks\<n>.trk by the game's own track code, with their
+// names in data\tracks\names.txt, one a line.
 #pragma once
 #include <string>
 
 #include "tools/png_writer.h"
 
-// Fills the track tables with the designed circuit and builds its nodes.
-void designDefaultTrack();
-// Designs the track and saves it into the game directory.
-bool writeDefaultTrack(const std::string& gameDirectory);
+// How many circuits there are, and the name of each (0 is the default).
+int designedTrackCount();
+const char* designedTrackName(int index);
+// Fills the track tables with a designed circuit and builds its nodes.
+void designTrack(int index);
+void designDefaultTrack();  // circuit 0
+// Designs every circuit and saves them and names.txt into the game directory.
+bool writeTracks(const std::string& gameDirectory);
 
-// Figures of the designed track (after designDefaultTrack): lap length, node
+// Figures of the designed track (after designTrack): lap length, node
 // steps, tightest corner, steepest slope, road width, dome reach, an estimated
 // lap time and a check that the hover rays keep the floor at top speed.
 struct TrackFigures {

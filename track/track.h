@@ -80,8 +80,18 @@ struct TrackView {
 // The tables the running game holds.
 TrackView currentTrack();
 
-// The track file's one path.
+// The default track's file, track 0 of trackFilePath.
 extern const char* const kTrackFilePath;
+// Track n's file: "data\tracks\<n>.trk".
+std::string trackFilePath(int index);
+
+// Track names, one a line for tracks 0, 1, 2...
+extern const char* const kTrackNamesPath;  // "data\tracks\names.txt"
+// Track n's name from that file (blanks around it dropped, at most 32
+// characters). A missing file, or no name on the track's line, gives "TRACK <n>"
+// and one reported line. Reads the file at every call: ask once per choice,
+// not every frame.
+std::string trackName(int index);
 
 // Start-up: counts, the circle of control points, fresh list names per segment.
 // newListName gives one display-list name per call (glGenLists in the game);

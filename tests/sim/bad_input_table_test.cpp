@@ -69,6 +69,13 @@ const Case kCases[] = {
          loadTrack();
      },
      nullptr},
+    {"track names `data\\tracks\\names.txt` missing", {{"<n>", "1"}}, [] { trackName(1); }, nullptr},
+    {"`data\\tracks\\names.txt` empty, or without a line (or with a blank name) for track n", {{"<n>", "2"}, {"<n>", "2"}},
+     [] {
+         ScratchDir::write("data/tracks/names.txt", "BRENLO\r\nHALDEN REACH\r\n");
+         trackName(2);
+     },
+     nullptr},
     {"the track file is a FIFO", {},
      [] {
          initTrackTables(countingListName);

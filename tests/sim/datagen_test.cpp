@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -87,8 +88,10 @@ TEST_F(GeneratedData, SameBytesOnEveryRun) {
         ++seen;
     }
     EXPECT_EQ(seen, first.size());
-    // configVars.dat, 5x5.fnt, 95 glyphs and the track at least.
+    // configVars.dat, 5x5.fnt, 95 glyphs and the tracks at least.
     EXPECT_GT(seen, 150u);
+    for (const char* track : {"data/tracks/0.trk", "data/tracks/1.trk", "data/tracks/2.trk", "data/tracks/names.txt"})
+        EXPECT_TRUE(first.count(track)) << track;
 }
 
 struct PngHeader {
@@ -319,6 +322,66 @@ TEST_F(GeneratedData, DefaultTrackIsRaceable) {
         }
     }
     EXPECT_GT(objects, 8);
+}
+
+// Every circuit: the file the menu will offer, its name, and a track that is
+// finished: 32 segments, a start on a straight, scenery off the road and
+// inside the dome. The circuits differ from one another.
+TEST_F(GeneratedData, EveryCircuitLoadsWithItsNameAndScenery) {
+    InGameDirectory in(dirs_[0]);
+    const char* const names[] = {"BRENLO", "HALDEN REACH", "KORRIN KNOT"};
+    std::vector<double> laps;
+    for (int track = 0; track < 3; ++track) {
+        SCOPED_TRACE("track " + std::to_string(track));
+        fakeReportText().clear();
+        EXPECT_EQ(trackName(track), names[track]);
+        ASSERT_TRUE(loadTrack(trackFilePath(track).c_str()));
+        EXPECT_EQ(fakeReportText(), "");
+        ASSERT_EQ(segmentCount, 32);
+        ASSERT_EQ(nodeCount, 512);
+        ASSERT_GE(trackInfo.startNode, 0);
+        ASSERT_LT(trackInfo.startNode, 512);
+        EXPECT_EQ(static_cast<int>(segmentStyles.size()), 5);
+        // The grid is on a straight: the road turns by less than 2 degrees over
+        // the 8 nodes on either side of the start.
+        const Vec3f& before = trackNodes[(trackInfo.startNode + 8) % 512].forward;
+        const Vec3f& after = trackNodes[(trackInfo.startNode + 512 - 8) % 512].forward;
+        const double turn = std::acos(std::min(1.0, (double(before.x) * after.x + double(before.z) * after.z) /
+                                                        std::hypot(before.x, before.z) / std::hypot(after.x, after.z)));
+        EXPECT_LT(turn * 180 / 3.14159265, 2.0);
+        double lap = 0, reach = 0, maxSlope = 0;
+        for (int n = 0; n < nodeCount; ++n) {
+            const Vec3f& p = trackNodes[n].position;
+            const Vec3f& q = trackNodes[nextNode(n)].position;
+            const double step = std::hypot(double(q.x) - p.x, double(q.z) - p.z);
+            lap += step;
+            EXPECT_GT(step, 0.0168 / 10) << "node " << n;
+            EXPECT_GT(p.y, 0.01f) << "node " << n;
+            maxSlope = std::max(maxSlope, std::fabs(double(q.y) - p.y) / step);
+            reach = std::max(reach, std::hypot(double(p.x) - trackInfo.domePosition.x, double(p.z) - trackInfo.domePosition.z));
+        }
+        EXPECT_LT(maxSlope, 0.03);
+        EXPECT_LT(reach, 5.0 * trackInfo.domeScale);
+        EXPECT_LT(trackInfo.domePosition.y, 0.0f);
+        EXPECT_GT(trackInfo.editorPitch, 0.0f);  // the editor opens on a view of the circuit
+        int objects = 0;
+        for (int s = 0; s < segmentCount; ++s)
+            for (const SegmentObject& o : trackSegments[s].objects) {
+                ++objects;
+                EXPECT_GE(o.model, 0);
+                EXPECT_GT(o.scale, 0.1f);
+                double clearance = 1e9;
+                for (int n = 0; n < nodeCount; ++n)
+                    clearance = std::min(clearance, std::hypot(double(o.x) - trackNodes[n].position.x,
+                                                               double(o.z) - trackNodes[n].position.z));
+                EXPECT_GT(clearance, 0.4) << "object in segment " << s;
+                EXPECT_LT(std::hypot(double(o.x) - trackInfo.domePosition.x, double(o.z) - trackInfo.domePosition.z),
+                          5.0 * trackInfo.domeScale - 0.3);
+            }
+        EXPECT_GT(objects, 8);
+        for (double other : laps) EXPECT_GT(std::fabs(lap - other), 1.0) << "the same lap length as another circuit";
+        laps.push_back(lap);
+    }
 }
 
 TEST_F(GeneratedData, TrackFileWritesNoNegativeZero) {

@@ -22,8 +22,9 @@
 
 namespace flight {
 
-// Returns an empty text on success, otherwise what went wrong.
-inline std::string enterRaceWithoutWindow(const std::string& gameDir) {
+// Returns an empty text on success, otherwise what went wrong. trackPath is a
+// game path, as loadTrack takes it (trackFilePath(n) for track n).
+inline std::string enterRaceWithoutWindow(const std::string& gameDir, const std::string& trackPath = kTrackFilePath) {
     if (chdir(gameDir.c_str()) != 0) return "cannot enter the game directory " + gameDir;
     fakeReset();
     setControlKeySource(nullptr);
@@ -38,7 +39,7 @@ inline std::string enterRaceWithoutWindow(const std::string& gameDir) {
     raceAssets.shipModel = loadShipModel();
     raceAssets.hudOpacity = 1.0f;
     raceAssets.raceAssetsLoaded = 1;
-    if (!loadTrack()) return "the default track does not load: " + fakeReportText();
+    if (!loadTrack(trackPath.c_str())) return "the track " + trackPath + " does not load: " + fakeReportText();
     prepareRaceState();
     raceAssets.raceStart = 1;
     frameClock.timeFactor = 1.0;

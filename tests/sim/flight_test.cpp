@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/sim/flight_setup.h"
@@ -282,6 +284,40 @@ TEST(FlightWandering, AutopilotFliesThreeCleanLapsWhileTheFrameRateWanders) {
     expectCleanLaps(fly("default track, wandering frame rate", wanderingFactor));
     ASSERT_EQ(chdir(previousDir.c_str()), 0);
 }
+
+// Every circuit the generator makes, at a steady 20 ms frame, at 60 ms frames
+// (time factor 3), and with steady game speed at 20 and 66 ms frames.
+struct Pace {
+    const char* name;
+    double timeFactor;
+    bool steady;
+};
+const Pace kPaces[] = {{"TimeFactor1", 1.0, false}, {"TimeFactor3", 3.0, false}, {"Steady20ms", 1.0, true},
+                       {"Steady66ms", 3.3, true}};
+
+void PrintTo(const Pace& pace, std::ostream* out) { *out << pace.name; }
+
+class EveryTrack : public ::testing::TestWithParam<std::tuple<int, Pace>> {};
+
+TEST_P(EveryTrack, AutopilotFliesThreeCleanLaps) {
+    char cwd[4096];
+    const std::string previousDir = getcwd(cwd, sizeof cwd) ? cwd : "/tmp";
+    const int track = std::get<0>(GetParam());
+    const Pace pace = std::get<1>(GetParam());
+    ASSERT_EQ(flight::enterRaceWithoutWindow(GAME_DIR, trackFilePath(track)), "") << "build the gamedata target first";
+    configVars.option[kOptionSteadyGameSpeed] = pace.steady ? 1 : 0;
+    fixedTimeFactor = pace.timeFactor;
+    const FlightLog log = fly("track " + std::to_string(track) + ", " + pace.name, fixedFactor);
+    ASSERT_EQ(chdir(previousDir.c_str()), 0);
+    expectCleanLaps(log);
+}
+
+std::string trackCaseName(const ::testing::TestParamInfo<std::tuple<int, Pace>>& info) {
+    return "Track" + std::to_string(std::get<0>(info.param)) + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Circuits, EveryTrack, ::testing::Combine(::testing::Values(0, 1, 2), ::testing::ValuesIn(kPaces)),
+                         trackCaseName);
 
 }  // namespace
 
