@@ -13,6 +13,7 @@
 #include "app/numfmt.h"
 #include "app/platform.h"
 #include "app/random.h"
+#include "menu/player.h"
 #include "model/model.h"
 #include "ship/ship.h"
 #include "track/track.h"
@@ -259,18 +260,20 @@ namespace {
 // The outcome of a save or load on a console row below the tweak read-out,
 // which the editor rewrites every frame; the row keeps it until the next one.
 void showFileOutcome(bool done, const char* success, const char* failure, int reportsBefore) {
-    std::string line = std::string(kTrackFilePath) + ": " + (done ? success : failure);
+    std::string line = trackFilePathOf(editorTrack) + ": " + (done ? success : failure);
     if (!done && reportedLineCount() != reportsBefore) line = lastReportedLine();
     consoleWriteRow(kEditorFileRow, line);
 }
 
 }  // namespace
 
+int editorTrack = 0;
+
 bool editorSaveTrack() {
     const int reportsBefore = reportedLineCount();
     // The file keeps the nodes too: make them follow this frame's control points.
     buildTrackNodes();
-    const bool saved = saveTrack();
+    const bool saved = saveTrack(trackFilePathOf(editorTrack).c_str());
     showFileOutcome(saved, "saved", "not saved", reportsBefore);
     return saved;
 }
@@ -278,7 +281,7 @@ bool editorSaveTrack() {
 bool editorLoadTrack() {
     const int reportsBefore = reportedLineCount();
     // A bad file leaves the tables as they were.
-    const bool loaded = loadTrack();
+    const bool loaded = loadTrack(trackFilePathOf(editorTrack).c_str());
     showFileOutcome(loaded, "loaded", "not loaded", reportsBefore);
     loadEditorStyles();
     editorStyleIndex();
@@ -293,9 +296,11 @@ void loadEditorStyles() {
 
 void loadEditorAssets() {
     resetTrack();
-    // Open on the player's track when the file reads completely, so a save
-    // from a fresh session cannot replace it with the default circle.
-    loadTrack();
+    // The track the menu last chose. Open on it when the file reads
+    // completely, so a save from a fresh session cannot replace it with the
+    // default circle.
+    editorTrack = readPlayerChoices().track;
+    loadTrack(trackFilePathOf(editorTrack).c_str());
     loadEditorStyles();
     EditorState& ed = editorState;
     ed.buildings.assign(3, Building{});

@@ -44,6 +44,9 @@ struct EditorState {
     std::vector<Building> buildings;
 };
 extern EditorState editorState;
+// The track file's number: "data\tracks\<n>.trk" is loaded, saved and named
+// in the File label. Entry takes the menu's choice from player.dat.
+extern int editorTrack;
 
 // Entry and loop. enterEditor sets the GL state the editor draws with.
 void enterEditor();

@@ -45,7 +45,7 @@ std::string buttonText(int button) {
     const EditorState& ed = editorState;
     switch (button) {
         case 0:
-            return "File: /data/tracks/0.trk";
+            return "File: /data/tracks/" + std::to_string(editorTrack) + ".trk";
         case 1:
             return "Editing Mode: " + editorModeName(ed.editMode);
         case 2:

@@ -1,6 +1,7 @@
 #include "menu/menu.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "app/console.h"
@@ -11,6 +12,7 @@
 #include "app/numfmt.h"
 #include "app/platform.h"
 #include "app/quit.h"
+#include "menu/player.h"
 #include "race/enter.h"
 #include "ship/ship.h"
 
@@ -19,6 +21,73 @@ MenuState mainMenu;
 namespace {
 
 constexpr int kRepeatDelay = 125;
+
+// Last frame's keys: typing and the pilot entry act on a key going down only,
+// so a held key types once and the Return that accepts a name does not open it again.
+uint8_t lastFrameKeys[kKeyStateSize] = {};
+
+bool freshPress(int code) { return keyDown(code) && !lastFrameKeys[code]; }
+
+void rememberKeys() {
+    for (int code = 0; code < kKeyStateSize; ++code) lastFrameKeys[code] = keyDown(code) ? 1 : 0;
+}
+
+// The character a typing key gives in a pilot's name, 0 for other keys.
+char typedCharacter(int code) {
+    if (code >= 'a' && code <= 'z') return static_cast<char>(std::toupper(code));
+    if (code >= '0' && code <= '9') return static_cast<char>(code);
+    if (code >= kKeyPad0 && code <= kKeyPad9) return static_cast<char>('0' + (code - kKeyPad0));
+    if (code == kKeySpace) return ' ';
+    return 0;
+}
+
+constexpr int kKeyBackspace = 8;
+
+// One frame of typing the pilot's name.
+void pilotNameKeys() {
+    MenuState& m = mainMenu;
+    if (freshPress(kKeyEscape)) {
+        m.editingName = 0;
+        m.nameDraft.clear();
+        return;
+    }
+    if (freshPress(kKeyReturn)) {
+        const std::string name = pilotNameFrom(m.nameDraft);
+        if (name.empty()) return;  // nothing usable typed yet: keep typing
+        m.editingName = 0;
+        m.nameDraft.clear();
+        if (name != playerChoices.pilot) {
+            playerChoices.pilot = name;
+            writePlayerChoices(playerChoices);
+        }
+        return;
+    }
+    if (freshPress(kKeyBackspace) && !m.nameDraft.empty()) m.nameDraft.pop_back();
+    for (int code = 0; code < kKeyStateSize; ++code) {
+        const char c = typedCharacter(code);
+        if (c != 0 && freshPress(code) && m.nameDraft.size() < static_cast<size_t>(kPilotNameMax)) m.nameDraft += c;
+    }
+}
+
+// The next or previous track file found, wrapping; the current one when none is found.
+int steppedTrack(int current, int direction) {
+    if (foundTracks.empty()) return current;
+    if (direction > 0) {
+        for (int t : foundTracks)
+            if (t > current) return t;
+        return foundTracks.front();
+    }
+    for (auto it = foundTracks.rbegin(); it != foundTracks.rend(); ++it)
+        if (*it < current) return *it;
+    return foundTracks.back();
+}
+
+void chooseTrack(int direction) {
+    const int track = steppedTrack(playerChoices.track, direction);
+    if (track == playerChoices.track) return;
+    playerChoices.track = track;
+    writePlayerChoices(playerChoices);
+}
 
 // Tweak values in the console: three rows of two columns, value 6 on row 5.
 void printMenuTweaks() {
@@ -44,6 +113,11 @@ void leaveGearList(int32_t state) {
 void menuKeys() {
     MenuState& m = mainMenu;
     const int32_t now = static_cast<int32_t>(platformTicks());
+    // Typing is not held back by the navigation's repeat delay.
+    if (m.menuState == kMenuStats && m.editingName) {
+        pilotNameKeys();
+        return;
+    }
     if (!(m.repeatTick < now)) return;
 
     if (keyDown(kKeyDown)) {
@@ -60,11 +134,22 @@ void menuKeys() {
         case kMenuStats:
             if (m.selection < 0) m.selection = 4;
             if (m.selection > 4) m.selection = 0;
-            if (keyDown(kKeyReturn)) {
-                if (m.selection == 0) {
-                    enterRace();
+            if (m.selection == kStatsTrack) {
+                const int direction = keyDown(kKeyLeft) ? -1 : keyDown(kKeyRight) || keyDown(kKeyReturn) ? 1 : 0;
+                if (direction != 0) {
+                    chooseTrack(direction);
+                    m.repeatTick = now + kRepeatDelay;
+                }
+            } else if (keyDown(kKeyReturn)) {
+                if (m.selection == kStatsStartRace) {
+                    enterRaceOn(trackFilePathOf(playerChoices.track));
                     setViewportMode(0);  // the race leaves its letterbox behind
-                } else if (m.selection == 4) {
+                } else if (m.selection == kStatsPilot) {
+                    if (freshPress(kKeyReturn)) {
+                        m.editingName = 1;
+                        m.nameDraft = playerChoices.pilot;
+                    }
+                } else if (m.selection == kStatsLeave) {
                     loopExit = 1;
                 }
             }
@@ -98,9 +183,11 @@ void menuKeys() {
 }  // namespace
 
 void menuLogic() {
-    applyTweakKeys(tweakStep());
+    // The tweak keys are letters: while a name is typed they are the name's.
+    if (!mainMenu.editingName) applyTweakKeys(tweakStep());
     printMenuTweaks();
     menuKeys();
+    rememberKeys();
     // After the keys, so a state entered this frame moves from this frame on.
     advanceMenuPhases();
 }
@@ -126,6 +213,14 @@ void advanceMenuPhases() {
         m.colourPhase = static_cast<float>(m.colourPhase + 0.5 * tf);
         m.blurPhase = static_cast<float>(m.blurPhase + tf / 75.0);
     }
+}
+
+std::string statsEntryName(int entry) {
+    const MenuState& m = mainMenu;
+    if (entry == kStatsTrack) return menuTrackName(playerChoices.track);
+    if (entry != kStatsPilot) return "";
+    if (!m.editingName) return playerChoices.pilot;
+    return m.nameDraft.size() < static_cast<size_t>(kPilotNameMax) ? m.nameDraft + "_" : m.nameDraft;
 }
 
 void menuLoop() { runModeLoop(menuLogic, renderMenu); }

@@ -2,6 +2,7 @@
 // ship statistics).
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct MenuAssets {
     int32_t menuShipModel = 0;
@@ -57,6 +58,8 @@ struct MenuState {
     float tunnelTexScroll = 0.0f;
     float viewPose[6] = {};
     float viewStart[6] = {};
+    int32_t editingName = 0;  // the pilot entry takes typed keys
+    std::string nameDraft;    // the name being typed, upper case
 };
 extern MenuState mainMenu;
 
@@ -66,6 +69,18 @@ void setUpGearScene();    // GL layer
 void setUpStatsScreen();  // GL layer
 // Poll, logic, draw, swap, clock, sleep until loopExit.
 void menuLoop();
+// The statistics screen's entries, in their order.
+enum StatsEntry : int32_t {
+    kStatsStartRace = 0,
+    kStatsTrack = 1,
+    kStatsPilot = 2,
+    kStatsOptions = 3,
+    kStatsLeave = 4,
+};
+// What entries 1 and 2 show after their sheet labels: the track's name and
+// the pilot's (the draft and a cursor while it is typed).
+std::string statsEntryName(int entry);
+
 // Tweak keys, console read-out, navigation and state changes, then the
 // animation phases of the state it leaves (advanceMenuPhases).
 void menuLogic();

@@ -1,12 +1,14 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <string>
 
 #include "app/display.h"
 #include "app/frameclock.h"
 #include "app/overlay.h"
 #include "app/platform.h"
 #include "menu/menu.h"
+#include "menu/player.h"
 #include "model/font.h"
 #include "model/model.h"
 #include "ship/ship.h"
@@ -233,7 +235,7 @@ void drawStatsGauges(const Units& s, const MenuColour& c) {
     glPushMatrix();
     glColor3f(c.r, c.g, c.b);
     glTranslatef(width / 2 + 18 * u, 335 * v + 2.5f * u, 0);
-    drawBlockText("player: olvek", 1, 3, 2);
+    drawBlockText("player: " + playerChoices.pilot, 1, 3, 2);
 
     const float w = width / 2 - 20 - 18 * u;
     glColor4f(0, 0, 0, 0.75f);
@@ -266,6 +268,30 @@ void drawStatsGauges(const Units& s, const MenuColour& c) {
         }
     }
     glPopMatrix();
+}
+
+// A name after an entry's sheet label ("TRACK:", "PILOT:"), in the texture
+// font with its capitals as tall as the sheet's (12.3 units, from 0.26 down),
+// in the entry's colour. A name too long for the entry's panel is drawn
+// smaller, centred on the same line, rather than spilling over the tunnel.
+void drawEntryName(const Units& s, const std::string& name) {
+    // The font's capitals fill rows 2.3 to 12.6 of its 16-unit cell.
+    constexpr float kCapTop = 2.3f, kCapHeight = 10.3f;
+    constexpr float kNameX = 83.0f, kNameEnd = 176.0f;
+    int advance = 0;
+    for (unsigned char ch : name) advance += textureFont.spacing + fontAdvance(ch);
+    const float full = 12.3f * s.v / kCapHeight;
+    const float fit = (kNameEnd - kNameX) * s.u / (static_cast<float>(advance) * full);
+    const float k = fit < 1.0f ? full * fit : full;
+    const float capsTop = 0.26f * s.v + (full - k) * kCapHeight / 2;
+    // Twice, a little apart: the font's strokes are thin beside the sheet's bold ones.
+    for (int pass = 0; pass < 2; ++pass) {
+        glPushMatrix();
+        glTranslatef(kNameX * s.u + pass * 0.9f * k, capsTop - kCapTop * k, 0);
+        glScalef(k / textureFont.scaleX, k / textureFont.scaleY, 1);
+        drawFontText(0, 0, name);
+        glPopMatrix();
+    }
 }
 
 void drawStatsEntries(const Units& s, const MenuColour& c) {
@@ -309,7 +335,11 @@ void drawStatsEntries(const Units& s, const MenuColour& c) {
             glColor3f(c.r, c.g, c.b);
         else
             glColor3f(1, 1, 1);
+        glBindTexture(GL_TEXTURE_2D, menuAssets.optionsTexture);
         label(i / 6.0f, -3.2f * v, 16 * v);
+        const std::string name = statsEntryName(i - 1);
+        if (!name.empty()) drawEntryName(s, name);
+        glEnable(GL_TEXTURE_2D);
     }
     glPopMatrix();
     glDisable(GL_TEXTURE_2D);
@@ -322,7 +352,10 @@ void runMenu(int start) {
     debugTweak[6] = 1.0f;
     mainMenu.menuState = start;
     if (mainMenu.menuState == kMenuGearList) setUpGearScene();
-    if (mainMenu.menuState == kMenuStats) setUpStatsScreen();
+    if (mainMenu.menuState == kMenuStats) {
+        loadPlayerChoices();
+        setUpStatsScreen();
+    }
     setViewportMode(0);
     menuLoop();
 }
@@ -343,6 +376,7 @@ void setUpStatsScreen() {
     setLightVector(0, GL_AMBIENT, 0.1f, 0.1f, 0.1f);
     frameClock.tick = static_cast<int32_t>(platformTicks());
     mainMenu.selection = 0;
+    mainMenu.editingName = 0;
 }
 
 void renderMenu() {

@@ -1,8 +1,12 @@
 // Race entry: assets once, the track, the ship on the start node, then the loop.
 #pragma once
 
-// Runs one race until Escape ends it (GL layer).
+#include <string>
+
+// Runs one race on the default track until Escape ends it (GL layer).
 void enterRace();
+// The same on the track file at trackPath, a game path (GL layer).
+void enterRaceOn(const std::string& trackPath);
 // Ship model, its list and the HUD textures; once per run (GL layer).
 void loadRaceAssets();
 

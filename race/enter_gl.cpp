@@ -28,7 +28,9 @@ void loadRaceAssets() {
     s.hudOpacity = 1.0f;
 }
 
-void enterRace() {
+void enterRace() { enterRaceOn(kTrackFilePath); }
+
+void enterRaceOn(const std::string& trackPath) {
     if (raceAssets.raceAssetsLoaded == 0) {
         loadRaceAssets();
         raceAssets.raceAssetsLoaded = 1;
@@ -40,7 +42,7 @@ void enterRace() {
     glPolygonOffset(0.0f, -0.356f);
     // A half-read track would put the ship among stale nodes: no race then
     // (loadTrack has said what is wrong).
-    if (!loadTrack()) return;
+    if (!loadTrack(trackPath.c_str())) return;
     buildTrackLists();
     prepareRaceState();
     buildDomeList();

@@ -1,6 +1,14 @@
-// Windowless stand-in for race entry: tests count the calls.
+// Windowless stand-in for race entry: tests count the calls and see the track.
 #include "race/enter.h"
 
-int enterRaceStubCalls = 0;
+#include "track/track.h"
 
-void enterRace() { ++enterRaceStubCalls; }
+int enterRaceStubCalls = 0;
+std::string enterRaceStubTrack;
+
+void enterRace() { enterRaceOn(kTrackFilePath); }
+
+void enterRaceOn(const std::string& trackPath) {
+    ++enterRaceStubCalls;
+    enterRaceStubTrack = trackPath;
+}

@@ -282,10 +282,10 @@ std::vector<NamedImage> buildImages() {
                           glowOf(emblem, 3 + 4 * i, Rgba{1.0, 0.7, 0.25, 1}, 1.4)});
     images.push_back({"data/seven.png", emblem});
     // Statistics-screen entries: header, then entries 0 to 4 (0 races, 4 leaves
-    // the menu; 1 to 3 show the ship, track and pilot). 160 x 19.2 units each.
+    // the menu). The track's and the pilot's names change, so the game draws
+    // them after their labels. 160 x 19.2 units each.
     images.push_back({"data/menuOptions.png",
-                      labelSheet(512, 256, {"MENU", "START RACE", "SHIP: PIGEON", "TRACK: BRENLO", "PILOT: OLVEK",
-                                            "LEAVE MENU"},
+                      labelSheet(512, 256, {"MENU", "START RACE", "TRACK:", "PILOT:", "OPTIONS", "LEAVE MENU"},
                                  1.0 / 6, 0.1633333, 160, 19.2, 1.0)});
     // Gear-scene entries: ship view, gear view (no way back), quit. 280 x 30 units.
     images.push_back({"data/menuLogin.png",

@@ -2,6 +2,7 @@
 // its approach, the ship view and the statistics screen. Checks what a player
 // would see and saves the pictures under the build directory.
 #include <GL/gl.h>
+#include <algorithm>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "app/frameclock.h"
 #include "app/platform.h"
 #include "menu/menu.h"
+#include "menu/player.h"
 #include "model/font.h"
 #include "ship/ship.h"
 #include "tests/gl/race_scene.h"
@@ -27,6 +29,13 @@ bool loadMenuScene() {
     displayState.degToRad = kDegToRad;
     loadMenuAssets();
     if (blockFont.glyphs.empty()) loadBlockFont();
+    // The texture font as start-up leaves it: the entries' names use it.
+    if (textureFont.textures['A' - kFontFirstCode] == 0) {
+        loadTextureFont("vera");
+        textureFont.scaleX = 0.75f;
+        textureFont.scaleY = 0.75f;
+        textureFont.spacing = 0;
+    }
     state = menuAssets.logoTexture != 0 && menuAssets.entriesTexture != 0 && !blockFont.glyphs.empty() ? 1 : 2;
     return state == 1;
 }
@@ -217,6 +226,104 @@ TEST_F(MenuScreens, StatisticsScreen) {
     GLint depth = 0;
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
     EXPECT_EQ(depth, 1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The track and pilot entries: the sheet's labels where the old entries
+// were, each name after its label, as tall as it and in its colour (the
+// highlight on the chosen entry, white on the others). Two pictures of the
+// same moment with other names differ only where the names go.
+TEST_F(MenuScreens, StatisticsEntriesShowTheChosenNames) {
+    mainMenu.menuState = kMenuStats;
+    setUpStatsScreen();
+    const PlayerChoices savedChoices = playerChoices;
+    const double u = displayState.width / 800.0, v = displayState.viewportHeight / 500.0;
+    // Entry e's label band in window pixels: 160 x 19.2 layout units.
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    auto band = [&](int e, double from, double to) {
+        const double x = 53 + 24 + 12 * (e + 1), y = 100 + 24 * (e + 1);
+        int ax, ay, bx, by;
+        racescene::overlayToWindow((x + from) * u, (y - 3.2) * v, ax, ay);
+        racescene::overlayToWindow((x + to) * u, (y + 16) * v, bx, by);
+        return Box{ax, by, bx, ay};  // window rows grow upward
+    };
+    auto differing = [](const Frame& a, const Frame& b, const Box& box) {
+        int n = 0;
+        for (int y = box.y0; y <= box.y1; ++y)
+            for (int x = box.x0; x <= box.x1; ++x)
+                for (int c = 0; c < 3; ++c) n += a.at(x, y)[c] != b.at(x, y)[c] ? 1 : 0;
+        return n;
+    };
+    // Rows holding pixels brighter than the threshold (sum of channels).
+    auto inkRows = [](const Frame& f, const Box& box, int threshold, int& low, int& high) {
+        low = 1 << 20;
+        high = -1;
+        for (int y = box.y0; y <= box.y1; ++y)
+            for (int x = box.x0; x <= box.x1; ++x)
+                if (f.brightness(x, y) > threshold) {
+                    low = std::min(low, y);
+                    high = std::max(high, y);
+                }
+    };
+    auto brightest = [](const Frame& f, const Box& box) {
+        const unsigned char* best = f.at(box.x0, box.y0);
+        for (int y = box.y0; y <= box.y1; ++y)
+            for (int x = box.x0; x <= box.x1; ++x)
+                if (f.brightness(x, y) > best[0] + best[1] + best[2]) best = f.at(x, y);
+        return best;
+    };
+
+    for (int chosen : {kStatsTrack, kStatsPilot}) {
+        mainMenu.selection = chosen;
+        playerChoices = PlayerChoices();  // "BRENLO", "OLVEK"
+        frames(20, 1.0);
+        renderMenu();
+        glFinish();
+        const Frame first = racescene::readFrame();
+        playerChoices.track = 7;
+        playerChoices.pilot = "ZED 42";
+        renderMenu();
+        glFinish();
+        const Frame second = racescene::readFrame();
+        if (chosen == kStatsPilot) racescene::saveFrame(second, "menu_stats_names");
+
+        const MenuColour c = cyclingColour(mainMenu.colourPhase);
+        for (int e = 0; e < 5; ++e) {
+            const bool named = e == kStatsTrack || e == kStatsPilot;
+            // The labels (and the unnamed entries whole) stay as they were.
+            EXPECT_EQ(differing(first, second, band(e, 0, named ? 76 : 184)), 0) << "entry " << e;
+            if (!named) continue;
+            const Box name = band(e, 78, 172);
+            EXPECT_GT(differing(first, second, name), 40) << "entry " << e;
+            // The name's capitals span the label's capitals' rows.
+            const int threshold = e == chosen ? 200 : 600;
+            int labelLow, labelHigh, nameLow, nameHigh;
+            inkRows(second, band(e, 4, 60), threshold, labelLow, labelHigh);
+            inkRows(second, name, threshold, nameLow, nameHigh);
+            ASSERT_GE(labelHigh, labelLow) << "entry " << e;
+            EXPECT_NEAR(nameLow, labelLow, 1.5 + v) << "entry " << e;
+            EXPECT_NEAR(nameHigh, labelHigh, 1.5 + v) << "entry " << e;
+            // Its colour: the highlight on the chosen entry, white on the other.
+            const unsigned char* p = brightest(second, name);
+            const double expected[3] = {e == chosen ? std::max(0.0f, c.r) : 1.0, e == chosen ? std::max(0.0f, c.g) : 1.0,
+                                        e == chosen ? std::max(0.0f, c.b) : 1.0};
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], 255 * expected[k], 48) << "entry " << e << " channel " << k;
+        }
+    }
+
+    // The widest name of twelve letters stays within its entry's panel,
+    // which ends 184 units from the label's left edge.
+    const Frame shortName = racescene::readFrame();
+    playerChoices.pilot = "WWWWWWWWWWWW";
+    renderMenu();
+    glFinish();
+    const Frame longName = racescene::readFrame();
+    racescene::saveFrame(longName, "menu_stats_long_name");
+    EXPECT_GT(differing(shortName, longName, band(kStatsPilot, 140, 178)), 40);
+    EXPECT_EQ(differing(shortName, longName, band(kStatsPilot, 179, 260)), 0);
+    playerChoices = savedChoices;
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -13,6 +13,7 @@
 #include "app/config.h"
 #include "app/console.h"
 #include "app/platform_fake.h"
+#include "menu/player.h"
 #include "model/font.h"
 #include "model/model.h"
 #include "tests/sim/bad_input_doc.h"
@@ -146,6 +147,31 @@ const Case kCases[] = {
     {"a number too large for a single in OBJ or MTL", {{"<path>", "data\\props\\m.obj"}, {"N numbers", "2 numbers"}},
      [] { loadModelFile("data\\props\\m.obj", "data/props/m.obj", "v 1e999 0 -1e39\nv 1 2 3\n"); }, nullptr},
     {"`data\\5x5.fnt` missing", {}, [] { loadBlockFont(); }, nullptr},
+    {"`player.dat` missing", {}, [] { readPlayerChoices(); }, nullptr},
+    {"`player.dat` whose first line is not a number from 0 to 99", {},
+     [] {
+         ScratchDir::write("player.dat", "one\nZED\n");
+         readPlayerChoices();
+     },
+     nullptr},
+    {"`player.dat` whose second line is missing, longer than 12 or holds other than letters, digits and spaces", {},
+     [] {
+         ScratchDir::write("player.dat", "0\nZED.\n");
+         readPlayerChoices();
+     },
+     nullptr},
+    {"`player.dat` naming a track file that is not there", {{"<n>", "5"}},
+     [] {
+         ScratchDir::write("player.dat", "5\nZED\n");
+         readPlayerChoices();
+     },
+     nullptr},
+    {"something in the way of `player.dat`'s temporary file", {},
+     [] {
+         if (mkdir("player.dat.tmp", 0755) != 0) std::abort();
+         writePlayerChoices(PlayerChoices());
+     },
+     nullptr},
     {"`data\\5x5.fnt` is a FIFO", {},
      [] {
          if (mkfifo("data/5x5.fnt", 0644) != 0) std::abort();

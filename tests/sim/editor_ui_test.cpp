@@ -256,6 +256,49 @@ bool fileExists(const char* path) {
 constexpr int kEntryX = 20;
 int entryY(int entry) { return 20 + 24 * entry; }
 
+std::string fileText(const char* path) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return "<none>";
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+    return text;
+}
+
+// The editor opens the track the menu chose (player.dat), names it on the
+// File button, and F2 saves into that file, leaving the default track alone.
+TEST_F(EditorUi, OpensNamesAndSavesTheMenusTrack) {
+    resetTrack();
+    buildTrackNodes();
+    ASSERT_TRUE(saveTrack("data\\tracks\\0.trk"));
+    trackSegments[3].position = {0.5f, 0.0f, 0.25f};
+    buildTrackNodes();
+    ASSERT_TRUE(saveTrack("data\\tracks\\1.trk"));
+    const std::string defaultTrack = fileText("data/tracks/0.trk");
+    ScratchDir::write("player.dat", "1\nZED\n");
+    resetTrack();
+    fakeReportText().clear();
+
+    loadEditorAssets();
+    EXPECT_EQ(fakeReportText(), "");
+    EXPECT_EQ(editorTrack, 1);
+    EXPECT_FLOAT_EQ(trackSegments[3].position.x, 0.5f);
+    EXPECT_FLOAT_EQ(trackSegments[3].position.z, 0.25f);
+    EXPECT_EQ(pass(700, 400, 0).labelTexts[0], "File: /data/tracks/1.trk");
+
+    trackSegments[3].position = {0.75f, 0.0f, 0.125f};
+    hold({kKeyF2});
+    step(0);
+    hold({});
+    EXPECT_EQ(fileText("data/tracks/0.trk"), defaultTrack);
+    resetTrack();
+    ASSERT_TRUE(loadTrack("data\\tracks\\1.trk"));
+    EXPECT_FLOAT_EQ(trackSegments[3].position.x, 0.75f);
+    EXPECT_FLOAT_EQ(trackSegments[3].position.z, 0.125f);
+    editorTrack = 0;
+}
+
 // A press on "File" that slides onto New, Save or Load and lets go there,
 // however quickly, leaves the track and the file alone; a save afterwards
 // writes the track that was opened, not the start-up circle.

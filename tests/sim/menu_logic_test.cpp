@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "app/display.h"
 #include "app/frameclock.h"
@@ -12,6 +13,7 @@
 #include "ship/ship.h"
 
 extern int enterRaceStubCalls;
+extern std::string enterRaceStubTrack;
 extern int renderMenuStubCalls;
 
 namespace {
@@ -96,18 +98,24 @@ TEST_F(MenuLogic, ReturnOnTheStatisticsScreen) {
     displayState.viewportMode = 1;
     press(kKeyReturn);
     EXPECT_EQ(enterRaceStubCalls, 1);
+    EXPECT_EQ(enterRaceStubTrack, "data\\tracks\\0.trk");  // the default choice
     EXPECT_EQ(displayState.viewportMode, 0);
     EXPECT_EQ(mainMenu.repeatTick, 0);  // Return sets no delay here
     EXPECT_EQ(loopExit, 0);
-    // Entries 1 to 3 do nothing.
+    // Entries 1 to 3 start no race and stay on this screen (the track and
+    // pilot choices have tests of their own).
     for (int entry = 1; entry <= 3; ++entry) {
+        fakeSetTicks(static_cast<uint32_t>(1000 + 200 * entry));
         mainMenu.selection = entry;
         press(kKeyReturn);
+        menuLogic();  // let go
+        mainMenu.editingName = 0;
         EXPECT_EQ(enterRaceStubCalls, 1);
         EXPECT_EQ(loopExit, 0);
         EXPECT_EQ(mainMenu.menuState, kMenuStats);
     }
     // Entry 4 ends the menu.
+    fakeSetTicks(2000);
     mainMenu.selection = 4;
     press(kKeyReturn);
     EXPECT_EQ(loopExit, 1);

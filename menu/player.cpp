@@ -1,0 +1,77 @@
+#include "menu/player.h"
+
+#include <cctype>
+
+#include "app/console.h"
+#include "app/paths.h"
+#include "app/textio.h"
+
+PlayerChoices playerChoices;
+std::vector<int> foundTracks;
+
+std::string trackFilePathOf(int track) { return "data\\tracks\\" + std::to_string(track) + ".trk"; }
+
+std::string menuTrackName(int track) { return track == 0 ? "BRENLO" : "TRACK " + std::to_string(track); }
+
+std::vector<int> findTrackFiles() {
+    std::vector<int> found;
+    for (int n = 0; n < kTrackSearchLimit; ++n)
+        if (gameFileProblem(trackFilePathOf(n)).empty()) found.push_back(n);
+    return found;
+}
+
+std::string pilotNameFrom(const std::string& text) {
+    if (text.empty() || text.size() > static_cast<size_t>(kPilotNameMax)) return "";
+    std::string name;
+    for (char raw : text) {
+        const unsigned char c = static_cast<unsigned char>(raw);
+        if (!std::isalnum(c) && c != ' ') return "";
+        name += static_cast<char>(std::toupper(c));
+    }
+    // A name of blanks only would show as nothing.
+    if (name.find_first_not_of(' ') == std::string::npos) return "";
+    return name;
+}
+
+PlayerChoices readPlayerChoices() {
+    const PlayerChoices defaults;
+    const std::string fallback = "; using track 0 and pilot " + defaults.pilot;
+    TextReader reader(kPlayerFilePath);
+    if (!reader.isOpen()) {
+        reportProblem(kPlayerFilePath,
+                      (reader.problem() == "not a regular file" ? "not a regular file" : "missing") + fallback);
+        return defaults;
+    }
+    const std::string trackText(reader.readText());
+    const std::string pilotText(reader.readText());
+    PlayerChoices c;
+    bool digits = !trackText.empty() && trackText.size() <= 2;
+    for (char ch : trackText) digits = digits && std::isdigit(static_cast<unsigned char>(ch));
+    if (!digits) {
+        reportProblem(kPlayerFilePath, "line 1 is not a track number from 0 to 99" + fallback);
+        return defaults;
+    }
+    c.track = parseIntPrefix(trackText);
+    c.pilot = pilotNameFrom(pilotText);
+    if (c.pilot.empty()) {
+        reportProblem(kPlayerFilePath, "line 2 is not a pilot's name of 1 to 12 letters, digits or spaces" + fallback);
+        return defaults;
+    }
+    if (!gameFileProblem(trackFilePathOf(c.track)).empty()) {
+        reportProblem(kPlayerFilePath, trackFilePathOf(c.track) + " is not there" + fallback);
+        return defaults;
+    }
+    return c;
+}
+
+bool writePlayerChoices(const PlayerChoices& choices) {
+    if (writeGameFileAtomically(kPlayerFilePath, std::to_string(choices.track) + "\n" + choices.pilot + "\n"))
+        return true;
+    reportProblem(kPlayerFilePath, "could not be written; the choices last only until the program ends");
+    return false;
+}
+
+void loadPlayerChoices() {
+    foundTracks = findTrackFiles();
+    playerChoices = readPlayerChoices();
+}

@@ -1,0 +1,32 @@
+// The player's choices on the statistics screen: the track and the pilot's
+// name, kept in "player.dat" beside configVars.dat so they survive a restart.
+#pragma once
+#include <string>
+#include <vector>
+
+constexpr const char* kPlayerFilePath = "player.dat";
+constexpr int kPilotNameMax = 12;
+constexpr int kTrackSearchLimit = 100;  // "data\tracks\0.trk" to "99.trk"
+
+struct PlayerChoices {
+    int track = 0;                // the file number n of "data\tracks\n.trk"
+    std::string pilot = "OLVEK";  // upper case, 1 to 12 of A-Z, 0-9 and space
+};
+extern PlayerChoices playerChoices;
+// The track files that exist, by file number in rising order.
+extern std::vector<int> foundTracks;
+
+// "data\tracks\<n>.trk".
+std::string trackFilePathOf(int track);
+// The name the menu shows for track n. Stand-in until the tracks carry names.
+std::string menuTrackName(int track);
+// Looks for the track files.
+std::vector<int> findTrackFiles();
+// Reads player.dat; a missing or bad file gives one reported line and the defaults.
+PlayerChoices readPlayerChoices();
+// Replaces player.dat with the choices; false (and one reported line) when it fails.
+bool writePlayerChoices(const PlayerChoices& choices);
+// A pilot's name as stored: upper case; empty when it is not a usable name.
+std::string pilotNameFrom(const std::string& text);
+// Menu start: the track files found and the choices read.
+void loadPlayerChoices();

@@ -1,0 +1,268 @@
+// The statistics screen's track and pilot entries: choosing with fed keys,
+// racing the chosen track, typing a name, and player.dat across a restart.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/frameclock.h"
+#include "app/input.h"
+#include "app/platform_fake.h"
+#include "menu/menu.h"
+#include "menu/player.h"
+#include "ship/ship.h"
+#include "tests/sim/scratch_dir.h"
+
+extern int enterRaceStubCalls;
+extern std::string enterRaceStubTrack;
+
+namespace {
+
+constexpr int kBackspace = 8;
+
+std::string fileText(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return "<none>";
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class MenuChoices : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fakeReset();
+        pollInput();
+        frameClock = FrameClock();
+        frameClock.timeFactor = 1.0;
+        loopExit = 0;
+        mainMenu = MenuState();
+        mainMenu.menuState = kMenuStats;
+        for (float& value : debugTweak) value = 0.0f;
+        enterRaceStubCalls = 0;
+        enterRaceStubTrack.clear();
+        ticks_ = 1000;
+        fakeSetTicks(ticks_);
+        mkdir("data", 0755);
+        mkdir("data/tracks", 0755);
+    }
+    void TearDown() override {
+        loopExit = 0;
+        playerChoices = PlayerChoices();
+        foundTracks.clear();
+    }
+    void makeTracks(const std::vector<int>& numbers) {
+        for (int n : numbers) ScratchDir::write("data/tracks/" + std::to_string(n) + ".trk", "track\n");
+    }
+    // One frame with the key down, then one with it up, a quarter second on:
+    // a player's key tap, past the navigation's repeat delay.
+    void tap(int key) {
+        fakeSetKey(key, true);
+        menuLogic();
+        fakeSetKey(key, false);
+        menuLogic();
+        ticks_ += 250;
+        fakeSetTicks(ticks_);
+    }
+    void type(const std::string& keys) {
+        for (char c : keys) tap(static_cast<unsigned char>(c));
+    }
+    ScratchDir dir_;
+    uint32_t ticks_ = 1000;
+};
+
+// The whole story: no file, the second track and a new name chosen with keys,
+// the race started on that track, and a fresh read finding both.
+TEST_F(MenuChoices, ChosenTrackAndPilotRaceThatTrackAndSurviveARestart) {
+    makeTracks({0, 1, 2});
+    loadPlayerChoices();
+    EXPECT_EQ(fakeReportText(), "player.dat: missing; using track 0 and pilot OLVEK\n");
+    EXPECT_EQ(statsEntryName(kStatsTrack), "BRENLO");
+    EXPECT_EQ(statsEntryName(kStatsPilot), "OLVEK");
+
+    tap(kKeyDown);   // TRACK
+    tap(kKeyRight);  // the second track
+    EXPECT_EQ(statsEntryName(kStatsTrack), "TRACK 1");
+    EXPECT_EQ(fileText("player.dat"), "1\nOLVEK\n");
+    tap(kKeyDown);  // PILOT
+    tap(kKeyReturn);
+    EXPECT_EQ(mainMenu.editingName, 1);
+    EXPECT_EQ(statsEntryName(kStatsPilot), "OLVEK_");
+    for (int i = 0; i < 5; ++i) tap(kBackspace);
+    type("ada 7");
+    EXPECT_EQ(statsEntryName(kStatsPilot), "ADA 7_");
+    EXPECT_EQ(fileText("player.dat"), "1\nOLVEK\n") << "nothing written while typing";
+    tap(kKeyReturn);
+    EXPECT_EQ(mainMenu.editingName, 0);
+    EXPECT_EQ(fileText("player.dat"), "1\nADA 7\n");
+
+    tap(kKeyUp);
+    tap(kKeyUp);
+    ASSERT_EQ(mainMenu.selection, kStatsStartRace);
+    tap(kKeyReturn);
+    EXPECT_EQ(enterRaceStubCalls, 1);
+    EXPECT_EQ(enterRaceStubTrack, "data\\tracks\\1.trk");
+
+    // A restart: fresh records, the file read again.
+    playerChoices = PlayerChoices();
+    mainMenu = MenuState();
+    fakeReportText().clear();
+    loadPlayerChoices();
+    EXPECT_EQ(fakeReportText(), "");
+    EXPECT_EQ(playerChoices.track, 1);
+    EXPECT_EQ(playerChoices.pilot, "ADA 7");
+    EXPECT_EQ(statsEntryName(kStatsTrack), "TRACK 1");
+}
+
+// Left, Right and Return on the track entry step through the files found,
+// wrapping, and skip numbers without a file. Other entries ignore Left/Right.
+TEST_F(MenuChoices, TrackEntryStepsThroughTheFilesFound) {
+    const struct {
+        std::vector<int> files;
+        int from, key, expected;
+    } cases[] = {
+        {{0, 1, 2}, 0, kKeyRight, 1},  {{0, 1, 2}, 0, kKeyLeft, 2},   {{0, 1, 2}, 2, kKeyReturn, 0},
+        {{0, 1, 2}, 2, kKeyLeft, 1},   {{0, 3, 7}, 3, kKeyRight, 7},  {{0, 3, 7}, 0, kKeyLeft, 7},
+        {{1, 2}, 0, kKeyRight, 1},     {{1, 2}, 0, kKeyLeft, 2},      {{0}, 0, kKeyRight, 0},
+    };
+    for (const auto& c : cases) {
+        ScratchDir scratch;
+        mkdir("data", 0755);
+        mkdir("data/tracks", 0755);
+        makeTracks(c.files);
+        foundTracks = findTrackFiles();
+        playerChoices.track = c.from;
+        mainMenu.selection = kStatsTrack;
+        tap(c.key);
+        EXPECT_EQ(playerChoices.track, c.expected) << c.from << " key " << c.key;
+        // Written only when the choice changed.
+        EXPECT_EQ(fileText("player.dat"),
+                  c.expected == c.from ? "<none>" : std::to_string(c.expected) + "\nOLVEK\n");
+        EXPECT_EQ(enterRaceStubCalls, 0);
+    }
+    makeTracks({0, 1});
+    foundTracks = findTrackFiles();
+    playerChoices.track = 0;
+    for (int entry : {kStatsStartRace, kStatsPilot, kStatsOptions, kStatsLeave}) {
+        mainMenu.selection = entry;
+        tap(kKeyRight);
+        tap(kKeyLeft);
+        tap(kKeyLeft);
+        EXPECT_EQ(playerChoices.track, 0) << entry;
+    }
+}
+
+// A held Right steps once every 125 ms, as the arrows move the selection.
+TEST_F(MenuChoices, HeldRightStepsAtTheRepeatRate) {
+    makeTracks({0, 1, 2, 3});
+    foundTracks = findTrackFiles();
+    mainMenu.selection = kStatsTrack;
+    fakeSetKey(kKeyRight, true);
+    for (uint32_t t = 1000; t <= 1250; t += 25) {
+        fakeSetTicks(t);
+        menuLogic();
+    }
+    // Steps at 1000, 1150 (first frame past 1125) only; 1275 would be the next.
+    EXPECT_EQ(playerChoices.track, 2);
+}
+
+// Name entry from "OLVEK" (or the given start): keys typed one tap each, then
+// what the entry shows and the name kept afterwards.
+TEST_F(MenuChoices, NameEntryEdgeCases) {
+    const struct {
+        const char* what;
+        const char* start;
+        std::vector<int> keys;
+        const char* shown;  // statsEntryName while typing, or after
+        const char* name;   // the pilot's name at the end
+        int editing;
+    } cases[] = {
+        {"a 13th character is refused", "ABCDEFGHIJKL", {'m', 'n', kKeyReturn}, "ABCDEFGHIJKL", "ABCDEFGHIJKL", 0},
+        {"the 12th is taken", "ABCDEFGHIJK", {'m', 'n'}, "ABCDEFGHIJKM", "ABCDEFGHIJK", 1},
+        {"Backspace on empty does nothing", "AB", {kBackspace, kBackspace, kBackspace, 'z', kKeyReturn}, "Z", "Z", 0},
+        {"Escape restores the old name", "OLVEK", {kBackspace, 'x', kKeyEscape}, "OLVEK", "OLVEK", 0},
+        {"other keys are ignored", "OLVEK",
+         {'-', ',', kKeyF1, kKeyLeft, kKeyUp, kKeyDown, kKeyTab, kKeyPadPlus, kKeyDelete, kKeyLeftShift},
+         "OLVEK_", "OLVEK", 1},
+        {"digits from both rows, spaces", "A", {'1', kKeyPad9, kKeySpace, 'q', kKeyReturn}, "A19 Q", "A19 Q", 0},
+        {"Return on an empty draft keeps typing", "AB", {kBackspace, kBackspace, kKeyReturn}, "_", "AB", 1},
+        {"Return on spaces only keeps typing", "A", {kBackspace, kKeySpace, kKeyReturn}, " _", "A", 1},
+    };
+    for (const auto& c : cases) {
+        mainMenu = MenuState();
+        mainMenu.menuState = kMenuStats;
+        mainMenu.selection = kStatsPilot;
+        playerChoices.pilot = c.start;
+        tap(kKeyReturn);
+        ASSERT_EQ(mainMenu.editingName, 1) << c.what;
+        for (int code : c.keys) tap(code);
+        EXPECT_EQ(statsEntryName(kStatsPilot), c.shown) << c.what;
+        EXPECT_EQ(playerChoices.pilot, c.name) << c.what;
+        EXPECT_EQ(mainMenu.editingName, c.editing) << c.what;
+        EXPECT_EQ(mainMenu.selection, kStatsPilot) << c.what << ": the arrows do not move while typing";
+    }
+}
+
+// Keys held across the frames: a held letter types once, and the Return that
+// accepts a name does not open the entry again while it stays down.
+TEST_F(MenuChoices, HeldKeysActOnceAndTweakLettersType) {
+    mainMenu.selection = kStatsPilot;
+    playerChoices.pilot = "A";
+    tap(kKeyReturn);
+    fakeSetKey('s', true);  // S is a tweak key outside the name entry
+    for (int i = 0; i < 10; ++i) {
+        fakeSetTicks(ticks_ += 30);
+        menuLogic();
+    }
+    fakeSetKey('s', false);
+    EXPECT_EQ(mainMenu.nameDraft, "AS");
+    for (float value : debugTweak) EXPECT_EQ(value, 0.0f);
+    fakeSetKey(kKeyReturn, true);
+    for (int i = 0; i < 10; ++i) {
+        fakeSetTicks(ticks_ += 200);
+        menuLogic();
+    }
+    EXPECT_EQ(playerChoices.pilot, "AS");
+    EXPECT_EQ(mainMenu.editingName, 0);
+}
+
+// A bad file gives one line naming it and the defaults; a good one is read as written.
+TEST_F(MenuChoices, PlayerFileReading) {
+    makeTracks({0, 1, 2});
+    const struct {
+        const char* text;  // nullptr: no file
+        int track;
+        const char* pilot;
+        const char* report;
+    } cases[] = {
+        {"2\nZED\n", 2, "ZED", ""},
+        {"1\r\nmixed Case 9\r\n", 1, "MIXED CASE 9", ""},
+        {"0\nABCDEFGHIJKL", 0, "ABCDEFGHIJKL", ""},
+        {nullptr, 0, "OLVEK", "player.dat: missing; using track 0 and pilot OLVEK\n"},
+        {"", 0, "OLVEK", "player.dat: line 1 is not a track number from 0 to 99; using track 0 and pilot OLVEK\n"},
+        {"x\nZED\n", 0, "OLVEK", "player.dat: line 1 is not a track number from 0 to 99; using track 0 and pilot OLVEK\n"},
+        {"-1\nZED\n", 0, "OLVEK", "player.dat: line 1 is not a track number from 0 to 99; using track 0 and pilot OLVEK\n"},
+        {"1\n", 0, "OLVEK",
+         "player.dat: line 2 is not a pilot's name of 1 to 12 letters, digits or spaces; using track 0 and pilot OLVEK\n"},
+        {"1\nABCDEFGHIJKLM\n", 0, "OLVEK",
+         "player.dat: line 2 is not a pilot's name of 1 to 12 letters, digits or spaces; using track 0 and pilot OLVEK\n"},
+        {"1\nZ-D\n", 0, "OLVEK",
+         "player.dat: line 2 is not a pilot's name of 1 to 12 letters, digits or spaces; using track 0 and pilot OLVEK\n"},
+        {"5\nZED\n", 0, "OLVEK", "player.dat: data\\tracks\\5.trk is not there; using track 0 and pilot OLVEK\n"},
+    };
+    for (const auto& c : cases) {
+        std::remove("player.dat");
+        if (c.text) ScratchDir::write("player.dat", c.text);
+        fakeReportText().clear();
+        const PlayerChoices read = readPlayerChoices();
+        EXPECT_EQ(read.track, c.track) << (c.text ? c.text : "none");
+        EXPECT_EQ(read.pilot, c.pilot) << (c.text ? c.text : "none");
+        EXPECT_EQ(fakeReportText(), c.report) << (c.text ? c.text : "none");
+    }
+}
+
+}  // namespace
