@@ -260,7 +260,7 @@ namespace {
 // The outcome of a save or load on a console row below the tweak read-out,
 // which the editor rewrites every frame; the row keeps it until the next one.
 void showFileOutcome(bool done, const char* success, const char* failure, int reportsBefore) {
-    std::string line = trackFilePathOf(editorTrack) + ": " + (done ? success : failure);
+    std::string line = trackFilePath(editorTrack) + ": " + (done ? success : failure);
     if (!done && reportedLineCount() != reportsBefore) line = lastReportedLine();
     consoleWriteRow(kEditorFileRow, line);
 }
@@ -273,7 +273,7 @@ bool editorSaveTrack() {
     const int reportsBefore = reportedLineCount();
     // The file keeps the nodes too: make them follow this frame's control points.
     buildTrackNodes();
-    const bool saved = saveTrack(trackFilePathOf(editorTrack).c_str());
+    const bool saved = saveTrack(trackFilePath(editorTrack).c_str());
     showFileOutcome(saved, "saved", "not saved", reportsBefore);
     return saved;
 }
@@ -281,7 +281,7 @@ bool editorSaveTrack() {
 bool editorLoadTrack() {
     const int reportsBefore = reportedLineCount();
     // A bad file leaves the tables as they were.
-    const bool loaded = loadTrack(trackFilePathOf(editorTrack).c_str());
+    const bool loaded = loadTrack(trackFilePath(editorTrack).c_str());
     showFileOutcome(loaded, "loaded", "not loaded", reportsBefore);
     loadEditorStyles();
     editorStyleIndex();
@@ -300,7 +300,7 @@ void loadEditorAssets() {
     // completely, so a save from a fresh session cannot replace it with the
     // default circle.
     editorTrack = readPlayerChoices().track;
-    loadTrack(trackFilePathOf(editorTrack).c_str());
+    loadTrack(trackFilePath(editorTrack).c_str());
     loadEditorStyles();
     EditorState& ed = editorState;
     ed.buildings.assign(3, Building{});

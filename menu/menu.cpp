@@ -13,6 +13,7 @@
 #include "app/platform.h"
 #include "app/quit.h"
 #include "menu/player.h"
+#include "track/track.h"
 #include "race/enter.h"
 #include "ship/ship.h"
 
@@ -142,7 +143,7 @@ void menuKeys() {
                 }
             } else if (keyDown(kKeyReturn)) {
                 if (m.selection == kStatsStartRace) {
-                    enterRaceOn(trackFilePathOf(playerChoices.track));
+                    enterRaceOn(trackFilePath(playerChoices.track));
                     setViewportMode(0);  // the race leaves its letterbox behind
                 } else if (m.selection == kStatsPilot) {
                     if (freshPress(kKeyReturn)) {

@@ -5,18 +5,29 @@
 #include "app/console.h"
 #include "app/paths.h"
 #include "app/textio.h"
+#include "track/track.h"
 
 PlayerChoices playerChoices;
 std::vector<int> foundTracks;
 
-std::string trackFilePathOf(int track) { return "data\\tracks\\" + std::to_string(track) + ".trk"; }
+namespace {
+// The names file is read when the choice changes, not every frame.
+int namedTrack = -1;
+std::string namedTrackName;
+}  // namespace
 
-std::string menuTrackName(int track) { return track == 0 ? "BRENLO" : "TRACK " + std::to_string(track); }
+std::string menuTrackName(int track) {
+    if (track != namedTrack) {
+        namedTrack = track;
+        namedTrackName = trackName(track);
+    }
+    return namedTrackName;
+}
 
 std::vector<int> findTrackFiles() {
     std::vector<int> found;
     for (int n = 0; n < kTrackSearchLimit; ++n)
-        if (gameFileProblem(trackFilePathOf(n)).empty()) found.push_back(n);
+        if (gameFileProblem(trackFilePath(n)).empty()) found.push_back(n);
     return found;
 }
 
@@ -57,8 +68,8 @@ PlayerChoices readPlayerChoices() {
         reportProblem(kPlayerFilePath, "line 2 is not a pilot's name of 1 to 12 letters, digits or spaces" + fallback);
         return defaults;
     }
-    if (!gameFileProblem(trackFilePathOf(c.track)).empty()) {
-        reportProblem(kPlayerFilePath, trackFilePathOf(c.track) + " is not there" + fallback);
+    if (!gameFileProblem(trackFilePath(c.track)).empty()) {
+        reportProblem(kPlayerFilePath, trackFilePath(c.track) + " is not there" + fallback);
         return defaults;
     }
     return c;
@@ -72,6 +83,7 @@ bool writePlayerChoices(const PlayerChoices& choices) {
 }
 
 void loadPlayerChoices() {
+    namedTrack = -1;
     foundTracks = findTrackFiles();
     playerChoices = readPlayerChoices();
 }

@@ -16,9 +16,7 @@ extern PlayerChoices playerChoices;
 // The track files that exist, by file number in rising order.
 extern std::vector<int> foundTracks;
 
-// "data\tracks\<n>.trk".
-std::string trackFilePathOf(int track);
-// The name the menu shows for track n. Stand-in until the tracks carry names.
+// The name the menu shows for track n, from the tracks' names file.
 std::string menuTrackName(int track);
 // Looks for the track files.
 std::vector<int> findTrackFiles();

@@ -57,6 +57,7 @@ protected:
     }
     void makeTracks(const std::vector<int>& numbers) {
         for (int n : numbers) ScratchDir::write("data/tracks/" + std::to_string(n) + ".trk", "track\n");
+        ScratchDir::write("data/tracks/names.txt", "BRENLO\r\nHALDEN REACH\r\nKORRIN KNOT\r\n");
     }
     // One frame with the key down, then one with it up, a quarter second on:
     // a player's key tap, past the navigation's repeat delay.
@@ -86,7 +87,7 @@ TEST_F(MenuChoices, ChosenTrackAndPilotRaceThatTrackAndSurviveARestart) {
 
     tap(kKeyDown);   // TRACK
     tap(kKeyRight);  // the second track
-    EXPECT_EQ(statsEntryName(kStatsTrack), "TRACK 1");
+    EXPECT_EQ(statsEntryName(kStatsTrack), "HALDEN REACH");
     EXPECT_EQ(fileText("player.dat"), "1\nOLVEK\n");
     tap(kKeyDown);  // PILOT
     tap(kKeyReturn);
@@ -115,7 +116,7 @@ TEST_F(MenuChoices, ChosenTrackAndPilotRaceThatTrackAndSurviveARestart) {
     EXPECT_EQ(fakeReportText(), "");
     EXPECT_EQ(playerChoices.track, 1);
     EXPECT_EQ(playerChoices.pilot, "ADA 7");
-    EXPECT_EQ(statsEntryName(kStatsTrack), "TRACK 1");
+    EXPECT_EQ(statsEntryName(kStatsTrack), "HALDEN REACH");
 }
 
 // Left, Right and Return on the track entry step through the files found,
