@@ -16,6 +16,7 @@
 #include "menu/player.h"
 #include "ship/ship.h"
 #include "tests/sim/scratch_dir.h"
+#include "tests/game_records.h"
 
 extern int enterRaceStubCalls;
 extern std::string enterRaceStubTrack;
@@ -37,12 +38,9 @@ protected:
     void SetUp() override {
         fakeReset();
         pollInput();
-        frameClock = FrameClock();
-        frameClock.timeFactor = 1.0;
-        loopExit = 0;
+        resetGameRecords();
         mainMenu = MenuState();
         mainMenu.menuState = kMenuStats;
-        for (float& value : debugTweak) value = 0.0f;
         enterRaceStubCalls = 0;
         enterRaceStubTrack.clear();
         ticks_ = 1000;

@@ -11,6 +11,7 @@
 #include "app/platform_fake.h"
 #include "menu/menu.h"
 #include "ship/ship.h"
+#include "tests/game_records.h"
 
 extern int enterRaceStubCalls;
 extern std::string enterRaceStubTrack;
@@ -23,12 +24,9 @@ protected:
     void SetUp() override {
         fakeReset();
         pollInput();
-        frameClock = FrameClock();
-        frameClock.timeFactor = 1.0;
-        loopExit = 0;
+        resetGameRecords();
         mainMenu = MenuState();
         displayState = DisplayState();
-        for (float& value : debugTweak) value = 0.0f;
         enterRaceStubCalls = 0;
         renderMenuStubCalls = 0;
         fakeSetTicks(1000);
