@@ -39,7 +39,7 @@ ControlKeySource controlKeySource();
 
 // Key codes the game reads by number (SDL 1.2 values).
 enum KeyCode : int {
-    kKeyTab = 9, kKeyReturn = 13, kKeyEscape = 27, kKeySpace = 32, kKeyDelete = 127,
+    kKeyBackspace = 8, kKeyTab = 9, kKeyReturn = 13, kKeyEscape = 27, kKeySpace = 32, kKeyDelete = 127,
     kKeyPad0 = 256, kKeyPad1 = 257, kKeyPad2 = 258, kKeyPad3 = 259, kKeyPad4 = 260,
     kKeyPad5 = 261, kKeyPad6 = 262, kKeyPad7 = 263, kKeyPad8 = 264, kKeyPad9 = 265,
     kKeyPadPeriod = 266, kKeyPadDivide = 267, kKeyPadMultiply = 268,

@@ -42,8 +42,6 @@ char typedCharacter(int code) {
     return 0;
 }
 
-constexpr int kKeyBackspace = 8;
-
 // One frame of typing the pilot's name.
 void pilotNameKeys() {
     MenuState& m = mainMenu;
@@ -201,19 +199,19 @@ void advanceMenuPhases() {
         stepGearProgress();
         placeGearCamera();
         m.gearAngle = static_cast<float>(m.gearAngle - 0.25 * tf);
-        m.bobPhase = static_cast<float>(m.bobPhase + 0.025 * tf);
-        m.colourPhase = static_cast<float>(m.colourPhase + 0.5 * tf);
-        m.blurPhase = static_cast<float>(m.blurPhase + tf / 75.0);
         // The entry panels drift only while the list shows.
         if (state == kMenuGearList || state == kMenuGearShip)
             m.panelScroll = static_cast<float>(m.panelScroll + 0.001 * tf);
     } else if (state == kMenuStats) {
         m.tunnelScroll = static_cast<float>(m.tunnelScroll - 0.01 * tf);
         m.tunnelTexScroll = static_cast<float>(m.tunnelTexScroll + 0.2 * tf);
-        m.bobPhase = static_cast<float>(m.bobPhase + 0.025 * tf);
-        m.colourPhase = static_cast<float>(m.colourPhase + 0.5 * tf);
-        m.blurPhase = static_cast<float>(m.blurPhase + tf / 75.0);
+    } else {
+        return;  // a state with no screen has nothing to move
     }
+    // Both screens bob the ship and cycle the colour and the logo's blur.
+    m.bobPhase = static_cast<float>(m.bobPhase + 0.025 * tf);
+    m.colourPhase = static_cast<float>(m.colourPhase + 0.5 * tf);
+    m.blurPhase = static_cast<float>(m.blurPhase + tf / 75.0);
 }
 
 std::string statsEntryName(int entry) {

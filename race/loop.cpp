@@ -13,22 +13,36 @@
 
 int wallPushCount = 0;
 
-void raceShipStep() {
+ShipControls readFrameControls() {
     const ShipControls controls = readShipControls();
     consoleLineNumber(controls.axis[kAxisThrust1]);
-    const TrackView track = currentTrack();
-    shipPhysicsStep(shipState, controls, track, frameClock.timeFactor);
-    updateLapProgress(lapTimer, shipState, track, static_cast<int32_t>(platformTicks()), raceAssets.raceStart);
+    return controls;
+}
+
+void stepShipAndLap(const ShipControls& controls, const TrackView& track, double timeFactor, int32_t now) {
+    shipPhysicsStep(shipState, controls, track, timeFactor);
+    updateLapProgress(lapTimer, shipState, track, now, raceAssets.raceStart);
     raceAssets.raceStart = 0;
+}
+
+void settleShipOn(const TrackView& track, double timeFactor) {
+    placeProbeRays(shipProbes, shipState);
+    wallPushCount += collideWithTrack(shipState, shipProbes, track, timeFactor);
+    updateHoverHeight(shipState, shipProbes);
+}
+
+void printLapRow() {
     consoleWrite(formatInteger(lapTimer.visitedCount));
     consoleEndLine();
 }
 
-void settleShip() {
-    placeProbeRays(shipProbes, shipState);
-    wallPushCount += collideWithTrack(shipState, shipProbes, currentTrack(), frameClock.timeFactor);
-    updateHoverHeight(shipState, shipProbes);
+void raceShipStep() {
+    const ShipControls controls = readFrameControls();
+    stepShipAndLap(controls, currentTrack(), frameClock.timeFactor, static_cast<int32_t>(platformTicks()));
+    printLapRow();
 }
+
+void settleShip() { settleShipOn(currentTrack(), frameClock.timeFactor); }
 
 // Collision and hover act after drawing: the picture shows where physics left the ship.
 void endOfFrame() {

@@ -1,10 +1,7 @@
 #include "race/steady.h"
 
 #include "app/config.h"
-#include "app/console.h"
-#include "app/numfmt.h"
 #include "app/platform.h"
-#include "race/lap.h"
 #include "race/loop.h"
 #include "track/track.h"
 
@@ -58,21 +55,15 @@ void steadyShipSteps() {
         steadyPrevious = shipState;
     }
     const int steps = stepsDue(steadyClock, now);
-    const ShipControls controls = readShipControls();
-    consoleLineNumber(controls.axis[kAxisThrust1]);
+    const ShipControls controls = readFrameControls();
     const TrackView track = currentTrack();
     for (int i = 0; i < steps; ++i) {
         steadyPrevious = shipState;
-        shipPhysicsStep(shipState, controls, track, 1.0);
         steadyClock.gameTime += kStepMs;
-        updateLapProgress(lapTimer, shipState, track, steadyClock.gameTime, raceAssets.raceStart);
-        raceAssets.raceStart = 0;
-        placeProbeRays(shipProbes, shipState);
-        wallPushCount += collideWithTrack(shipState, shipProbes, track, 1.0);
-        updateHoverHeight(shipState, shipProbes);
+        stepShipAndLap(controls, track, 1.0, steadyClock.gameTime);
+        settleShipOn(track, 1.0);
     }
-    consoleWrite(formatInteger(lapTimer.visitedCount));
-    consoleEndLine();
+    printLapRow();
 }
 
 ShipState steadyDrawnShip() { return interpolateShip(steadyPrevious, shipState, stepFraction(steadyClock)); }

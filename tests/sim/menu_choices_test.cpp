@@ -23,7 +23,6 @@ extern std::string enterRaceStubTrack;
 
 namespace {
 
-constexpr int kBackspace = 8;
 
 std::string fileText(const char* name) {
     std::ifstream in(name, std::ios::binary);
@@ -91,7 +90,7 @@ TEST_F(MenuChoices, ChosenTrackAndPilotRaceThatTrackAndSurviveARestart) {
     tap(kKeyReturn);
     EXPECT_EQ(mainMenu.editingName, 1);
     EXPECT_EQ(statsEntryName(kStatsPilot), "OLVEK_");
-    for (int i = 0; i < 5; ++i) tap(kBackspace);
+    for (int i = 0; i < 5; ++i) tap(kKeyBackspace);
     type("ada 7");
     EXPECT_EQ(statsEntryName(kStatsPilot), "ADA 7_");
     EXPECT_EQ(fileText("player.dat"), "1\nOLVEK\n") << "nothing written while typing";
@@ -182,14 +181,14 @@ TEST_F(MenuChoices, NameEntryEdgeCases) {
     } cases[] = {
         {"a 13th character is refused", "ABCDEFGHIJKL", {'m', 'n', kKeyReturn}, "ABCDEFGHIJKL", "ABCDEFGHIJKL", 0},
         {"the 12th is taken", "ABCDEFGHIJK", {'m', 'n'}, "ABCDEFGHIJKM", "ABCDEFGHIJK", 1},
-        {"Backspace on empty does nothing", "AB", {kBackspace, kBackspace, kBackspace, 'z', kKeyReturn}, "Z", "Z", 0},
-        {"Escape restores the old name", "OLVEK", {kBackspace, 'x', kKeyEscape}, "OLVEK", "OLVEK", 0},
+        {"Backspace on empty does nothing", "AB", {kKeyBackspace, kKeyBackspace, kKeyBackspace, 'z', kKeyReturn}, "Z", "Z", 0},
+        {"Escape restores the old name", "OLVEK", {kKeyBackspace, 'x', kKeyEscape}, "OLVEK", "OLVEK", 0},
         {"other keys are ignored", "OLVEK",
          {'-', ',', kKeyF1, kKeyLeft, kKeyUp, kKeyDown, kKeyTab, kKeyPadPlus, kKeyDelete, kKeyLeftShift},
          "OLVEK_", "OLVEK", 1},
         {"digits from both rows, spaces", "A", {'1', kKeyPad9, kKeySpace, 'q', kKeyReturn}, "A19 Q", "A19 Q", 0},
-        {"Return on an empty draft keeps typing", "AB", {kBackspace, kBackspace, kKeyReturn}, "_", "AB", 1},
-        {"Return on spaces only keeps typing", "A", {kBackspace, kKeySpace, kKeyReturn}, " _", "A", 1},
+        {"Return on an empty draft keeps typing", "AB", {kKeyBackspace, kKeyBackspace, kKeyReturn}, "_", "AB", 1},
+        {"Return on spaces only keeps typing", "A", {kKeyBackspace, kKeySpace, kKeyReturn}, " _", "A", 1},
     };
     for (const auto& c : cases) {
         mainMenu = MenuState();
