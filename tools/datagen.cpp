@@ -5,6 +5,7 @@
 
 #include "app/config.h"
 #include "tools/font_render.h"
+#include "tools/icon.h"
 #include "tools/images.h"
 #include "tools/meshes.h"
 #include "tools/output.h"
@@ -62,9 +63,10 @@ bool writeFonts(const std::string& data) {
 
 int main(int argc, char** argv) {
     // --report prints every track's figures after writing everything,
-    // --map FILE also draws its top view, --preview DIR renders every model.
+    // --map FILE also draws its top view, --preview DIR renders every model,
+    // --icons DIR writes the desktop icon at each size (skarn-N.png).
     bool report = false;
-    std::string mapFile, previewDir;
+    std::string mapFile, previewDir, iconDir;
     for (int i = 1; i + 1 < argc; ++i) {
         std::string option = argv[i];
         if (option == "--report") {
@@ -73,13 +75,15 @@ int main(int argc, char** argv) {
             mapFile = argv[++i];
         } else if (option == "--preview" && i + 2 < argc) {
             previewDir = argv[++i];
+        } else if (option == "--icons" && i + 2 < argc) {
+            iconDir = argv[++i];
         } else {
             argc = 0;
             break;
         }
     }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: skarn-datagen [--report] [--map FILE] [--preview DIR] <game directory>\n");
+        std::fprintf(stderr, "usage: skarn-datagen [--report] [--map FILE] [--preview DIR] [--icons DIR] <game directory>\n");
         return 2;
     }
     std::string dir = argv[argc - 1];
@@ -106,5 +110,7 @@ int main(int argc, char** argv) {
         ok = writePng(name, trackMapImage(800));
     }
     if (ok && !previewDir.empty()) ok = writePreviews(previewDir + "/");
+    for (int size : kIconSizes)
+        if (ok && !iconDir.empty()) ok = makeDirectories(iconDir + "/") && writePng(iconDir + "/skarn-" + std::to_string(size) + ".png", gameIcon(size));
     return ok ? 0 : 1;
 }

@@ -1,0 +1,145 @@
+// The packaged launcher, run on a small installed tree of its own: a fake
+// program in the programs folder writes where it was started, so each test
+// reads what the launcher made of the player's game folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/sim/scratch_dir.h"
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool isLink(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+class Launcher : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string& root = scratch.path();
+        prefix = root + "/usr";
+        home = root + "/home";
+        system(("mkdir -p " + prefix + "/lib/games/skarn " + prefix + "/games " + prefix +
+                "/share/games/skarn/data/tracks " + prefix + "/share/games/skarn/data/ships " + home)
+                   .c_str());
+        system(("cp '" SOURCE_DIR "/packaging/skarn-launch' " + prefix + "/lib/games/skarn/").c_str());
+        for (const char* name : {"skarn", "skarn-race", "skarn-demo", "skarn-editor"})
+            symlink("../lib/games/skarn/skarn-launch", (prefix + "/games/" + name).c_str());
+        // Each fake program notes its name and working directory.
+        for (const char* program : {"skarn", "skarn-menu", "skarn-demo", "skarn-editor"}) {
+            std::string path = prefix + "/lib/games/skarn/" + program;
+            ScratchDir::write(path, std::string("#!/bin/sh\necho ") + program + " \"$(pwd)\" > \"" + root + "/started\"\n");
+            chmod(path.c_str(), 0755);
+        }
+        share = prefix + "/share/games/skarn";
+        ScratchDir::write(share + "/configVars.dat", "installed config\n");
+        ScratchDir::write(share + "/data/tracks/0.trk", "track 0 as shipped");
+        ScratchDir::write(share + "/data/tracks/names.txt", "BRENLO\n");
+        ScratchDir::write(share + "/data/tracks/seg1.obj", "mesh");
+        ScratchDir::write(share + "/data/5x5.fnt", "font");
+        ScratchDir::write(share + "/data/ships/pigeon.obj", "ship");
+    }
+
+    // Runs a launcher by name with HOME (and XDG_DATA_HOME when given); the exit status.
+    int launch(const std::string& name, const std::string& xdg = "") {
+        std::string command = "env -u XDG_DATA_HOME HOME='" + home + "' ";
+        if (!xdg.empty()) command += "XDG_DATA_HOME='" + xdg + "' ";
+        command += prefix + "/games/" + name + " >/dev/null 2>&1";
+        return WEXITSTATUS(std::system(command.c_str()));
+    }
+
+    std::string started() { return slurp(scratch.path() + "/started"); }
+
+    ScratchDir scratch;
+    std::string prefix, home, share;
+};
+
+TEST_F(Launcher, EachNameStartsItsProgramInThePlayersGameFolder) {
+    const std::string game = home + "/.local/share/skarn";
+    const struct {
+        const char* launcher;
+        const char* program;
+    } cases[] = {{"skarn", "skarn-menu"}, {"skarn-race", "skarn"}, {"skarn-demo", "skarn-demo"},
+                 {"skarn-editor", "skarn-editor"}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(launch(c.launcher), 0) << c.launcher;
+        EXPECT_EQ(started(), std::string(c.program) + " " + game + "\n") << c.launcher;
+    }
+}
+
+TEST_F(Launcher, FirstStartCopiesThePlayersFilesAndLinksTheRest) {
+    ASSERT_EQ(launch("skarn"), 0);
+    const std::string game = home + "/.local/share/skarn";
+    EXPECT_EQ(slurp(game + "/configVars.dat"), "installed config\n");
+    EXPECT_FALSE(isLink(game + "/configVars.dat"));
+    EXPECT_EQ(slurp(game + "/data/tracks/0.trk"), "track 0 as shipped");
+    EXPECT_FALSE(isLink(game + "/data/tracks/0.trk"));
+    for (const char* linked : {"/data/5x5.fnt", "/data/ships", "/data/tracks/names.txt", "/data/tracks/seg1.obj"}) {
+        EXPECT_TRUE(isLink(game + linked)) << linked;
+        EXPECT_TRUE(exists(game + linked)) << linked;
+    }
+    EXPECT_EQ(slurp(game + "/data/ships/pigeon.obj"), "ship");
+}
+
+TEST_F(Launcher, ANewerPackageReachesThePlayerWithoutTouchingTheirFiles) {
+    ASSERT_EQ(launch("skarn"), 0);
+    const std::string game = home + "/.local/share/skarn";
+    ScratchDir::write(game + "/configVars.dat", "player's config\n");
+    ScratchDir::write(game + "/data/tracks/0.trk", "track 0 as edited");
+    ScratchDir::write(game + "/player.dat", "1\nMIRA\n");
+    ScratchDir::write(game + "/records.dat", "records");
+
+    // The newer package: a new track, a new data file, a changed config and
+    // track 0, and one file gone.
+    ScratchDir::write(share + "/configVars.dat", "newer config\n");
+    ScratchDir::write(share + "/data/tracks/0.trk", "track 0, newer");
+    ScratchDir::write(share + "/data/tracks/3.trk", "track 3");
+    ScratchDir::write(share + "/data/sounds.wav", "new sound");
+    unlink((share + "/data/5x5.fnt").c_str());
+    ASSERT_EQ(launch("skarn"), 0);
+
+    EXPECT_EQ(slurp(game + "/configVars.dat"), "player's config\n");
+    EXPECT_EQ(slurp(game + "/data/tracks/0.trk"), "track 0 as edited");
+    EXPECT_EQ(slurp(game + "/player.dat"), "1\nMIRA\n");
+    EXPECT_EQ(slurp(game + "/records.dat"), "records");
+    EXPECT_EQ(slurp(game + "/data/tracks/3.trk"), "track 3");
+    EXPECT_EQ(slurp(game + "/data/sounds.wav"), "new sound");
+    EXPECT_FALSE(isLink(game + "/data/5x5.fnt")) << "a link to a file the package no longer has stays behind";
+}
+
+TEST_F(Launcher, XdgDataHomeChoosesTheFolderUnlessItIsRelative) {
+    const std::string xdg = scratch.path() + "/xdg";
+    ASSERT_EQ(launch("skarn", xdg), 0);
+    EXPECT_EQ(started(), "skarn-menu " + xdg + "/skarn\n");
+    EXPECT_TRUE(exists(xdg + "/skarn/configVars.dat"));
+
+    ASSERT_EQ(launch("skarn", "relative/place"), 0);
+    EXPECT_EQ(started(), "skarn-menu " + home + "/.local/share/skarn\n");
+}
+
+TEST_F(Launcher, MissingInstalledDataFailsWithoutMakingAFolder) {
+    unlink((share + "/configVars.dat").c_str());
+    EXPECT_NE(launch("skarn"), 0);
+    EXPECT_FALSE(exists(home + "/.local/share/skarn"));
+    EXPECT_FALSE(exists(scratch.path() + "/started"));
+}
+
+}  // namespace
