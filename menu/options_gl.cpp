@@ -69,20 +69,27 @@ void drawText(float x, float capsTop, float capHeight, const std::string& text, 
 
 void setColour(const MenuColour& c, float alpha) { glColor4f(c.r, c.g, c.b, alpha); }
 
-void drawHeader(const Units& s, float x, float y, const char* name, const MenuColour& c) {
-    setColour(c, 1.0f);
-    glPushMatrix();
-    glTranslatef(x * s.u, (y + 6.0f) * s.v, 0);
-    drawBlockText(name, 1, 2, 2);
-    glPopMatrix();
-}
-
 // A line's dark chevron panel, as behind the statistics entries.
 void drawPanel(const Units& s, float x, float y, float alpha) {
     const float u = s.u, v = s.v;
     glColor4f(0, 0, 0, alpha);
     quad((x - 14) * u, (y + 1.5f) * v, (x - 8) * u, (y + kRow - 1.5f) * v, (x + kColumnWidth + 6) * u,
          (y + kRow - 1.5f) * v, x * u + kColumnWidth * u, (y + 1.5f) * v);
+}
+
+// A section's name in the block font, on a short panel so every hue of the
+// cycle reads over the tunnel.
+void drawHeader(const Units& s, float x, float y, const char* name, const MenuColour& c) {
+    const float u = s.u, v = s.v;
+    glColor4f(0, 0, 0, 0.6f);
+    const float end = x + 12.0f * static_cast<float>(std::string(name).size()) + 6;
+    quad((x - 14) * u, (y + 1.5f) * v, (x - 8) * u, (y + kRow - 1.5f) * v, (end + 6) * u, (y + kRow - 1.5f) * v,
+         end * u, (y + 1.5f) * v);
+    setColour(c, 1.0f);
+    glPushMatrix();
+    glTranslatef(x * s.u, (y + 6.0f) * s.v, 0);
+    drawBlockText(name, 1, 2, 2);
+    glPopMatrix();
 }
 
 void drawLine(const Units& s, float x, float y, int line, const MenuColour& c) {
@@ -202,6 +209,8 @@ void drawOptionsScreen() {
 
     // The keys, and below them the last outcome or the chosen line's help.
     const float footY = kTop + 15 * kRow + 6;
+    glColor4f(0, 0, 0, 0.6f);
+    quad(0, (footY - 4) * s.v, 0, (footY + 30) * s.v, 800 * s.u, (footY + 30) * s.v, 800 * s.u, (footY - 4) * s.v);
     glColor4f(1, 1, 1, 0.85f);
     const std::string keys = o.calibrating || o.capturing >= 0
                                  ? "ESCAPE CANCELS"
