@@ -43,7 +43,6 @@ OptionFlag flagOfLine(int line) {
         case kLineSkyDome: return kOptionSkyDome;
         case kLineEngineFlames: return kOptionEngineFlames;
         case kLineScenery: return kOptionSegmentObjects;
-        case kLineSmoothLines: return kOptionLineSmoothing;
         case kLineEnvironmentMap: return kOptionEnvironmentMap;
         case kLineSteadySpeed: return kOptionSteadyGameSpeed;
         case kLineGhost: return kOptionGhost;
