@@ -11,7 +11,7 @@
 ConfigVars configVars;
 
 namespace {
-const char* const kConfigPath = "configVars.dat";
+const char* const kConfigPath = kConfigFilePath;
 
 // A full deflection inside the dead zone cannot be told from rest: a
 // calibration of 0 (what a short file gives), one below 0.02 or one that is

@@ -21,6 +21,8 @@ enum OptionFlag : int {
     kOptionCount = 24,
 };
 
+constexpr const char* kConfigFilePath = "configVars.dat";
+
 struct ConfigVars {
     int32_t screenWidth = 0;
     int32_t screenHeight = 0;

@@ -46,6 +46,13 @@ bool platformInitSubsystems();
 bool platformOpenWindow(const VideoRequest& request);
 // The size of the window as opened (SDL picks the screen's size for 0 x 0).
 void platformWindowSize(int& width, int& height);
+// The full-screen sizes the display offers, as SDL lists them; empty when it
+// lists none, and anySize (when given) set when it says any size will do.
+struct VideoSize {
+    int width = 0;
+    int height = 0;
+};
+std::vector<VideoSize> platformVideoModes(bool* anySize = nullptr);
 void platformShowCursor(bool show);
 void platformSwapBuffers();
 void platformShutdown();  // SDL_Quit

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <vector>
 
 #include "app/input.h"
 
@@ -24,6 +25,8 @@ struct FakeState {
     int swaps = 0;
     int polls = 0;
     void (*pollHook)(int) = nullptr;
+    std::vector<VideoSize> videoModes;
+    bool anyVideoSize = false;
 };
 FakeState fake;
 }  // namespace
@@ -53,6 +56,10 @@ std::string& fakeReportText() { return fake.reports; }
 int fakeSleptMs() { return fake.slept; }
 int fakeSwapCount() { return fake.swaps; }
 void fakeOnPoll(void (*hook)(int)) { fake.pollHook = hook; }
+void fakeSetVideoModes(const std::vector<VideoSize>& sizes, bool anySize) {
+    fake.videoModes = sizes;
+    fake.anyVideoSize = anySize;
+}
 
 uint32_t platformTicks() { return fake.ticks; }
 void platformSleep(int ms) {
@@ -62,6 +69,10 @@ void platformSleep(int ms) {
 bool platformInitSubsystems() { return true; }
 bool platformOpenWindow(const VideoRequest&) { return true; }
 void platformWindowSize(int&, int&) {}
+std::vector<VideoSize> platformVideoModes(bool* anySize) {
+    if (anySize) *anySize = fake.anyVideoSize;
+    return fake.videoModes;
+}
 void platformShowCursor(bool) {}
 void platformSwapBuffers() { ++fake.swaps; }
 void platformShutdown() {}

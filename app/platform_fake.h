@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/platform.h"
 
@@ -23,3 +24,5 @@ int fakeSleptMs();                // total sleep requested
 int fakeSwapCount();
 // Called at the start of every event poll with the number of polls so far.
 void fakeOnPoll(void (*hook)(int pollCount));
+// What platformVideoModes reports (none, and not any size, after a reset).
+void fakeSetVideoModes(const std::vector<VideoSize>& sizes, bool anySize);

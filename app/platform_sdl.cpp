@@ -48,6 +48,19 @@ void platformWindowSize(int& width, int& height) {
     height = surface->h;
 }
 
+std::vector<VideoSize> platformVideoModes(bool* anySize) {
+    if (anySize) *anySize = false;
+    std::vector<VideoSize> sizes;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return sizes;
+    SDL_Rect** modes = SDL_ListModes(nullptr, SDL_FULLSCREEN | SDL_OPENGL);
+    if (modes == reinterpret_cast<SDL_Rect**>(-1)) {
+        if (anySize) *anySize = true;
+        return sizes;
+    }
+    for (int i = 0; modes && modes[i]; ++i) sizes.push_back({modes[i]->w, modes[i]->h});
+    return sizes;
+}
+
 void platformShowCursor(bool show) { SDL_ShowCursor(show ? 1 : 0); }
 void platformSwapBuffers() { SDL_GL_SwapBuffers(); }
 void platformShutdown() { SDL_Quit(); }

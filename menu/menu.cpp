@@ -12,6 +12,7 @@
 #include "app/numfmt.h"
 #include "app/platform.h"
 #include "app/quit.h"
+#include "menu/options.h"
 #include "menu/player.h"
 #include "track/track.h"
 #include "race/enter.h"
@@ -117,6 +118,15 @@ void menuKeys() {
         pilotNameKeys();
         return;
     }
+    // The options screen reads its own keys, the arrows' repeat included.
+    if (m.menuState == kMenuOptions) {
+        if (!optionsScreenStep()) {
+            m.menuState = kMenuStats;
+            m.selection = kStatsOptions;
+            m.repeatTick = now + kRepeatDelay;
+        }
+        return;
+    }
     if (!(m.repeatTick < now)) return;
 
     if (keyDown(kKeyDown)) {
@@ -148,6 +158,9 @@ void menuKeys() {
                         m.editingName = 1;
                         m.nameDraft = playerChoices.pilot;
                     }
+                } else if (m.selection == kStatsOptions) {
+                    openOptionsScreen();
+                    m.menuState = kMenuOptions;
                 } else if (m.selection == kStatsLeave) {
                     loopExit = 1;
                 }
@@ -182,8 +195,10 @@ void menuKeys() {
 }  // namespace
 
 void menuLogic() {
-    // The tweak keys are letters: while a name is typed they are the name's.
-    if (!mainMenu.editingName) applyTweakKeys(tweakStep());
+    // The tweak keys are letters: while a name is typed they are the name's,
+    // and while a binding waits for its key, the binding's.
+    if (!mainMenu.editingName && !(mainMenu.menuState == kMenuOptions && optionsTakeKeys()))
+        applyTweakKeys(tweakStep());
     printMenuTweaks();
     menuKeys();
     rememberKeys();
@@ -202,7 +217,7 @@ void advanceMenuPhases() {
         // The entry panels drift only while the list shows.
         if (state == kMenuGearList || state == kMenuGearShip)
             m.panelScroll = static_cast<float>(m.panelScroll + 0.001 * tf);
-    } else if (state == kMenuStats) {
+    } else if (state == kMenuStats || state == kMenuOptions) {
         m.tunnelScroll = static_cast<float>(m.tunnelScroll - 0.01 * tf);
         m.tunnelTexScroll = static_cast<float>(m.tunnelTexScroll + 0.2 * tf);
     } else {

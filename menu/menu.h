@@ -32,6 +32,7 @@ enum MenuScreen : int32_t {
     kMenuGearList = 10,   // gear scene with its list of three entries
     kMenuGearShip = 11,   // gear scene, camera at the ship view
     kMenuGearOther = 12,  // gear scene, second entry: no camera, list or ship
+    kMenuOptions = 20,    // the options screen over the statistics screen's tunnel
 };
 
 // Camera pose: position x, y, z, then angles about x, y, z in degrees.
@@ -92,6 +93,11 @@ void advanceMenuPhases();
 void renderMenu();
 void drawGearScene();    // states 10, 11, 12
 void drawStatsScreen();  // state 0
+// The statistics screen's backdrop, which the options screen shares: the
+// tunnel in its fog from the screen's camera (onto the current matrix), and
+// in the overlay the two stacks of strips and the centred logo.
+void drawMenuTunnel();
+void drawMenuBanner();
 
 // Pieces of advanceMenuPhases.
 // Intro, logo and view progress of the gear scene.

@@ -8,6 +8,7 @@
 #include "app/overlay.h"
 #include "app/platform.h"
 #include "menu/menu.h"
+#include "menu/options.h"
 #include "menu/player.h"
 #include "model/font.h"
 #include "model/model.h"
@@ -385,6 +386,8 @@ void renderMenu() {
         drawGearScene();
     else if (state == kMenuStats)
         drawStatsScreen();
+    else if (state == kMenuOptions)
+        drawOptionsScreen();
 }
 
 void drawGearScene() {
@@ -426,36 +429,11 @@ void drawGearScene() {
 void drawStatsScreen() {
     const MenuState& m = mainMenu;
     const Units s = layoutUnits();
-    const float width = static_cast<float>(displayState.width);
-    const float vh = static_cast<float>(displayState.viewportHeight);
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     glPushMatrix();
-    glTranslatef(8.919671f, 3.1384387f, -20.93972f);
-    glRotatef(9.273883f, 1, 0, 0);
-    glRotatef(-24.985689f, 0, 1, 0);
-
-    glDisable(GL_LIGHTING);
-    glFogi(GL_FOG_MODE, GL_LINEAR);
-    glFogf(GL_FOG_DENSITY, 1.0f);
-    glFogf(GL_FOG_START, 6.0f);
-    glFogf(GL_FOG_END, 19.0f);
-    glHint(GL_FOG_HINT, GL_DONT_CARE);
-    const GLfloat fogColour[4] = {0, 0, 0, 1};
-    glFogfv(GL_FOG_COLOR, fogColour);
-
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, menuAssets.mapTexture);
-
-    // Each ring is turned one side further than the one behind it.
-    const int lastRing = tunnelLastRing(m.tunnelScroll);
-    int twist = 1;
-    for (int k = 500; k >= lastRing; --k, ++twist)
-        for (int j = 0; j <= 26; j += 2)
-            if (j % 7 <= 4) drawTunnelPanel(k, twist, j);
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_LIGHTING);
+    drawMenuTunnel();
 
     glLoadIdentity();
     glTranslatef(1.0995291f, 0.159f, -4.3326249f);
@@ -468,27 +446,7 @@ void drawStatsScreen() {
     const MenuColour c = cyclingColour(m.colourPhase);
     beginOverlay2D();
 
-    // Two stacks of ever thinner, ever more opaque strips.
-    const double h0 = width * 20.0 / 1024.0;
-    glBegin(GL_QUADS);
-    for (int set = 0; set < 2; ++set) {
-        double y = 0.1 * vh + set * h0;
-        double h = h0;
-        for (int i = 0; i < 26; ++i) {
-            glColor4f(1, 1, 1, (i + 1) / 26.0f);
-            glVertex2d(0, y);
-            glVertex2d(0, y + h);
-            glVertex2d(width - 1, y + h);
-            glVertex2d(width - 1, y);
-            y += (h - 0.767 * h) / 2;
-            h = 0.767 * h;
-        }
-    }
-    glEnd();
-
-    glEnable(GL_TEXTURE_2D);
-    drawLogo(s, width / 2 - 190 * s.u, 1.0f);
-    glDisable(GL_TEXTURE_2D);
+    drawMenuBanner();
 
     drawStatsGauges(s, c);
 
@@ -520,4 +478,59 @@ void drawStatsScreen() {
     endOverlay2D();
     glPopMatrix();
     glFlush();
+}
+
+void drawMenuTunnel() {
+    const MenuState& m = mainMenu;
+    glTranslatef(8.919671f, 3.1384387f, -20.93972f);
+    glRotatef(9.273883f, 1, 0, 0);
+    glRotatef(-24.985689f, 0, 1, 0);
+
+    glDisable(GL_LIGHTING);
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogf(GL_FOG_DENSITY, 1.0f);
+    glFogf(GL_FOG_START, 6.0f);
+    glFogf(GL_FOG_END, 19.0f);
+    glHint(GL_FOG_HINT, GL_DONT_CARE);
+    const GLfloat fogColour[4] = {0, 0, 0, 1};
+    glFogfv(GL_FOG_COLOR, fogColour);
+
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, menuAssets.mapTexture);
+
+    // Each ring is turned one side further than the one behind it.
+    const int lastRing = tunnelLastRing(m.tunnelScroll);
+    int twist = 1;
+    for (int k = 500; k >= lastRing; --k, ++twist)
+        for (int j = 0; j <= 26; j += 2)
+            if (j % 7 <= 4) drawTunnelPanel(k, twist, j);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
+}
+
+void drawMenuBanner() {
+    const Units s = layoutUnits();
+    const float width = static_cast<float>(displayState.width);
+    const float vh = static_cast<float>(displayState.viewportHeight);
+    // Two stacks of ever thinner, ever more opaque strips.
+    const double h0 = width * 20.0 / 1024.0;
+    glBegin(GL_QUADS);
+    for (int set = 0; set < 2; ++set) {
+        double y = 0.1 * vh + set * h0;
+        double h = h0;
+        for (int i = 0; i < 26; ++i) {
+            glColor4f(1, 1, 1, (i + 1) / 26.0f);
+            glVertex2d(0, y);
+            glVertex2d(0, y + h);
+            glVertex2d(width - 1, y + h);
+            glVertex2d(width - 1, y);
+            y += (h - 0.767 * h) / 2;
+            h = 0.767 * h;
+        }
+    }
+    glEnd();
+
+    glEnable(GL_TEXTURE_2D);
+    drawLogo(s, width / 2 - 190 * s.u, 1.0f);
+    glDisable(GL_TEXTURE_2D);
 }

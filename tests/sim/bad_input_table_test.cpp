@@ -13,6 +13,8 @@
 #include "app/config.h"
 #include "app/console.h"
 #include "app/platform_fake.h"
+#include "app/input.h"
+#include "menu/options.h"
 #include "menu/player.h"
 #include "model/font.h"
 #include "model/model.h"
@@ -170,6 +172,18 @@ const Case kCases[] = {
      [] {
          if (mkdir("player.dat.tmp", 0755) != 0) std::abort();
          writePlayerChoices(PlayerChoices());
+     },
+     nullptr},
+    {"something in the way of `configVars.dat`'s temporary file", {},
+     [] {
+         if (mkdir("configVars.dat.tmp", 0755) != 0) std::abort();
+         optionsScreen = OptionsScreen();
+         pollInput();
+         openOptionsScreen();
+         fakeSetKey(kKeyRight, true);  // the window size's next value
+         pollInput();
+         optionsScreenStep();
+         fakeSetKey(kKeyRight, false);
      },
      nullptr},
     {"`data\\5x5.fnt` is a FIFO", {},

@@ -100,8 +100,8 @@ TEST_F(MenuLogic, ReturnOnTheStatisticsScreen) {
     EXPECT_EQ(displayState.viewportMode, 0);
     EXPECT_EQ(mainMenu.repeatTick, 0);  // Return sets no delay here
     EXPECT_EQ(loopExit, 0);
-    // Entries 1 to 3 start no race and stay on this screen (the track and
-    // pilot choices have tests of their own).
+    // Entries 1 to 3 start no race; 1 and 2 stay on this screen (the track
+    // and pilot choices have tests of their own), 3 opens the options screen.
     for (int entry = 1; entry <= 3; ++entry) {
         fakeSetTicks(static_cast<uint32_t>(1000 + 200 * entry));
         mainMenu.selection = entry;
@@ -110,7 +110,8 @@ TEST_F(MenuLogic, ReturnOnTheStatisticsScreen) {
         mainMenu.editingName = 0;
         EXPECT_EQ(enterRaceStubCalls, 1);
         EXPECT_EQ(loopExit, 0);
-        EXPECT_EQ(mainMenu.menuState, kMenuStats);
+        EXPECT_EQ(mainMenu.menuState, entry == kStatsOptions ? kMenuOptions : kMenuStats);
+        mainMenu.menuState = kMenuStats;
     }
     // Entry 4 ends the menu.
     fakeSetTicks(2000);
@@ -264,16 +265,24 @@ TEST_F(MenuLogic, LoopWaitsForFocusAndEndsWithTheGuard) {
     EXPECT_EQ(frameClock.keyGuardTick, 1190);
 }
 
+// Return goes down once the last entry is reached: held on the way, it would
+// open the options screen at entry 3.
+void returnAtTheLastEntry(int) {
+    const bool last = mainMenu.selection == kStatsLeave;
+    fakeSetKey(kKeyDown, !last);
+    fakeSetKey(kKeyReturn, last);
+}
+
 TEST_F(MenuLogic, LoopRunsFramesUntilTheLastEntry) {
     mainMenu.menuState = kMenuStats;
     mainMenu.selection = 2;
-    fakeSetKey(kKeyDown, true);
-    fakeSetKey(kKeyReturn, true);
+    fakeOnPoll(returnAtTheLastEntry);
     menuLoop();
-    // Down every 125 ms from entry 2: 3 at the first frame, 4 after seven more frames.
+    // Down every 125 ms from entry 2: 3 at the first frame (1000), 4 after
+    // seven more (1140); Return is read once that move's delay is over (1280).
     EXPECT_EQ(mainMenu.selection, 4);
-    EXPECT_EQ(renderMenuStubCalls, 8);
-    EXPECT_EQ(fakeSwapCount(), 8);
+    EXPECT_EQ(renderMenuStubCalls, 15);
+    EXPECT_EQ(fakeSwapCount(), 15);
 }
 
 // Each menu step moves the current state's animation on by the frame's time
