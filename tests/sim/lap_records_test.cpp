@@ -478,3 +478,28 @@ INSTANTIATE_TEST_SUITE_P(SteadySpeed, RecordedFlight, ::testing::Values(0, 1),
                          });
 
 }  // namespace
+
+namespace {
+
+// What the HUD's record rows say: nothing without a record; the record and
+// the gap with one; "new record" for three seconds after a lap beat it.
+TEST(RecordHud, RowsSayTheRecordAndTheGapOrTheNews) {
+    RaceRecords race;
+    EXPECT_EQ(recordHudText(race, 1000, 10, 5000).recordTime, "");
+    race.standing.laps = {{41230, "OLVEK", 20261216}};
+    race.standing.ghost = {pose(0, 0, 0, 0), pose(1000, 0, 0, 10), pose(41230, 0, 0, 300)};
+    RecordHudText t = recordHudText(race, 1520, 10, 5000);
+    EXPECT_EQ(t.recordTime, "00.41.23");
+    EXPECT_EQ(t.recordPilot, "OLVEK");
+    EXPECT_EQ(t.second, "+00.00.52");
+    race.newRecord = true;
+    race.newRecordAt = 4000;
+    EXPECT_EQ(recordHudText(race, 1520, 10, 4000 + kNewRecordShowMs - 1).second, "new record");
+    EXPECT_EQ(recordHudText(race, 1520, 10, 4000 + kNewRecordShowMs).second, "+00.00.52");
+    // A record without poses has no gap to give.
+    race.newRecord = false;
+    race.standing.ghost.clear();
+    EXPECT_EQ(recordHudText(race, 1520, 10, 5000).second, "");
+}
+
+}  // namespace
