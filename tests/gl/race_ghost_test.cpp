@@ -159,7 +159,12 @@ TEST_F(Ghost, RecordRowsStayClearOfTheHud) {
     b.progress = 400;
     raceRecords.standing.ghost = {a, b};
     lapTimer.visitedCount = 100;
-    // The lap clock runs in real time: both pictures at one moment of it.
+    // The lap clock on game time, held still: every picture at one moment of it.
+    const SteadyClock savedClock = steadyClock;
+    configVars.option[kOptionSteadyGameSpeed] = 1;
+    steadyClock = SteadyClock();
+    steadyClock.gameTime = 65230;
+    lapTimer.lapStartTick = 60000;
     const Frame hud = hudPicture(false);
     const Frame rows = hudPicture(true);
     saveFrame(rows, "hud_record_rows");
@@ -191,6 +196,7 @@ TEST_F(Ghost, RecordRowsStayClearOfTheHud) {
     for (int y = 0; y < hud.height; ++y)
         for (int x = 0; x < hud.width; ++x) secondRowDiffers += !same(news.at(x, y), rows.at(x, y));
     EXPECT_GT(secondRowDiffers, 50);
+    steadyClock = savedClock;
 }
 
 }  // namespace
