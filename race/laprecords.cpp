@@ -335,7 +335,8 @@ bool recordGap(const std::vector<GhostPose>& ghost, int32_t progress, int32_t la
 void beginRaceRecords(RaceRecords& race, const RecordsFile& file, uint64_t key, bool keep, const std::string& pilot,
                       int32_t date) {
     race = RaceRecords();
-    race.keep = keep && key != 0;
+    // A name the file could not hold back would spoil the whole file.
+    race.keep = keep && key != 0 && pilotNameUsable(pilot);
     race.trackKey = key;
     race.pilot = pilot;
     race.date = date;

@@ -229,6 +229,11 @@ TEST(RecordsKeeping, AnEditedTrackHasAKeyOfItsOwn) {
     RaceRecords race;
     beginRaceRecords(race, RecordsFile(), 0, true, "OLVEK", 20260101);
     EXPECT_FALSE(race.keep);
+    // Nor one under a name the file could not hold.
+    beginRaceRecords(race, RecordsFile(), a, true, "olvek!", 20260101);
+    EXPECT_FALSE(race.keep);
+    beginRaceRecords(race, RecordsFile(), a, true, "OLVEK", 20260101);
+    EXPECT_TRUE(race.keep);
 }
 
 TEST(GhostPlayback, PosesBetweenTheRecordedOnesAreMixedAndTheLapEnds) {
