@@ -508,3 +508,30 @@ TEST(RecordHud, RowsSayTheRecordAndTheGapOrTheNews) {
 }
 
 }  // namespace
+
+namespace {
+
+void escapeAfterALap(int) {
+    if (lapTimer.lapCount >= 1) fakeSetKey(kKeyEscape, true);
+}
+
+// The demo flies through the control key source: its laps never become
+// records, even in a race that keeps them.
+TEST(AutopilotLaps, KeysFromTheControlKeySourceSetNoRecord) {
+    char cwd[4096];
+    const std::string previousDir = getcwd(cwd, sizeof cwd) ? cwd : "/tmp";
+    ASSERT_EQ(flight::enterRaceWithoutWindow(GAME_DIR), "") << "build the gamedata target first";
+    beginRaceRecords(raceRecords, RecordsFile(), trackFileKey(kTrackFilePath), true, "TESTER", 20261216);
+    setControlKeySource(autopilotKeys);
+    fakeOnPoll(escapeAfterALap);
+    raceLoop();
+    fakeOnPoll(nullptr);
+    setControlKeySource(nullptr);
+    fakeSetKey(kKeyEscape, false);
+    ASSERT_EQ(chdir(previousDir.c_str()), 0);
+    EXPECT_GE(lapTimer.lapCount, 1);
+    EXPECT_TRUE(raceRecords.standing.laps.empty());
+    EXPECT_TRUE(raceRecords.newLaps.empty());
+}
+
+}  // namespace
