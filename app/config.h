@@ -16,7 +16,7 @@ enum OptionFlag : int {
     kOptionFastGlow = 9,         // 1 sums the glow at capture size, for software renderers
     // Reserved for work to come; nothing reads them yet.
     kOptionSteadyGameSpeed = 10,
-    kOptionGhost = 11,
+    kOptionGhost = 11,           // 1 flies the record's lap as a translucent ghost
     kOptionSound = 12,
     kOptionCount = 24,
 };
@@ -43,7 +43,7 @@ inline bool optionOn(OptionFlag flag) { return configVars.option[flag] == 1; }
 
 // The defaults used when configVars.dat is missing, and shipped as the file.
 ConfigVars defaultConfig();
-// What the data generator ships: the defaults, with steady game speed on.
+// What the data generator ships: the defaults, with steady game speed and the ghost on.
 ConfigVars shippedConfig();
 std::string configFileText(const ConfigVars& config);
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 std::string toFsPath(const std::string& gamePath) {
@@ -60,4 +61,21 @@ bool writeGameFileAtomically(const std::string& gamePath, const std::string& con
         return false;
     }
     return true;
+}
+
+std::string setGameFileAside(const std::string& gamePath) {
+    for (int n = 1; n <= 99; ++n) {
+        const std::string aside = gamePath + ".bad" + (n == 1 ? "" : std::to_string(n));
+        const std::string fsAside = toFsPath(aside);
+        struct stat info;
+        if (lstat(fsAside.c_str(), &info) == 0) continue;  // an older one is kept
+        // A hard link fails where the name exists, so nothing is ever replaced.
+        if (link(toFsPath(gamePath).c_str(), fsAside.c_str()) != 0) {
+            if (errno == EEXIST) continue;
+            return "";
+        }
+        unlink(toFsPath(gamePath).c_str());
+        return aside;
+    }
+    return "";
 }

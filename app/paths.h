@@ -16,3 +16,8 @@ std::string gameFileProblem(const std::string& gamePath);
 
 // Replaces the file atomically: written beside it, then renamed over it.
 bool writeGameFileAtomically(const std::string& gamePath, const std::string& contents);
+
+// Moves a file the game cannot use out of the way, never over another: to
+// "<path>.bad", or "<path>.bad2" and up when that is taken. Returns the game
+// path it now has, or "" when it could not be moved.
+std::string setGameFileAside(const std::string& gamePath);

@@ -12,6 +12,9 @@
 //             percentile and worst frame work, pass shares at the worst frame
 // LapInTurns  one lap's states drawn with each glow setting in turn
 // LapPasses   mean ms per step over one lap, glow off and fast
+// GhostPass/...  the ghost's pass alone after a finished frame (0: the finish alone)
+// GhostCost/...  the same frame without and with the ghost in turn: the difference
+// FrameWithGhost/...  whole frames without and with the ghost, fast glow
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -46,7 +49,9 @@
 #include "model/texture.h"
 #include "race/effects.h"
 #include "race/enter.h"
+#include "race/ghost.h"
 #include "race/lap.h"
+#include "race/laprecords.h"
 #include "race/render.h"
 #include "ship/autopilot.h"
 #include "race/loop.h"
@@ -231,6 +236,123 @@ void momentsAndGlow(benchmark::internal::Benchmark* b) {
         for (int glow = 0; glow < 3; ++glow) b->Args({moment, glow});
 }
 
+
+// A ghost lap that holds the ship's pose a little ahead of it, in full view,
+// for an hour.
+std::vector<GhostPose> ghostAhead(const ShipState& start) {
+    const int here = std::clamp(start.currentNode, 0, nodeCount - 1);
+    const int next = (here - 1 + nodeCount) % nodeCount;  // the way the ship flies
+    const double dx = trackNodes[next].position.x - trackNodes[here].position.x;
+    const double dz = trackNodes[next].position.z - trackNodes[here].position.z;
+    const double k = 0.035 / std::max(std::sqrt(dx * dx + dz * dz), 1e-9);
+    GhostPose pose;
+    pose.position = {static_cast<float>(start.position.x + dx * k), start.position.y + 0.002f,
+                     static_cast<float>(start.position.z + dz * k)};
+    pose.heading = start.heading;
+    GhostPose end = pose;
+    end.lapTime = 3600000;
+    return {pose, end};
+}
+
+// The ghost of option 11 (arg 1: 0 off, 1 on) at each moment, with the fast
+// glow a software renderer runs: its cost is the difference. The ghost flies a
+// little ahead of the ship, in full view, for the whole lap.
+void FrameWithGhost(benchmark::State& state) {
+    const int moment = static_cast<int>(state.range(0));
+    const bool ghost = state.range(1) == 1;
+    shipState = moments[moment];
+    useRaceOptions(2);
+    configVars.option[kOptionGhost] = ghost ? 1 : 0;
+    seedRandom(5);
+    const ShipState start = shipState;
+    const RaceRecords saved = raceRecords;
+    raceRecords = RaceRecords();
+    raceRecords.standing.ghost = ghostAhead(start);
+    lapTimer.lapStartTick = static_cast<int32_t>(platformTicks());
+    for (auto _ : state) {
+        shipState = start;
+        frameWork();
+    }
+    raceRecords = saved;
+    configVars.option[kOptionGhost] = 0;
+    state.SetLabel(std::string(kMomentNames[moment]) + (ghost ? ", ghost" : ", no ghost") + ", fast glow, " +
+                   std::to_string(displayState.width) + "x" + std::to_string(displayState.height));
+}
+// The ghost's pass alone, timed from a finished frame to its own finish (arg 1
+// 0: nothing drawn, the finish alone).
+void GhostPass(benchmark::State& state) {
+    const int moment = static_cast<int>(state.range(0));
+    shipState = moments[moment];
+    useRaceOptions(2);
+    const ShipState start = shipState;
+    const RaceRecords saved = raceRecords;
+    raceRecords = RaceRecords();
+    raceRecords.standing.ghost = ghostAhead(start);
+    lapTimer.lapStartTick = static_cast<int32_t>(platformTicks());
+    for (auto _ : state) {
+        shipState = start;
+        configVars.option[kOptionGhost] = 0;
+        renderRaceFrame();
+        glFinish();
+        configVars.option[kOptionGhost] = static_cast<int8_t>(state.range(1));
+        const auto t0 = std::chrono::steady_clock::now();
+        drawGhostShip();
+        glFinish();
+        state.SetIterationTime(seconds(t0, std::chrono::steady_clock::now()));
+    }
+    raceRecords = saved;
+    configVars.option[kOptionGhost] = 0;
+    state.SetLabel(std::string(kMomentNames[moment]) + (state.range(1) ? ", ghost" : ", finish only") + ", " +
+                   std::to_string(displayState.width) + "x" + std::to_string(displayState.height));
+}
+BENCHMARK(GhostPass)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(300);
+
+// The ghost's cost inside the frame: each iteration draws the same moment
+// without and then with the ghost, each to its finish, and the counters give
+// the difference (mean and median over the iterations); drift in the
+// machine's load falls on both halves alike.
+void GhostCost(benchmark::State& state) {
+    const int moment = static_cast<int>(state.range(0));
+    shipState = moments[moment];
+    useRaceOptions(2);
+    const ShipState start = shipState;
+    const RaceRecords saved = raceRecords;
+    raceRecords = RaceRecords();
+    raceRecords.standing.ghost = ghostAhead(start);
+    lapTimer.lapStartTick = static_cast<int32_t>(platformTicks());
+    std::vector<double> differences;
+    for (auto _ : state) {
+        double took[2] = {};
+        for (int ghost = 0; ghost < 2; ++ghost) {
+            shipState = start;
+            configVars.option[kOptionGhost] = static_cast<int8_t>(ghost);
+            seedRandom(5);
+            const auto t0 = std::chrono::steady_clock::now();
+            renderRaceFrame();
+            glFinish();
+            took[ghost] = seconds(t0, std::chrono::steady_clock::now());
+        }
+        differences.push_back((took[1] - took[0]) * 1000.0);
+    }
+    raceRecords = saved;
+    configVars.option[kOptionGhost] = 0;
+    std::sort(differences.begin(), differences.end());
+    double sum = 0;
+    for (double d : differences) sum += d;
+    state.counters["ghost_ms_mean"] = sum / static_cast<double>(differences.size());
+    state.counters["ghost_ms_median"] = differences[differences.size() / 2];
+    state.SetLabel(std::string(kMomentNames[moment]) + ", fast glow, " + std::to_string(displayState.width) + "x" +
+                   std::to_string(displayState.height));
+}
+BENCHMARK(GhostCost)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+
+BENCHMARK(FrameWithGhost)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 // Every list the frame calls, compiled again under the current plainLists.
 void rebuildRaceLists() {

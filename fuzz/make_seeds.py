@@ -124,3 +124,26 @@ mesh += bytes([4, 0, 1, 2, 3, 4, 1, 4, 5, 2])
 put("collision", "road-and-wall", polygon + mesh)
 put("collision", "on-node-300", polygon + bytes([300 & 255, 300 >> 8]) + mesh[2:])
 put("collision", "triangle-only", bytes([1]) + polygon[1:])
+
+# records.dat: two tracks, one with three laps and a short ghost, one with a
+# lap and none; the same cut short; and a file of another version.
+def rec_u32(v):
+    return struct.pack("<I", v & 0xffffffff)
+
+
+def rec_lap(time, date, pilot):
+    return rec_u32(time) + rec_u32(date) + bytes([len(pilot)]) + pilot.encode()
+
+
+def rec_pose(t, x, progress):
+    return rec_u32(t) + struct.pack("<6f", x, 0.5, -x, 1.0, 90.0 + x, -2.0) + rec_u32(progress)
+
+
+track_a = (struct.pack("<Q", 0x0123456789ABCDEF) + bytes([3]) + rec_lap(41000, 20261216, "OLVEK")
+           + rec_lap(41000, 20261215, "ZED 9") + rec_lap(45250, 20250101, "MARA")
+           + rec_u32(4) + rec_pose(0, 0, 0) + rec_pose(20, 1, 1) + rec_pose(40, 2, 2) + rec_pose(41000, 3, 300))
+track_b = struct.pack("<Q", 7) + bytes([1]) + rec_lap(99999, 20200229, "A") + rec_u32(0)
+records = b"SKRECORD" + rec_u32(1) + rec_u32(2) + track_a + track_b
+put("records", "two-tracks", records)
+put("records", "cut-short", records[:len(records) - 37])
+put("records", "other-version", b"SKRECORD" + rec_u32(2) + rec_u32(0))

@@ -16,6 +16,8 @@
 #include "menu/player.h"
 #include "track/track.h"
 #include "race/enter.h"
+#include "race/lap.h"
+#include "race/laprecords.h"
 #include "ship/ship.h"
 
 MenuState mainMenu;
@@ -235,6 +237,10 @@ std::string statsEntryName(int entry) {
     if (entry != kStatsPilot) return "";
     if (!m.editingName) return playerChoices.pilot;
     return m.nameDraft.size() < static_cast<size_t>(kPilotNameMax) ? m.nameDraft + "_" : m.nameDraft;
+}
+
+std::string statsRecordLine(const RecordLap& record) {
+    return "record: " + formatLapTime(record.time) + " " + record.pilot;
 }
 
 void menuLoop() { runModeLoop(menuLogic, renderMenu); }

@@ -81,6 +81,9 @@ enum StatsEntry : int32_t {
 // What entries 1 and 2 show after their sheet labels: the track's name and
 // the pilot's (the draft and a cursor while it is typed).
 std::string statsEntryName(int entry);
+// The row under the statistics for the chosen track's best lap: time and pilot.
+struct RecordLap;
+std::string statsRecordLine(const RecordLap& record);
 
 // Tweak keys, console read-out, navigation and state changes, then the
 // animation phases of the state it leaves (advanceMenuPhases).

@@ -12,6 +12,7 @@
 #include "menu/player.h"
 #include "model/font.h"
 #include "model/model.h"
+#include "race/laprecords.h"
 #include "ship/ship.h"
 
 namespace {
@@ -253,6 +254,7 @@ void drawStatsGauges(const Units& s, const MenuColour& c) {
     // Fixed figures: every gauge shows six of its ten segments.
     const float bar = w / 2 - 18 * u;
     const int lit = static_cast<int>(std::lround(10 * 0.6));
+    glPushMatrix();
     glTranslatef(w / 2 - 18 * u, 0, 0);
     for (int row = 0; row < 6; ++row) {
         glTranslatef(0, 20 * v, 0);
@@ -267,6 +269,18 @@ void drawStatsGauges(const Units& s, const MenuColour& c) {
             }
             glPopMatrix();
         }
+    }
+    glPopMatrix();
+
+    // The chosen track's record, on a row of its own under the gauges;
+    // nothing is added while the track has none.
+    if (const RecordLap* record = menuTrackRecord(playerChoices.track)) {
+        glColor4f(0, 0, 0, 0.75f);
+        quad(-18 * u, 136 * v, -18 * u, 156 * v, w, 156 * v, w, 136 * v);
+        glColor3f(c.r, c.g, c.b);
+        glTranslatef(0, 140 * v, 0);
+        // Narrower letters: a twelve-letter pilot still fits the panel.
+        drawBlockText(statsRecordLine(*record), 1, 2, 2);
     }
     glPopMatrix();
 }

@@ -5,6 +5,7 @@
 #include "app/console.h"
 #include "app/paths.h"
 #include "app/textio.h"
+#include "race/laprecords.h"
 #include "track/track.h"
 
 PlayerChoices playerChoices;
@@ -22,6 +23,25 @@ std::string menuTrackName(int track) {
         namedTrackName = trackName(track);
     }
     return namedTrackName;
+}
+
+namespace {
+int recordTrack = -1;
+int recordWrites = -1;
+bool recordKnown = false;
+RecordLap trackRecord;
+}  // namespace
+
+const RecordLap* menuTrackRecord(int track) {
+    if (track != recordTrack || recordsWrites != recordWrites) {
+        recordTrack = track;
+        recordWrites = recordsWrites;
+        const RecordsFile records = readRecordsFile();
+        const TrackRecords* t = findTrackRecords(records, trackFileKey(trackFilePath(track)));
+        recordKnown = t && !t->laps.empty();
+        if (recordKnown) trackRecord = t->laps.front();
+    }
+    return recordKnown ? &trackRecord : nullptr;
 }
 
 std::vector<int> findTrackFiles() {
@@ -84,6 +104,7 @@ bool writePlayerChoices(const PlayerChoices& choices) {
 
 void loadPlayerChoices() {
     namedTrack = -1;
+    recordTrack = -1;
     foundTracks = findTrackFiles();
     playerChoices = readPlayerChoices();
 }

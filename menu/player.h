@@ -18,6 +18,10 @@ extern std::vector<int> foundTracks;
 
 // The name the menu shows for track n, from the tracks' names file.
 std::string menuTrackName(int track);
+// Track n's best lap, from records.dat as it was when the choice or the
+// records last changed; null when the track has none.
+struct RecordLap;
+const RecordLap* menuTrackRecord(int track);
 // Looks for the track files.
 std::vector<int> findTrackFiles();
 // Reads player.dat; a missing or bad file gives one reported line and the defaults.

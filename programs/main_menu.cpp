@@ -1,8 +1,13 @@
 // skarn-menu, the front door: the statistics screen, whose "START RACE" runs
-// the race and comes back, and whose "LEAVE MENU" ends the program.
+// the race and comes back, and whose "LEAVE MENU" ends the program. Its
+// races' laps may become records.
 #include "menu/menu.h"
 #include "programs/startup.h"
+#include "race/laprecords.h"
 
 int main() {
-    startUp([] { runMenu(kMenuStats); });
+    startUp([] {
+        keepLapRecords = true;
+        runMenu(kMenuStats);
+    });
 }

@@ -12,12 +12,19 @@
 #include "model/model.h"
 #include "model/texture.h"
 #include "race/effects.h"
+#include "race/laprecords.h"
 #include "ship/ship.h"
 #include "testbench/testbench.h"  // gravity
 #include "track/track.h"
 
 namespace {
 uint32_t generateList() { return glGenLists(1); }
+
+// Closing the window in a race still keeps its laps.
+void quitCleanup() {
+    finishRaceRecords(raceRecords);
+    freeAllModels();
+}
 
 }  // namespace
 
@@ -46,7 +53,7 @@ void loadSharedAssets() {
 void startUp(void (*enterMode)()) {
     seedRandom(static_cast<uint32_t>(std::time(nullptr)));
     modelTable = ModelTable();
-    setQuitCleanup(freeAllModels);
+    setQuitCleanup(quitCleanup);
     gravity = 9.8f;
     allocateProbes();
     initialise();

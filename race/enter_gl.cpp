@@ -8,6 +8,8 @@
 #include "model/texture.h"
 #include "race/effects.h"
 #include "race/enter.h"
+#include "race/laprecords.h"
+#include "menu/player.h"
 #include "ship/ship.h"
 #include "track/track.h"
 
@@ -46,6 +48,10 @@ void enterRaceOn(const std::string& trackPath) {
     buildTrackLists();
     prepareRaceState();
     buildDomeList();
+    beginRaceRecords(raceRecords, readRecordsFile(), trackFileKey(trackPath), keepLapRecords, playerChoices.pilot,
+                     todaysDate());
     raceAssets.raceStart = 1;
     raceLoop();
+    // Nothing is written while the race runs.
+    finishRaceRecords(raceRecords);
 }

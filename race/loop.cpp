@@ -6,6 +6,7 @@
 #include "app/numfmt.h"
 #include "app/platform.h"
 #include "race/lap.h"
+#include "race/laprecords.h"
 #include "race/render.h"
 #include "race/steady.h"
 #include "ship/ship.h"
@@ -22,6 +23,13 @@ ShipControls readFrameControls() {
 void stepShipAndLap(const ShipControls& controls, const TrackView& track, double timeFactor, int32_t now) {
     shipPhysicsStep(shipState, controls, track, timeFactor);
     updateLapProgress(lapTimer, shipState, track, now, raceAssets.raceStart);
+    // The lap records note the step once the ship has settled.
+    RaceRecords& r = raceRecords;
+    r.stepPending = true;
+    r.stepNow = now;
+    r.stepRaceStart = raceAssets.raceStart;
+    // Only the player's own keys fly a lap that may become a record.
+    r.stepHuman = controlKeySource() == nullptr;
     raceAssets.raceStart = 0;
 }
 
@@ -29,6 +37,11 @@ void settleShipOn(const TrackView& track, double timeFactor) {
     placeProbeRays(shipProbes, shipState);
     wallPushCount += collideWithTrack(shipState, shipProbes, track, timeFactor);
     updateHoverHeight(shipState, shipProbes);
+    RaceRecords& r = raceRecords;
+    if (r.stepPending) {
+        r.stepPending = false;
+        r.lastStep = noteLapStep(r, lapTimer, shipState, r.stepNow, r.stepRaceStart, r.stepHuman);
+    }
 }
 
 void printLapRow() {

@@ -16,6 +16,8 @@ void settleShip();
 // lap progress after it, the settling on the track, and console row 5.
 ShipControls readFrameControls();
 void stepShipAndLap(const ShipControls& controls, const TrackView& track, double timeFactor, int32_t now);
+// After a step, settling also notes the ship for the lap records
+// (raceRecords.lastStep says whether the step finished a lap or set a record).
 void settleShipOn(const TrackView& track, double timeFactor);
 void printLapRow();
 // settleShip, then the frame clock and the 20 ms sleep.

@@ -9,6 +9,7 @@
 #include "app/overlay.h"
 #include "model/font.h"
 #include "race/effects.h"
+#include "race/ghost.h"
 #include "race/hud.h"
 #include "race/render.h"
 #include "ship/ship.h"
@@ -127,6 +128,9 @@ void renderRaceFrame() {
     drawTrackSegments();
     mark(FrameStep::Track);
     if (optionOn(kOptionEngineFlames)) drawEngineFlames();
+    // Last of the 3-D passes: the scene's depth hides it where it is behind,
+    // and its own depth hides nothing drawn before it.
+    drawGhostShip();
     mark(FrameStep::Flames);
 
     beginOverlay2D();
@@ -137,6 +141,7 @@ void renderRaceFrame() {
     mark(FrameStep::Text);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     drawHud();
+    drawRecordHud();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     endOverlay2D();
     if (!scissorWas) glDisable(GL_SCISSOR_TEST);

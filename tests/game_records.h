@@ -1,11 +1,12 @@
 // One reset for the records the game keeps as globals, for every test that
 // touches them: the frame clock at a time factor of 1, the loop flag, the
-// ship, its probes and race assets, the lap timer, the tweak values and our
-// own matrix stack. The platform (fake or real) is the test's own business.
+// ship, its probes and race assets, the lap timer, the race's lap records,
+// the tweak values and our own matrix stack. The platform (fake or real) is the test's own business.
 #pragma once
 #include "app/frameclock.h"
 #include "maths/vecmath.h"
 #include "race/lap.h"
+#include "race/laprecords.h"
 #include "ship/ship.h"
 
 inline void resetGameRecords() {
@@ -16,6 +17,7 @@ inline void resetGameRecords() {
     raceAssets = RaceAssets();
     allocateProbes();
     lapTimer = LapTimer();
+    raceRecords = RaceRecords();
     for (float& value : debugTweak) value = 0.0f;
     matrixStack::reset();
 }

@@ -2,6 +2,7 @@
 // its approach, the ship view and the statistics screen. Checks what a player
 // would see and saves the pictures under the build directory.
 #include <GL/gl.h>
+#include <sys/stat.h>
 #include <algorithm>
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -12,8 +13,10 @@
 #include "menu/menu.h"
 #include "menu/player.h"
 #include "model/font.h"
+#include "race/laprecords.h"
 #include "ship/ship.h"
 #include "tests/gl/race_scene.h"
+#include "tests/sim/scratch_dir.h"
 
 namespace {
 
@@ -353,3 +356,59 @@ TEST_F(MenuScreens, RunMenuEndsOnTheLastStatisticsEntry) {
 }
 
 }  // namespace
+
+// The chosen track's record: a row of its own under the statistics, on the
+// panel's dark backdrop, that a track without a record does not have. Two
+// pictures of a still moment differ only in that row.
+TEST_F(MenuScreens, StatisticsPanelShowsTheChosenTracksRecord) {
+    ScratchDir dir;
+    ASSERT_EQ(mkdir("data", 0755), 0);
+    ASSERT_EQ(mkdir("data/tracks", 0755), 0);
+    ScratchDir::write("data/tracks/0.trk", "a track\r\n");
+    ScratchDir::write("data/tracks/1.trk", "another track\r\n");
+    const PlayerChoices savedChoices = playerChoices;
+    playerChoices.track = 0;
+    mainMenu.menuState = kMenuStats;
+    setUpStatsScreen();
+    frames(3, 1.0);
+    const Frame without = frames(1, 0.0);
+
+    RecordsFile records;
+    addRecordLap(records, trackFileKey("data\\tracks\\1.trk"), {38000, "ZED", 20261216}, {});
+    ASSERT_TRUE(writeRecordsFile(records));
+    const Frame otherTrack = frames(1, 0.0);
+    addRecordLap(records, trackFileKey("data\\tracks\\0.trk"), {41230, "OLVEK", 20261216}, {});
+    ASSERT_TRUE(writeRecordsFile(records));
+    const Frame with = frames(1, 0.0);
+    racescene::saveFrame(with, "menu_stats_record");
+    playerChoices = savedChoices;
+
+    const double u = displayState.width / 800.0, v = displayState.viewportHeight / 500.0;
+    // The row: from the panel's left margin to its right edge, 136v to 156v below the player line.
+    const double top = 335 * v + 2.5 * u + 136 * v, bottom = 335 * v + 2.5 * u + 156 * v;
+    const double left = displayState.width / 2.0, right = displayState.width - 20.0;
+    int inside = 0, outside = 0, otherDiffers = 0, litInRow = 0;
+    for (int wy = 0; wy < with.height; ++wy)
+        for (int wx = 0; wx < with.width; ++wx) {
+            const unsigned char *a = without.at(wx, wy), *b = with.at(wx, wy), *o = otherTrack.at(wx, wy);
+            otherDiffers += a[0] != o[0] || a[1] != o[1] || a[2] != o[2];
+            if (a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) continue;
+            // Back to overlay coordinates (y down from the viewport's top).
+            const double x = wx, y = displayState.viewport[1] + displayState.viewportHeight - 1 - wy;
+            const bool inRow = x >= left - 1 && x <= right + 1 && y >= top - 1 && y <= bottom + 1;
+            (inRow ? inside : outside) += 1;
+        }
+    for (double y = top + 4 * v; y < top + 4 * v + 10 * u; y += 1)
+        for (double x = left + 18 * u; x < left + 18 * u + 200 * u; x += 1) {
+            const unsigned char* p = overlayPixel(with, x, y);
+            litInRow += p[0] + p[1] + p[2] > 150;
+        }
+    EXPECT_EQ(otherDiffers, 0) << "another track's record shows nothing here";
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 2000);
+    EXPECT_GT(litInRow, 300) << "the time and the pilot in the row";
+    // Its backdrop is dark where no letter is: at the row's right end.
+    const unsigned char* backdrop = overlayPixel(with, right - 5, top + 2);
+    EXPECT_LT(backdrop[0] + backdrop[1] + backdrop[2], 200);
+    EXPECT_EQ(statsRecordLine(records.tracks[1].laps[0]), "record: 00.41.23 OLVEK");
+}

@@ -16,6 +16,7 @@
 #include "app/input.h"
 #include "menu/options.h"
 #include "menu/player.h"
+#include "race/laprecords.h"
 #include "model/font.h"
 #include "model/model.h"
 #include "tests/sim/bad_input_doc.h"
@@ -184,6 +185,26 @@ const Case kCases[] = {
          pollInput();
          optionsScreenStep();
          fakeSetKey(kKeyRight, false);
+     },
+     nullptr},
+    {"`records.dat` that is not a records file, cut short, of another version, or with laps, names or poses out of "
+     "range or order",
+     {{"<what>", "version 2 is not known"}},
+     [] {
+         ScratchDir::write("records.dat", std::string("SKRECORD\x02\0\0\0\0\0\0\0", 16));
+         readRecordsFile();
+     },
+     nullptr},
+    {"`records.dat` is a folder, a FIFO or a device", {},
+     [] {
+         if (mkfifo("records.dat", 0644) != 0) std::abort();
+         readRecordsFile();
+     },
+     nullptr},
+    {"something in the way of `records.dat`'s temporary file", {},
+     [] {
+         if (mkdir("records.dat.tmp", 0755) != 0) std::abort();
+         writeRecordsFile(RecordsFile());
      },
      nullptr},
     {"`data\\5x5.fnt` is a FIFO", {},

@@ -1,0 +1,32 @@
+// The ghost of the record's lap (option 11) and the record's line in the HUD.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "race/laprecords.h"
+
+// How much of the ghost shows over what is behind it.
+constexpr float kGhostOpacity = 0.4f;
+// How long "new record" stays up after the lap that set it, in lap-clock ms.
+constexpr int32_t kNewRecordShowMs = 3000;
+
+bool ghostOn();  // option 11 is 1
+// The ghost's pose at the current lap's clock: the record's lap, started
+// again with each lap. False with the option off, no recorded lap, or the
+// recorded lap already over.
+bool currentGhostPose(const RaceRecords& race, int32_t lapTime, GhostPose& out);
+
+// The HUD's record rows: the record (time and pilot) and, under it, the
+// current lap's gap to the record's lap or the news of a new record; empty
+// texts where a row has nothing to show.
+struct RecordHudText {
+    std::string recordTime, recordPilot;
+    std::string second;  // "+00.01.23", "-00.00.52" or "new record"
+};
+RecordHudText recordHudText(const RaceRecords& race, int32_t lapTime, int32_t progress, int32_t now);
+std::string formatGap(int32_t ms);
+
+// The 3-D pass: the ghost ship, translucent, after the scene's (GL layer).
+void drawGhostShip();
+// Inside the 2-D overlay, after the HUD, in rows it leaves free (GL layer).
+void drawRecordHud();
