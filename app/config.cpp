@@ -48,6 +48,7 @@ ConfigVars defaultConfig() {
 ConfigVars shippedConfig() {
     ConfigVars c = defaultConfig();
     c.option[kOptionSteadyGameSpeed] = 1;
+    c.option[kOptionSound] = 1;
     return c;
 }
 

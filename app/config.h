@@ -17,7 +17,7 @@ enum OptionFlag : int {
     // Reserved for work to come; nothing reads them yet.
     kOptionSteadyGameSpeed = 10,
     kOptionGhost = 11,
-    kOptionSound = 12,
+    kOptionSound = 12,  // 1 plays the race's and the menu's sounds
     kOptionCount = 24,
 };
 
@@ -41,7 +41,7 @@ inline bool optionOn(OptionFlag flag) { return configVars.option[flag] == 1; }
 
 // The defaults used when configVars.dat is missing, and shipped as the file.
 ConfigVars defaultConfig();
-// What the data generator ships: the defaults, with steady game speed on.
+// What the data generator ships: the defaults, with steady game speed and sound on.
 ConfigVars shippedConfig();
 std::string configFileText(const ConfigVars& config);
 

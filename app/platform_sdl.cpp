@@ -13,6 +13,7 @@
 #include "app/paths.h"
 #include "app/pngcheck.h"
 #include "app/platform.h"
+#include "app/wavcheck.h"
 
 uint32_t platformTicks() { return SDL_GetTicks(); }
 void platformSleep(int ms) { SDL_Delay(static_cast<Uint32>(ms)); }
@@ -180,6 +181,38 @@ bool platformDecodeImage(const std::string& fsPath, int bytesPerPixel, DecodedIm
     SDL_UnlockSurface(converted);
     SDL_FreeSurface(converted);
     return true;
+}
+
+bool platformDecodeWav(const std::vector<unsigned char>& bytes, DecodedSound& out) {
+    out = DecodedSound();
+    // Compressed and odd layouts would reach decoders we never need.
+    WavLayout layout;
+    if (!wavPcmLayout(bytes.data(), bytes.size(), layout)) return false;
+    SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!source) return false;
+    SDL_AudioSpec spec;
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV_RW(source, 1, &spec, &buffer, &length)) return false;
+    const int channels = spec.channels;
+    const bool wide = spec.format == AUDIO_S16LSB;
+    const bool known = (wide || spec.format == AUDIO_U8) && (channels == 1 || channels == 2);
+    if (known && spec.freq > 0 && length > 0) {
+        const size_t frameBytes = static_cast<size_t>(channels * (wide ? 2 : 1));
+        const size_t frames = length / frameBytes;
+        out.rate = spec.freq;
+        out.samples.resize(frames);
+        for (size_t f = 0; f < frames; ++f) {
+            int sum = 0;
+            for (int c = 0; c < channels; ++c) {
+                const Uint8* p = buffer + f * frameBytes + static_cast<size_t>(c) * (wide ? 2 : 1);
+                sum += wide ? static_cast<int16_t>(p[0] | p[1] << 8) : (static_cast<int>(p[0]) - 128) * 256;
+            }
+            out.samples[f] = static_cast<int16_t>(sum / channels);
+        }
+    }
+    SDL_FreeWAV(buffer);
+    return !out.samples.empty();
 }
 
 void platformExit(int status) {

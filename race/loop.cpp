@@ -1,17 +1,32 @@
 #include "race/loop.h"
 
+#include <cmath>
+
 #include "app/console.h"
 #include "app/frameclock.h"
 #include "app/input.h"
 #include "app/numfmt.h"
 #include "app/platform.h"
 #include "race/lap.h"
+#include "race/racesound.h"
 #include "race/render.h"
 #include "race/steady.h"
 #include "ship/ship.h"
 #include "track/track.h"
 
 int wallPushCount = 0;
+
+namespace {
+
+// How hard the walls pushed: the velocity the push changed, strongest step of the frame.
+void notePush(const Vec3f& before, const Vec3f& after) {
+    const double dx = static_cast<double>(after.x) - before.x, dy = static_cast<double>(after.y) - before.y,
+                 dz = static_cast<double>(after.z) - before.z;
+    const float push = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
+    if (push > wallPushThisFrame) wallPushThisFrame = push;
+}
+
+}  // namespace
 
 ShipControls readFrameControls() {
     const ShipControls controls = readShipControls();
@@ -27,7 +42,9 @@ void stepShipAndLap(const ShipControls& controls, const TrackView& track, double
 
 void settleShipOn(const TrackView& track, double timeFactor) {
     placeProbeRays(shipProbes, shipState);
+    const Vec3f before = shipState.velocity;
     wallPushCount += collideWithTrack(shipState, shipProbes, track, timeFactor);
+    notePush(before, shipState.velocity);
     updateHoverHeight(shipState, shipProbes);
 }
 
@@ -69,13 +86,16 @@ void endOfSteadyFrame() {
 // steady game speed the simulation runs in fixed steps, and no game time
 // passes while the window is without focus.
 void raceLoop() {
+    raceSoundBegin();
     do {
         pollInput();
         if (!platformHasInputFocus()) {
             steadyClock.lastTick = static_cast<int32_t>(platformTicks());
+            raceSoundPause();
             continue;
         }
         debugKeys();
+        if (loopExit == 1) raceSoundEnd();  // Escape: silence now, not after the frame
         if (steadyGameSpeed()) {
             steadyShipSteps();
             renderSteadyFrame();
@@ -85,9 +105,11 @@ void raceLoop() {
             renderRaceFrame();
             endOfFrame();
         }
+        if (loopExit != 1) raceSoundFrame(shipState, lapTimer, frameClock.timeFactor * 0.02);
         platformSwapBuffers();
         platformPumpEvents();
     } while (loopExit != 1);
+    raceSoundEnd();
     loopExit = 0;
     frameClock.keyGuardTick = frameClock.tick + 150;
 }
