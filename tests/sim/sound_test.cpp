@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -329,6 +330,149 @@ TEST(MenuSound, MovesClickAndReturnSounds) {
     mainMenu = MenuState();
     soundShutdown();
     ASSERT_EQ(chdir(previous.c_str()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::string le(uint32_t v, int bytes) {
+    std::string s;
+    for (int k = 0; k < bytes; ++k) s += static_cast<char>((v >> (8 * k)) & 0xFF);
+    return s;
+}
+
+// A RIFF WAVE file: chunks as given, the RIFF length from their size.
+std::string riff(const std::string& chunks) { return "RIFF" + le(static_cast<uint32_t>(4 + chunks.size()), 4) + "WAVE" + chunks; }
+std::string fmtChunk(int tag, int channels, int rate, int bits) {
+    const int align = channels * bits / 8;
+    return "fmt " + le(16, 4) + le(tag, 2) + le(channels, 2) + le(rate, 4) + le(rate * align, 4) + le(align, 2) +
+           le(bits, 2);
+}
+std::string dataChunk(const std::string& bytes, uint32_t claimed = 0) {
+    return "data" + le(claimed ? claimed : static_cast<uint32_t>(bytes.size()), 4) + bytes;
+}
+
+TEST(WavLayout, OnlyPlainPcmInsideTheFileIsTaken) {
+    // 16-bit stereo frames (1000, 3000) and (-2000, -4000): their means.
+    const std::string stereo16 = le(1000, 2) + le(3000, 2) + le(static_cast<uint16_t>(-2000), 2) + le(static_cast<uint16_t>(-4000), 2);
+    // 8-bit mono 128 is silence, 255 the top, 0 the bottom.
+    const std::string mono8 = std::string("\x80\xff", 2) + std::string(1, '\0');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<int16_t> samples;  // empty: refused
+    };
+    const Case cases[] = {
+        {"16-bit stereo", riff(fmtChunk(1, 2, 22050, 16) + dataChunk(stereo16)), {2000, -3000}},
+        {"8-bit mono", riff(fmtChunk(1, 1, 8000, 8) + dataChunk(mono8)), {0, 127 * 256, -128 * 256}},
+        {"a chunk before the format, odd length padded", riff("LIST" + le(3, 4) + "abc" + std::string(1, '\0') +
+                                                               fmtChunk(1, 1, 8000, 8) + dataChunk(mono8)),
+         {0, 127 * 256, -128 * 256}},
+        {"a half frame at the end is dropped", riff(fmtChunk(1, 2, 22050, 16) + dataChunk(stereo16 + "xy")), {2000, -3000}},
+        {"compressed", riff(fmtChunk(2, 1, 22050, 16) + dataChunk(stereo16)), {}},
+        {"24-bit", riff(fmtChunk(1, 1, 22050, 24) + dataChunk("abcdef")), {}},
+        {"three channels", riff(fmtChunk(1, 3, 22050, 16) + dataChunk("abcdef")), {}},
+        {"data before the format", riff(dataChunk(stereo16) + fmtChunk(1, 2, 22050, 16)), {}},
+        {"data claims more than the file", riff(fmtChunk(1, 2, 22050, 16) + dataChunk(stereo16, 0x7FFFFFF0u)), {}},
+        {"no data", riff(fmtChunk(1, 2, 22050, 16)), {}},
+        {"cut in the format", riff(fmtChunk(1, 2, 22050, 16)).substr(0, 30), {}},
+        {"not RIFF", "RIFX" + riff(fmtChunk(1, 1, 8000, 8) + dataChunk(mono8)).substr(4), {}},
+        {"empty", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> bytes(c.bytes.begin(), c.bytes.end());
+        DecodedSound sound;
+        EXPECT_EQ(platformDecodeWav(bytes, sound), !c.samples.empty());
+        EXPECT_EQ(sound.samples, c.samples);
+    }
+}
+
+// No sound card here, and none in CI: the game says so once and the race runs silent.
+TEST(SoundDevice, NoDeviceGivesOneLineAndTheRaceRunsSilent) {
+    setenv("ALSOFT_DRIVERS", "no-such-backend", 1);  // read when OpenAL first starts in this process
+    char cwd[4096];
+    const std::string previous = getcwd(cwd, sizeof cwd) ? cwd : "/tmp";
+    ASSERT_EQ(flight::enterRaceWithoutWindow(GAME_DIR), "");
+    soundShutdown();
+    configVars.option[kOptionSound] = 1;
+    fakeReportText().clear();
+    fakeOnPoll([](int poll) {
+        fakeSetKey(kKeyUp, true);
+        if (poll >= 30) fakeSetKey(kKeyEscape, true);
+    });
+    raceLoop();
+    raceAssets.raceStart = 0;
+    raceLoop();  // a second race asks no more
+    fakeOnPoll(nullptr);
+    fakeSetKey(kKeyEscape, false);
+    fakeSetKey(kKeyUp, false);
+    const bool opened = soundOn();
+    soundShutdown();
+    unsetenv("ALSOFT_DRIVERS");
+    ASSERT_EQ(chdir(previous.c_str()), 0);
+    if (opened) GTEST_SKIP() << "this machine's OpenAL had started with a device before the test";
+    EXPECT_EQ(fakeReportText(), "sound: no audio device could be opened; the game goes on silent\n");
+    EXPECT_GT(shipState.speed, 0.0f);  // the race ran
+}
+
+// The mixer alone: levels from the ship's state, eased without steps.
+TEST(RaceSoundMix, LevelsFollowTheShip) {
+    ShipState rest;
+    const RaceSoundLevels idle = raceSoundTargets(rest, 0.0f);
+    EXPECT_GT(idle.engineLeft.gain, 0.1f);  // the hum at rest
+    EXPECT_EQ(idle.rush.gain, 0.0f);
+    EXPECT_EQ(idle.scrape.gain, 0.0f);
+
+    ShipState fast = rest;
+    fast.thrust1 = fast.thrust2 = 20.0f;
+    fast.speed = kTopShipSpeed;
+    const RaceSoundLevels full = raceSoundTargets(fast, 0.0f);
+    EXPECT_GT(full.engineLeft.pitch, idle.engineLeft.pitch * 2.0f);
+    EXPECT_GT(full.engineLeft.gain, idle.engineLeft.gain);
+    EXPECT_GT(full.rush.gain, 0.2f);
+
+    // Only the left engine: it is the louder, and it sits left.
+    ShipState left = rest;
+    left.thrust1 = 20.0f;
+    const RaceSoundLevels l = raceSoundTargets(left, 0.0f);
+    EXPECT_GT(l.engineLeft.gain, l.engineRight.gain);
+    EXPECT_LT(l.engineLeft.pan, 0.0f);
+
+    // Harder pushes are louder, up to a ceiling; nonsense reads as nothing.
+    float last = 0.0f;
+    for (float push : {0.001f, 0.01f, 0.03f, 0.06f}) {
+        const float gain = raceSoundTargets(fast, push * kTopShipSpeed).scrape.gain;
+        EXPECT_GT(gain, last) << push;
+        last = gain;
+    }
+    EXPECT_LE(raceSoundTargets(fast, 10.0f).scrape.gain, 0.5f);
+    ShipState broken = fast;
+    broken.speed = std::nanf("");
+    broken.thrust1 = std::numeric_limits<float>::infinity();
+    const RaceSoundLevels b = raceSoundTargets(broken, std::nanf(""));
+    for (float v : {b.engineLeft.gain, b.engineLeft.pitch, b.rush.gain, b.scrape.gain}) EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST(RaceSoundMix, EasingNeverSteps) {
+    ShipState fast;
+    fast.thrust1 = fast.thrust2 = 20.0f;
+    fast.speed = kTopShipSpeed;
+    const RaceSoundLevels target = raceSoundTargets(fast, 0.0f);
+    // From rest to full in one frame of any length, even a stalled one of 5 s,
+    // the pitch covers at most half the way; then it arrives in well under a second.
+    for (double seconds : {0.005, 0.02, 0.05, 0.2, 5.0}) {
+        SCOPED_TRACE(seconds);
+        RaceSoundLevels levels = restingRaceSound();
+        const float from = levels.engineLeft.pitch;
+        easeRaceSound(levels, target, seconds);
+        EXPECT_GT(levels.engineLeft.pitch, from);
+        EXPECT_LT(levels.engineLeft.pitch - from, 0.5f * (target.engineLeft.pitch - from));
+    }
+    RaceSoundLevels levels = restingRaceSound();
+    for (int frame = 0; frame < 50; ++frame) easeRaceSound(levels, target, 0.02);
+    EXPECT_NEAR(levels.engineLeft.pitch, target.engineLeft.pitch, 0.01f);
 }
 
 }  // namespace
