@@ -1,8 +1,8 @@
 // The race's sound per frame, on the loopback device: the game thread's share
 // (the mix levels from the ship, the voices set) and the whole cost with the
 // mixing of a 20 ms frame of 44.1 kHz stereo, which on a real device OpenAL's
-// own thread does. The cpu_share counter is that cost over the 20 ms it plays
-// for; allocs_per_frame counts every operator new during the timed frames.
+// own thread does. The share of a core is the time over the 20 ms a frame
+// plays for; allocs_per_frame counts every operator new in the timed frames.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -76,8 +76,6 @@ void BM_RaceSoundFrameWithMixing(benchmark::State& state) {
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations.load() - before) / frames);
-    // Seconds per frame over the 0.02 s a frame lasts.
-    state.counters["cpu_share"] = benchmark::Counter(frames * 0.02, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     soundShutdown();
 }
 BENCHMARK(BM_RaceSoundFrameWithMixing)->Unit(benchmark::kMicrosecond);
