@@ -80,6 +80,24 @@ struct Listener {
     }
 };
 
+// The mix as a 16-bit mono WAV, to listen to or to draw (sox's spectrogram).
+void saveWav(const std::string& path, const std::vector<float>& mono) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    auto put = [f](uint32_t v, int bytes) {
+        for (int k = 0; k < bytes; ++k) std::fputc(static_cast<int>((v >> (8 * k)) & 0xFF), f);
+    };
+    const uint32_t dataBytes = static_cast<uint32_t>(mono.size() * 2);
+    std::fputs("RIFF", f);
+    put(36 + dataBytes, 4);
+    std::fputs("WAVEfmt ", f);
+    put(16, 4), put(1, 2), put(1, 2), put(kRate, 4), put(kRate * 2, 4), put(2, 2), put(16, 2);
+    std::fputs("data", f);
+    put(dataBytes, 4);
+    for (float v : mono) put(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f))), 2);
+    std::fclose(f);
+}
+
 // A race on the default track with the loopback device as its output; the
 // race loop runs with the fake platform and the listener hears each frame.
 class RaceSoundTest : public ::testing::Test {
@@ -217,6 +235,9 @@ TEST_F(RaceSoundTest, ChimeSoundsWithinATenthOfASecondOfTheLap) {
     // From the start of the completing frame, 20 ms before its sound is rendered.
     const size_t frameBegin = lapAt - kFrameSamples;
     EXPECT_LE(heardAt - frameBegin, static_cast<size_t>(kRate / 10));
+    // The whole lap as the player hears it, beside the tests (build/race-lap.wav).
+    EXPECT_LT(ear.peak, 1.0f);
+    saveWav(std::string(GAME_DIR) + "/../race-lap.wav", ear.mono);
 }
 
 TEST_F(RaceSoundTest, FullThrustWithEverythingPlayingNeverClips) {
