@@ -154,18 +154,38 @@ private:
 };
 RaceSoundTest* RaceSoundTest::current_ = nullptr;
 
-TEST_F(RaceSoundTest, HoldingUpRaisesTheEnginesPitchAndAtRestItHums) {
-    // One second at rest, then two with Up held.
-    race(150, [](RaceSoundTest&, int frame) { fakeSetKey(kKeyUp, frame >= 50); });
+// One second at rest, then two with Up held: the dominant frequency of the
+// mix at rest and at the end, and the quietest frame.
+struct EngineHeard {
+    double restHz, thrustHz, quietest;
+};
+EngineHeard listenToTheEngine(RaceSoundTest& t) {
+    t.race(150, [](RaceSoundTest&, int frame) { fakeSetKey(kKeyUp, frame >= 50); });
     const size_t half = kRate / 2;
-    const size_t restEnd = frameStart[50];
-    const double restHz = dominantHz(ear.mono, restEnd - half, half);
-    const double thrustHz = dominantHz(ear.mono, ear.mono.size() - half, half);
+    EngineHeard heard;
+    heard.restHz = dominantHz(t.ear.mono, t.frameStart[50] - half, half);
+    heard.thrustHz = dominantHz(t.ear.mono, t.ear.mono.size() - half, half);
+    heard.quietest = 1.0;
+    // The last frame's sound is never rendered: Escape ends the race in it.
+    for (int f = 1; f < 149; ++f) heard.quietest = std::min(heard.quietest, rms(t.ear.mono, t.frameStart[f], kFrameSamples));
+    return heard;
+}
+
+TEST_F(RaceSoundTest, HoldingUpRaisesTheEnginesPitchAndAtRestItHums) {
+    const EngineHeard heard = listenToTheEngine(*this);
     // The engine file's 110 Hz at the idle pitch of 0.6.
-    EXPECT_NEAR(restHz, 66.0, 3.0);
-    EXPECT_GT(thrustHz, restHz * 1.5) << "at rest " << restHz << " Hz";
+    EXPECT_NEAR(heard.restHz, 66.0, 3.0);
+    EXPECT_GT(heard.thrustHz, heard.restHz * 1.5);
     // Never silent while the race runs: the hum is there from the first frame.
-    for (int f = 1; f < 149; ++f) EXPECT_GT(rms(ear.mono, frameStart[f], kFrameSamples), 0.02) << "frame " << f;
+    EXPECT_GT(heard.quietest, 0.02);
+}
+
+TEST_F(RaceSoundTest, TheEngineRisesTheSameAtSteadyGameSpeed) {
+    configVars.option[kOptionSteadyGameSpeed] = 1;
+    const EngineHeard heard = listenToTheEngine(*this);
+    EXPECT_NEAR(heard.restHz, 66.0, 3.0);
+    EXPECT_GT(heard.thrustHz, heard.restHz * 1.5);
+    EXPECT_GT(heard.quietest, 0.02);
 }
 
 TEST_F(RaceSoundTest, ScrapeSoundsWhileTheWallPushesAndNotInFreeFlight) {
