@@ -47,18 +47,6 @@ void playOnce(SoundVoice voice, GameSound sound, float gain) {
     audioPlay(store.voices[voice], store.buffers[sound], false);
 }
 
-// A device that went away: said once, then silence.
-bool stillOn() {
-    if (!store.on) return false;
-    if (audioDeviceLost()) {
-        reportLine("sound: the audio device failed while playing; the game goes on silent");
-        soundShutdown();
-        store.tried = true;
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string loadSoundFile(const std::string& gamePath, DecodedSound& out) {
@@ -109,13 +97,24 @@ bool soundStartLoopback(int rate) {
 
 bool soundOn() { return store.on; }
 
+bool soundStillOn() {
+    if (!store.on) return false;
+    if (audioDeviceLost()) {
+        reportLine("sound: the audio device failed while playing; the game goes on silent");
+        soundShutdown();
+        store.tried = true;  // not asked for again this run
+        return false;
+    }
+    return true;
+}
+
 void soundShutdown() {
     audioClose();
     store = SoundStore();
 }
 
 void soundLoop(SoundVoice voice, GameSound sound, const VoiceLevel& level) {
-    if (!stillOn()) return;
+    if (!store.on) return;
     const unsigned source = store.voices[voice];
     audioSetSource(source, level.gain, level.pitch, level.pan);
     if (!audioPlaying(source)) audioPlay(source, store.buffers[sound], true);
@@ -132,7 +131,7 @@ void soundPause(bool paused) {
 }
 
 void playLapChime(bool newRecord) {
-    if (stillOn()) playOnce(kVoiceChime, newRecord ? kSoundRecord : kSoundLap, 0.55f);
+    if (store.on) playOnce(kVoiceChime, newRecord ? kSoundRecord : kSoundLap, 0.55f);
 }
 void playMenuMove() {
     if (soundStart()) playOnce(kVoiceMenu, kSoundMove, 0.6f);

@@ -43,6 +43,9 @@ bool soundStart();
 // Tests: the same on a loopback device at rate, whatever the option.
 bool soundStartLoopback(int rate);
 bool soundOn();
+// soundOn, once the device has been asked whether it is still there: a device
+// that went away is said in one line, closed, and not asked for again.
+bool soundStillOn();
 // Closes the device; the next soundStart may open it again.
 void soundShutdown();
 

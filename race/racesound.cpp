@@ -31,7 +31,7 @@ void raceSoundBegin() {
 void raceSoundFrame(const ShipState& ship, const LapTimer& timer, double seconds) {
     const float push = wallPushThisFrame;
     wallPushThisFrame = 0.0f;
-    if (!soundOn()) return;
+    if (!soundStillOn()) return;
     if (raceSound.paused) {
         soundPause(false);
         raceSound.paused = false;
