@@ -190,27 +190,22 @@ bool platformDecodeWav(const std::vector<unsigned char>& bytes, DecodedSound& ou
     if (!wavPcmLayout(bytes.data(), bytes.size(), layout)) return false;
     SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!source) return false;
-    SDL_AudioSpec spec;
+    SDL_AudioSpec format;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(source, 1, &spec, &buffer, &length)) return false;
-    const int channels = spec.channels;
-    const bool wide = spec.format == AUDIO_S16LSB;
-    const bool known = (wide || spec.format == AUDIO_U8) && (channels == 1 || channels == 2);
-    if (known && spec.freq > 0 && length > 0) {
-        const size_t frameBytes = static_cast<size_t>(channels * (wide ? 2 : 1));
-        const size_t frames = length / frameBytes;
-        out.rate = spec.freq;
-        out.samples.resize(frames);
-        for (size_t f = 0; f < frames; ++f) {
-            int sum = 0;
-            for (int c = 0; c < channels; ++c) {
-                const Uint8* p = buffer + f * frameBytes + static_cast<size_t>(c) * (wide ? 2 : 1);
-                sum += wide ? static_cast<int16_t>(p[0] | p[1] << 8) : (static_cast<int>(p[0]) - 128) * 256;
-            }
-            out.samples[f] = static_cast<int16_t>(sum / channels);
-        }
+    if (!SDL_LoadWAV_RW(source, 1, &format, &buffer, &length)) return false;
+    // What SDL decoded, in the layout our own reader widens and mixes down.
+    WavLayout decoded;
+    decoded.channels = format.channels;
+    decoded.rate = format.freq;
+    decoded.bitsPerSample = format.format == AUDIO_S16LSB ? 16 : (format.format == AUDIO_U8 ? 8 : 0);
+    const size_t frameBytes = static_cast<size_t>(decoded.channels * decoded.bitsPerSample / 8);
+    if (frameBytes > 0 && decoded.channels <= 2 && decoded.rate > 0) {
+        decoded.dataBytes = length / frameBytes * frameBytes;
+        out.rate = decoded.rate;
+        out.samples = wavMonoSamples(buffer, decoded);
     }
+    if (out.samples.empty()) out.rate = 0;
     SDL_FreeWAV(buffer);
     return !out.samples.empty();
 }
