@@ -49,6 +49,7 @@ ConfigVars shippedConfig() {
     ConfigVars c = defaultConfig();
     c.option[kOptionSteadyGameSpeed] = 1;
     c.option[kOptionGhost] = 1;
+    c.option[kOptionSound] = 1;
     return c;
 }
 

@@ -14,10 +14,9 @@ enum OptionFlag : int {
     kOptionMultisampleLevel = 7, // above 0 asks for 2^level samples
     kOptionEnvironmentMap = 8,   // 1 maps the sky onto scenery's first material
     kOptionFastGlow = 9,         // 1 sums the glow at capture size, for software renderers
-    // Reserved for work to come; nothing reads them yet.
-    kOptionSteadyGameSpeed = 10,
+    kOptionSteadyGameSpeed = 10, // 1 runs the race in fixed 20 ms steps of game time
     kOptionGhost = 11,           // 1 flies the record's lap as a translucent ghost
-    kOptionSound = 12,
+    kOptionSound = 12,           // 1 plays the race's and the menu's sounds
     kOptionCount = 24,
 };
 
@@ -43,7 +42,7 @@ inline bool optionOn(OptionFlag flag) { return configVars.option[flag] == 1; }
 
 // The defaults used when configVars.dat is missing, and shipped as the file.
 ConfigVars defaultConfig();
-// What the data generator ships: the defaults, with steady game speed and the ghost on.
+// What the data generator ships: the defaults, with steady game speed, the ghost and sound on.
 ConfigVars shippedConfig();
 std::string configFileText(const ConfigVars& config);
 

@@ -77,6 +77,16 @@ bool platformReadJoystick(int id, JoystickReading& reading);
 // false (and no pixels) when the file cannot be decoded.
 bool platformDecodeImage(const std::string& fsPath, int bytesPerPixel, DecodedImage& out);
 
+// A sound file's samples, mono 16-bit at the file's rate.
+struct DecodedSound {
+    int rate = 0;
+    std::vector<int16_t> samples;
+};
+// The bytes of a WAV file through SDL_LoadWAV (the fake platform decodes them
+// itself): plain 8- or 16-bit PCM only, checked before the decoder sees it.
+// false (and no samples) when they cannot be decoded.
+bool platformDecodeWav(const std::vector<unsigned char>& bytes, DecodedSound& out);
+
 // Process end.
 [[noreturn]] void platformExit(int status);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/input.h"
+#include "app/wavcheck.h"
 
 namespace {
 struct FakeState {
@@ -108,6 +109,15 @@ bool platformReadJoystick(int id, JoystickReading& reading) {
 bool platformDecodeImage(const std::string&, int, DecodedImage& out) {
     out = DecodedImage();
     return false;
+}
+
+bool platformDecodeWav(const std::vector<unsigned char>& bytes, DecodedSound& out) {
+    out = DecodedSound();
+    WavLayout layout;
+    if (!wavPcmLayout(bytes.data(), bytes.size(), layout)) return false;
+    out.rate = layout.rate;
+    out.samples = wavMonoSamples(bytes.data(), layout);
+    return true;
 }
 
 void platformExit(int status) {

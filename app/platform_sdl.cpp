@@ -13,6 +13,7 @@
 #include "app/paths.h"
 #include "app/pngcheck.h"
 #include "app/platform.h"
+#include "app/wavcheck.h"
 
 uint32_t platformTicks() { return SDL_GetTicks(); }
 void platformSleep(int ms) { SDL_Delay(static_cast<Uint32>(ms)); }
@@ -193,6 +194,33 @@ bool platformDecodeImage(const std::string& fsPath, int bytesPerPixel, DecodedIm
     SDL_UnlockSurface(converted);
     SDL_FreeSurface(converted);
     return true;
+}
+
+bool platformDecodeWav(const std::vector<unsigned char>& bytes, DecodedSound& out) {
+    out = DecodedSound();
+    // Compressed and odd layouts would reach decoders we never need.
+    WavLayout layout;
+    if (!wavPcmLayout(bytes.data(), bytes.size(), layout)) return false;
+    SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!source) return false;
+    SDL_AudioSpec format;
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV_RW(source, 1, &format, &buffer, &length)) return false;
+    // What SDL decoded, in the layout our own reader widens and mixes down.
+    WavLayout decoded;
+    decoded.channels = format.channels;
+    decoded.rate = format.freq;
+    decoded.bitsPerSample = format.format == AUDIO_S16LSB ? 16 : (format.format == AUDIO_U8 ? 8 : 0);
+    const size_t frameBytes = static_cast<size_t>(decoded.channels * decoded.bitsPerSample / 8);
+    if (frameBytes > 0 && decoded.channels <= 2 && decoded.rate > 0) {
+        decoded.dataBytes = length / frameBytes * frameBytes;
+        out.rate = decoded.rate;
+        out.samples = wavMonoSamples(buffer, decoded);
+    }
+    if (out.samples.empty()) out.rate = 0;
+    SDL_FreeWAV(buffer);
+    return !out.samples.empty();
 }
 
 void platformExit(int status) {

@@ -1,6 +1,7 @@
 #include "app/quit.h"
 
 #include "app/platform.h"
+#include "app/sound.h"
 
 namespace {
 void (*quitCleanup)() = nullptr;
@@ -10,6 +11,7 @@ void setQuitCleanup(void (*cleanup)()) { quitCleanup = cleanup; }
 
 // Every way out of the game ends here, with status 1.
 void quit() {
+    soundShutdown();  // the device closed, not left to the library's exit
     platformShutdown();
     if (quitCleanup) quitCleanup();
     platformExit(1);

@@ -147,3 +147,22 @@ records = b"SKRECORD" + rec_u32(1) + rec_u32(2) + track_a + track_b
 put("records", "two-tracks", records)
 put("records", "cut-short", records[:len(records) - 37])
 put("records", "other-version", b"SKRECORD" + rec_u32(2) + rec_u32(0))
+
+# Sounds: a generated click, and hand-made WAVs the loader takes (8-bit
+# stereo, a chunk before the format) or refuses (cut short, compressed, a
+# data length past the end, nothing at all).
+def wav(tag, channels, rate, bits, data, before=b"", fmt_extra=b""):
+    align = channels * bits // 8
+    fmt = struct.pack("<HHIIHH", tag, channels, rate, rate * align, align, bits) + fmt_extra
+    body = b"WAVE" + before + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(data)) + data
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+put("sound_sdl", "move.wav", game_file("data/sounds/move.wav"))
+put("sound_sdl", "u8-stereo.wav", wav(1, 2, 11025, 8, bytes((128 + (i * 37) % 100) for i in range(400))))
+tone16 = b"".join(struct.pack("<h", (i * 997) % 20000 - 10000) for i in range(300))
+put("sound_sdl", "s16-list-chunk.wav", wav(1, 1, 44100, 16, tone16, before=b"LIST" + struct.pack("<I", 5) + b"abcde\0"))
+whole = wav(1, 1, 22050, 16, tone16)
+put("sound_sdl", "cut-short.wav", whole[:len(whole) // 2])
+put("sound_sdl", "ima-adpcm.wav", wav(0x11, 1, 22050, 4, bytes(256), fmt_extra=struct.pack("<HH", 2, 505)))
+put("sound_sdl", "data-length-past-end.wav", whole[:40] + struct.pack("<I", 0x7FFFFFFF) + whole[44:])
+put("sound_sdl", "empty.wav", b"")

@@ -13,6 +13,7 @@
 #include "app/platform.h"
 #include "app/quit.h"
 #include "menu/options.h"
+#include "app/sound.h"
 #include "menu/player.h"
 #include "track/track.h"
 #include "race/enter.h"
@@ -202,7 +203,13 @@ void menuLogic() {
     if (!mainMenu.editingName && !(mainMenu.menuState == kMenuOptions && optionsTakeKeys()))
         applyTweakKeys(tweakStep());
     printMenuTweaks();
+    // Clicks in the two screens with lists: Return sounds before it acts, as
+    // it may start a race; a move sounds once the selection has changed.
+    const int32_t state = mainMenu.menuState, selection = mainMenu.selection, track = playerChoices.track;
+    const bool listed = state == kMenuStats || state == kMenuGearList;
+    if (listed && freshPress(kKeyReturn)) playMenuChoose();
     menuKeys();
+    if (listed && (mainMenu.selection != selection || playerChoices.track != track)) playMenuMove();
     rememberKeys();
     // After the keys, so a state entered this frame moves from this frame on.
     advanceMenuPhases();

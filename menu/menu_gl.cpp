@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/display.h"
+#include "app/sound.h"
 #include "app/frameclock.h"
 #include "app/overlay.h"
 #include "app/platform.h"
@@ -372,6 +373,7 @@ void runMenu(int start) {
         setUpStatsScreen();
     }
     setViewportMode(0);
+    soundStart();  // the device opens now, not on the first click
     menuLoop();
 }
 

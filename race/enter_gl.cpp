@@ -4,6 +4,7 @@
 #include "app/frameclock.h"
 #include "race/loop.h"
 #include "app/platform.h"
+#include "app/sound.h"
 #include "model/model.h"
 #include "model/texture.h"
 #include "race/effects.h"
@@ -45,6 +46,7 @@ void enterRaceOn(const std::string& trackPath) {
     // A half-read track would put the ship among stale nodes: no race then
     // (loadTrack has said what is wrong).
     if (!loadTrack(trackPath.c_str())) return;
+    soundStart();  // before the clock starts: opening a device takes time the first frame must not count
     buildTrackLists();
     prepareRaceState();
     buildDomeList();

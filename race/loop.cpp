@@ -1,5 +1,7 @@
 #include "race/loop.h"
 
+#include <cmath>
+
 #include "app/console.h"
 #include "app/frameclock.h"
 #include "app/input.h"
@@ -7,12 +9,25 @@
 #include "app/platform.h"
 #include "race/lap.h"
 #include "race/laprecords.h"
+#include "race/racesound.h"
 #include "race/render.h"
 #include "race/steady.h"
 #include "ship/ship.h"
 #include "track/track.h"
 
 int wallPushCount = 0;
+
+namespace {
+
+// How hard the walls pushed: the velocity the push changed, strongest step of the frame.
+void notePush(const Vec3f& before, const Vec3f& after) {
+    const double dx = static_cast<double>(after.x) - before.x, dy = static_cast<double>(after.y) - before.y,
+                 dz = static_cast<double>(after.z) - before.z;
+    const float push = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
+    if (push > wallPushThisFrame) wallPushThisFrame = push;
+}
+
+}  // namespace
 
 ShipControls readFrameControls() {
     const ShipControls controls = readShipControls();
@@ -35,7 +50,9 @@ void stepShipAndLap(const ShipControls& controls, const TrackView& track, double
 
 void settleShipOn(const TrackView& track, double timeFactor) {
     placeProbeRays(shipProbes, shipState);
+    const Vec3f before = shipState.velocity;
     wallPushCount += collideWithTrack(shipState, shipProbes, track, timeFactor);
+    notePush(before, shipState.velocity);
     updateHoverHeight(shipState, shipProbes);
     RaceRecords& r = raceRecords;
     if (r.stepPending) {
@@ -82,13 +99,16 @@ void endOfSteadyFrame() {
 // steady game speed the simulation runs in fixed steps, and no game time
 // passes while the window is without focus.
 void raceLoop() {
+    raceSoundBegin();
     do {
         pollInput();
         if (!platformHasInputFocus()) {
             steadyClock.lastTick = static_cast<int32_t>(platformTicks());
+            raceSoundPause();
             continue;
         }
         debugKeys();
+        if (loopExit == 1) raceSoundEnd();  // Escape: silence now, not after the frame
         if (steadyGameSpeed()) {
             steadyShipSteps();
             renderSteadyFrame();
@@ -98,9 +118,11 @@ void raceLoop() {
             renderRaceFrame();
             endOfFrame();
         }
+        if (loopExit != 1) raceSoundFrame(shipState, lapTimer, frameClock.timeFactor * 0.02, raceRecords.newRecord);
         platformSwapBuffers();
         platformPumpEvents();
     } while (loopExit != 1);
+    raceSoundEnd();
     loopExit = 0;
     frameClock.keyGuardTick = frameClock.tick + 150;
 }

@@ -10,6 +10,7 @@
 #include "tools/meshes.h"
 #include "tools/output.h"
 #include "tools/preview.h"
+#include "tools/sounds.h"
 #include "tools/track_design.h"
 
 namespace {
@@ -35,6 +36,12 @@ bool writeModels(const std::string& data) {
 bool writeImages(const std::string& dir) {
     bool ok = true;
     for (const NamedImage& named : buildImages()) ok = writePng(dir + named.path, named.image) && ok;
+    return ok;
+}
+
+bool writeSounds(const std::string& dir) {
+    bool ok = true;
+    for (const NamedSound& named : buildSounds()) ok = writeOutputFile(dir + named.path, wavFileBytes(named.samples)) && ok;
     return ok;
 }
 
@@ -95,6 +102,7 @@ int main(int argc, char** argv) {
     ok = ok && writeImages(dir);
     ok = ok && writeFonts(data);
     ok = ok && writeTracks(dir);
+    ok = ok && writeSounds(dir);
     if (ok && report) {
         for (int track = 0; track < designedTrackCount(); ++track) {
             designTrack(track);

@@ -84,6 +84,8 @@ inline const std::vector<std::string>& rowsLeftToTheirOwnTests() {
     static const std::vector<std::string> inputs = {
         "empty `configVars.dat`",
         "window size, depth or multisample level SDL cannot give (99999999, -800, depth 127, level 99)",
+        "no audio device (no sound card, no sound server), with option 12 on",
+        "an audio device that fails: it will not take a context, or it goes away while the game plays",
     };
     return inputs;
 }

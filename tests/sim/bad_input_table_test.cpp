@@ -15,6 +15,7 @@
 #include "app/platform_fake.h"
 #include "app/input.h"
 #include "menu/options.h"
+#include "app/sound.h"
 #include "menu/player.h"
 #include "race/laprecords.h"
 #include "model/font.h"
@@ -49,6 +50,27 @@ void writeTrackFile(int at, const std::string& value, int keep = -1) {
 void loadModelFile(const std::string& gamePath, const std::string& fsPath, const std::string& contents) {
     ScratchDir::write(fsPath, contents);
     loadModel(gamePath);
+}
+
+// The game's sound files in the scratch folder, one of them left out (and so
+// free to be replaced), then the sounds started on a loopback device.
+void startSoundWithout(const std::string& left, void (*replace)() = nullptr) {
+    if (mkdir("data/sounds", 0755) != 0) std::abort();
+    for (const char* name : {"engine", "rush", "scrape", "lap", "record", "move", "choose"}) {
+        const std::string file = std::string("data/sounds/") + name + ".wav";
+        if (name == left) continue;
+        FILE* in = std::fopen((std::string(GAME_DIR) + "/" + file).c_str(), "rb");
+        if (!in) std::abort();
+        std::string bytes;
+        char block[65536];
+        size_t got;
+        while ((got = std::fread(block, 1, sizeof block, in)) > 0) bytes.append(block, got);
+        std::fclose(in);
+        ScratchDir::write(file, bytes);
+    }
+    if (replace) replace();
+    soundStartLoopback(22050);
+    soundShutdown();
 }
 
 struct Case {
@@ -206,6 +228,20 @@ const Case kCases[] = {
          if (mkdir("records.dat.tmp", 0755) != 0) std::abort();
          writeRecordsFile(RecordsFile());
      },
+     nullptr},
+    {"a sound file missing (`data\\sounds\\engine.wav` and the others), with option 12 on",
+     {{"<path>", "data\\sounds\\rush.wav"}}, [] { startSoundWithout("rush"); }, nullptr},
+    {"a sound file that is a FIFO, a device or a folder", {{"<path>", "data\\sounds\\scrape.wav"}},
+     [] {
+         startSoundWithout("scrape", [] {
+             if (mkfifo("data/sounds/scrape.wav", 0644) != 0) std::abort();
+         });
+     },
+     nullptr},
+    {"a sound file that is not a WAV, a compressed WAV, other than 8- or 16-bit or more than two channels, "
+     "a WAV cut short or with a chunk that claims more bytes than the file holds, or an empty file",
+     {{"<path>", "data\\sounds\\lap.wav"}},
+     [] { startSoundWithout("lap", [] { ScratchDir::write("data/sounds/lap.wav", "RIFF and not much else"); }); },
      nullptr},
     {"`data\\5x5.fnt` is a FIFO", {},
      [] {

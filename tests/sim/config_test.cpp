@@ -109,10 +109,10 @@ TEST_F(ConfigTest, ShippedFileTextIsTheDefaultOne) {
     EXPECT_EQ(configFileText(defaultConfig()), expected);
 }
 
-TEST_F(ConfigTest, ShippedFileDiffersFromTheDefaultsOnlyInSteadyGameSpeedAndTheGhost) {
+TEST_F(ConfigTest, ShippedFileDiffersFromTheDefaultsOnlyInSteadyGameSpeedTheGhostAndSound) {
     const std::string text = configFileText(shippedConfig());
     const std::string defaults = configFileText(defaultConfig());
-    // Item 29 + 10 (line 39 of 52, counted from 1) is option 10, the next option 11.
+    // Item 29 + 10 (line 39 of 52, counted from 1) is option 10, the next option 11, then option 12, sound.
     std::vector<std::string> lines, defaultLines;
     for (const std::string* source : {&text, &defaults}) {
         std::vector<std::string>& out = source == &text ? lines : defaultLines;
@@ -121,7 +121,7 @@ TEST_F(ConfigTest, ShippedFileDiffersFromTheDefaultsOnlyInSteadyGameSpeedAndTheG
     }
     ASSERT_EQ(lines.size(), 52u);
     ASSERT_EQ(defaultLines.size(), 52u);
-    for (size_t i = 0; i < 52; ++i) EXPECT_EQ(lines[i], i == 38 || i == 39 ? "1" : defaultLines[i]) << "line " << i + 1;
+    for (size_t i = 0; i < 52; ++i) EXPECT_EQ(lines[i], i == 38 || i == 39 || i == 40 ? "1" : defaultLines[i]) << "line " << i + 1;
 }
 
 TEST_F(ConfigTest, JoystickProbeKeepsTheHighestAnsweringId) {

@@ -1,0 +1,65 @@
+// The game's sounds: option 12 switches them on. The device opens the first
+// time a race or the menu asks for it, never before and never with the
+// option off; anything that fails says so in one line and that sound (or all
+// of them) stays silent.
+#pragma once
+#include <string>
+
+#include "app/platform.h"
+
+enum GameSound : int {
+    kSoundEngine = 0,  // loops
+    kSoundRush,        // loops
+    kSoundScrape,      // loops
+    kSoundLap,
+    kSoundRecord,
+    kSoundMove,
+    kSoundChoose,
+    kGameSoundCount,
+};
+// Game paths of the files, by GameSound.
+extern const char* const kSoundFiles[kGameSoundCount];
+
+// What plays at once, each on a source of its own.
+enum SoundVoice : int {
+    kVoiceEngineLeft = 0,
+    kVoiceEngineRight,
+    kVoiceRush,
+    kVoiceScrape,
+    kVoiceChime,
+    kVoiceMenu,
+    kSoundVoiceCount,
+};
+
+struct VoiceLevel {
+    float gain = 0;
+    float pitch = 1;
+    float pan = 0;
+};
+
+// With the option on, opens the output and loads the files the first time;
+// true while sound plays. Off, or after a failure, false at once.
+bool soundStart();
+// Tests: the same on a loopback device at rate, whatever the option.
+bool soundStartLoopback(int rate);
+bool soundOn();
+// soundOn, once the device has been asked whether it is still there: a device
+// that went away is said in one line, closed, and not asked for again.
+bool soundStillOn();
+// Closes the device; the next soundStart may open it again.
+void soundShutdown();
+
+// A looping voice at the given level, started if it is not playing.
+void soundLoop(SoundVoice voice, GameSound sound, const VoiceLevel& level);
+void soundStopVoice(SoundVoice voice);
+bool soundVoicePlaying(SoundVoice voice);
+// Pauses everything playing, or resumes it.
+void soundPause(bool paused);
+
+// The chime when a lap completes; the brighter one for a new best.
+void playLapChime(bool newRecord);
+void playMenuMove();
+void playMenuChoose();
+
+// One file through the game's loader: "" when it decoded, else what is wrong.
+std::string loadSoundFile(const std::string& gamePath, DecodedSound& out);
