@@ -21,10 +21,14 @@ constexpr long kMaxSoundFileBytes = 16L * 1024 * 1024;
 struct SoundStore {
     bool tried = false;  // the device is asked for once a run
     bool on = false;
+    bool followOption = true;  // a test's loopback plays whatever the option says
     unsigned buffers[kGameSoundCount] = {};
     unsigned voices[kSoundVoiceCount] = {};
 };
 SoundStore store;
+
+// Option 12 is read each time, so the options screen turns sound off at once.
+bool soundWanted() { return !store.followOption || optionOn(kOptionSound); }
 
 void loadAll() {
     for (int i = 0; i < kGameSoundCount; ++i) {
@@ -71,7 +75,7 @@ std::string loadSoundFile(const std::string& gamePath, DecodedSound& out) {
 }
 
 bool soundStart() {
-    if (store.tried) return store.on;
+    if (store.tried) return store.on && soundWanted();
     if (!optionOn(kOptionSound)) return false;  // asked again once the option is on
     store.tried = true;
     std::string problem;
@@ -83,9 +87,10 @@ bool soundStart() {
     return true;
 }
 
-bool soundStartLoopback(int rate) {
+bool soundStartLoopback(int rate, bool followOption) {
     soundShutdown();
     store.tried = true;
+    store.followOption = followOption;
     std::string problem;
     if (!audioOpenLoopback(rate, problem)) {
         reportLine("sound: " + problem + "; the game goes on silent");
@@ -98,7 +103,7 @@ bool soundStartLoopback(int rate) {
 bool soundOn() { return store.on; }
 
 bool soundStillOn() {
-    if (!store.on) return false;
+    if (!store.on || !soundWanted()) return false;
     if (audioDeviceLost()) {
         reportLine("sound: the audio device failed while playing; the game goes on silent");
         soundShutdown();

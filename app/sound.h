@@ -38,10 +38,12 @@ struct VoiceLevel {
 };
 
 // With the option on, opens the output and loads the files the first time;
-// true while sound plays. Off, or after a failure, false at once.
+// true while sound plays. Off, or after a failure, false at once; the option
+// turned off later (the options screen) silences what follows at once.
 bool soundStart();
-// Tests: the same on a loopback device at rate, whatever the option.
-bool soundStartLoopback(int rate);
+// Tests: the same on a loopback device at rate, whatever the option unless
+// followOption.
+bool soundStartLoopback(int rate, bool followOption = false);
 bool soundOn();
 // soundOn, once the device has been asked whether it is still there: a device
 // that went away is said in one line, closed, and not asked for again.

@@ -343,6 +343,39 @@ TEST(SoundOff, NoDeviceIsOpenedWithoutTheOption) {
     ASSERT_EQ(chdir(previous.c_str()), 0);
 }
 
+// The options screen turns sound off and on while the device stays open:
+// menu sounds and the race's voices follow the option at once.
+TEST(SoundOff, TheOptionTurnedOffSilencesAtOnce) {
+    char cwd[4096];
+    const std::string previous = getcwd(cwd, sizeof cwd) ? cwd : "/tmp";
+    ASSERT_EQ(flight::enterRaceWithoutWindow(GAME_DIR), "");
+    configVars.option[kOptionSound] = 1;
+    ASSERT_TRUE(soundStartLoopback(kRate, true));
+    Listener ear;
+    auto heardAfter = [&ear](void (*play)()) {
+        play();
+        const size_t from = ear.mono.size();
+        ear.render(4);
+        const double heard = rms(ear.mono, from, 4 * kFrameSamples);
+        raceSoundEnd();
+        ear.render(20);  // let it die away
+        return heard;
+    };
+    auto race = [] {
+        raceSoundBegin();
+        raceSoundFrame(shipState, lapTimer, 0.02);
+    };
+    EXPECT_GT(heardAfter(playMenuMove), 0.01);
+    EXPECT_GT(heardAfter(race), 0.01);
+    configVars.option[kOptionSound] = 0;
+    EXPECT_LT(heardAfter(playMenuMove), 1e-4);
+    EXPECT_LT(heardAfter(race), 1e-4);
+    configVars.option[kOptionSound] = 1;
+    EXPECT_GT(heardAfter(playMenuChoose), 0.01);
+    soundShutdown();
+    ASSERT_EQ(chdir(previous.c_str()), 0);
+}
+
 // The menu: a click when the selection moves, another sound on Return.
 TEST(MenuSound, MovesClickAndReturnSounds) {
     char cwd[4096];
