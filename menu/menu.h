@@ -101,6 +101,8 @@ void drawStatsScreen();  // state 0
 // in the overlay the two stacks of strips and the centred logo.
 void drawMenuTunnel();
 void drawMenuBanner();
+// A filled quad in the overlay's coordinates; both menu screens draw their panels with it.
+void menuQuad(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3);
 
 // Pieces of advanceMenuPhases.
 // Intro, logo and view progress of the gear scene.

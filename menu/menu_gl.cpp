@@ -64,14 +64,6 @@ void drawLogo(const Units& s, float x0, float fade) {
     drawLogoQuads(s, x0);
 }
 
-void quad(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3) {
-    glBegin(GL_QUADS);
-    glVertex2f(x0, y0);
-    glVertex2f(x1, y1);
-    glVertex2f(x2, y2);
-    glVertex2f(x3, y3);
-    glEnd();
-}
 
 void drawGears() {
     const MenuState& m = mainMenu;
@@ -140,7 +132,7 @@ void drawGearEntries(const Units& s) {
         float alpha = 0.25f * m.logoProgress;
         if (shipView && k > 0) alpha = 0.25f * (1.0f - m.viewProgress);
         glColor4f(0.25f, 0.25f, 0.25f, alpha);
-        quad(-24 * u, -6 * v, -12 * u, 24 * v, 304 * u, 24 * v, 292 * u, -6 * v);
+        menuQuad(-24 * u, -6 * v, -12 * u, 24 * v, 304 * u, 24 * v, 292 * u, -6 * v);
         glTranslatef(0, 36 * v, 0);
     }
     glDisable(GL_TEXTURE_2D);
@@ -233,7 +225,7 @@ void drawStatsGauges(const Units& s, const MenuColour& c) {
     static const char* const kLabels[6] = {"top speed", "roll", "Drag", "thrust", "brake", "shield"};
 
     glColor4f(0, 0, 0, 0.75f);
-    quad(width / 2, 335 * v, width / 2, 335 * v + 15 * u, width - 20, 335 * v + 15 * u, width - 20, 335 * v);
+    menuQuad(width / 2, 335 * v, width / 2, 335 * v + 15 * u, width - 20, 335 * v + 15 * u, width - 20, 335 * v);
 
     glPushMatrix();
     glColor3f(c.r, c.g, c.b);
@@ -242,7 +234,7 @@ void drawStatsGauges(const Units& s, const MenuColour& c) {
 
     const float w = width / 2 - 20 - 18 * u;
     glColor4f(0, 0, 0, 0.75f);
-    quad(-18 * u, 16 * v, -18 * u, 136 * v, w, 136 * v, w, 16 * v);
+    menuQuad(-18 * u, 16 * v, -18 * u, 136 * v, w, 136 * v, w, 16 * v);
 
     glColor3f(c.r, c.g, c.b);
     glPushMatrix();
@@ -266,7 +258,7 @@ void drawStatsGauges(const Units& s, const MenuColour& c) {
             glPushMatrix();
             for (int i = 0; i < segments; ++i) {
                 glTranslatef(bar / 10, 0, 0);
-                quad(0, 0, 0, 10 * u, 0.8f * bar / 10, 10 * u, 0.8f * bar / 10, 0);
+                menuQuad(0, 0, 0, 10 * u, 0.8f * bar / 10, 10 * u, 0.8f * bar / 10, 0);
             }
             glPopMatrix();
         }
@@ -277,7 +269,7 @@ void drawStatsGauges(const Units& s, const MenuColour& c) {
     // nothing is added while the track has none.
     if (const RecordLap* record = menuTrackRecord(playerChoices.track)) {
         glColor4f(0, 0, 0, 0.75f);
-        quad(-18 * u, 136 * v, -18 * u, 156 * v, w, 156 * v, w, 136 * v);
+        menuQuad(-18 * u, 136 * v, -18 * u, 156 * v, w, 156 * v, w, 136 * v);
         glColor3f(c.r, c.g, c.b);
         glTranslatef(0, 140 * v, 0);
         // Narrower letters: a twelve-letter pilot still fits the panel.
@@ -317,11 +309,11 @@ void drawStatsEntries(const Units& s, const MenuColour& c) {
     glPushMatrix();
     glTranslatef(53 * u, 100 * v, 0);
     glColor4f(0, 0, 0, 0.5f);
-    quad(-18 * u, -2.4f * v, -9 * u, 12 * v, 90 * u, 12 * v, 81 * u, -2.4f * v);
+    menuQuad(-18 * u, -2.4f * v, -9 * u, 12 * v, 90 * u, 12 * v, 81 * u, -2.4f * v);
     glTranslatef(24 * u, 0, 0);
     for (int i = 1; i <= 5; ++i) {
         glTranslatef(12 * u, 24 * v, 0);
-        quad(-24 * u, -3.2f * v, -12 * u, 16 * v, 184 * u, 16 * v, 172 * u, -3.2f * v);
+        menuQuad(-24 * u, -3.2f * v, -12 * u, 16 * v, 184 * u, 16 * v, 172 * u, -3.2f * v);
     }
     glPopMatrix();
 
@@ -549,4 +541,13 @@ void drawMenuBanner() {
     glEnable(GL_TEXTURE_2D);
     drawLogo(s, width / 2 - 190 * s.u, 1.0f);
     glDisable(GL_TEXTURE_2D);
+}
+
+void menuQuad(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3) {
+    glBegin(GL_QUADS);
+    glVertex2f(x0, y0);
+    glVertex2f(x1, y1);
+    glVertex2f(x2, y2);
+    glVertex2f(x3, y3);
+    glEnd();
 }

@@ -28,14 +28,6 @@ constexpr float kColumnWidth = 336.0f;
 constexpr float kValueX = 148.0f;     // values start here within a column
 constexpr float kCapHeight = 9.0f;    // a line's capitals, in v units
 
-void quad(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3) {
-    glBegin(GL_QUADS);
-    glVertex2f(x0, y0);
-    glVertex2f(x1, y1);
-    glVertex2f(x2, y2);
-    glVertex2f(x3, y3);
-    glEnd();
-}
 
 // Width of a text in the texture font at a capital height of capHeight pixels.
 float textWidth(const std::string& text, float capHeight) {
@@ -73,7 +65,7 @@ void setColour(const MenuColour& c, float alpha) { glColor4f(c.r, c.g, c.b, alph
 void drawPanel(const Units& s, float x, float y, float alpha) {
     const float u = s.u, v = s.v;
     glColor4f(0, 0, 0, alpha);
-    quad((x - 14) * u, (y + 1.5f) * v, (x - 8) * u, (y + kRow - 1.5f) * v, (x + kColumnWidth + 6) * u,
+    menuQuad((x - 14) * u, (y + 1.5f) * v, (x - 8) * u, (y + kRow - 1.5f) * v, (x + kColumnWidth + 6) * u,
          (y + kRow - 1.5f) * v, x * u + kColumnWidth * u, (y + 1.5f) * v);
 }
 
@@ -83,7 +75,7 @@ void drawHeader(const Units& s, float x, float y, const char* name, const MenuCo
     const float u = s.u, v = s.v;
     glColor4f(0, 0, 0, 0.6f);
     const float end = x + 12.0f * static_cast<float>(std::string(name).size()) + 6;
-    quad((x - 14) * u, (y + 1.5f) * v, (x - 8) * u, (y + kRow - 1.5f) * v, (end + 6) * u, (y + kRow - 1.5f) * v,
+    menuQuad((x - 14) * u, (y + 1.5f) * v, (x - 8) * u, (y + kRow - 1.5f) * v, (end + 6) * u, (y + kRow - 1.5f) * v,
          end * u, (y + 1.5f) * v);
     setColour(c, 1.0f);
     glPushMatrix();
@@ -151,14 +143,14 @@ void drawCalibration(const Units& s, float x, const MenuColour& c) {
         auto at = [&](float reading) { return (barX + barWidth * (std::clamp(reading, -1.0f, 1.0f) + 1) / 2) * u; };
         const float top = (y + 5) * v, bottom = (y + kRow - 5) * v;
         glColor4f(1, 1, 1, 0.2f);
-        quad(at(-1), top, at(-1), bottom, at(1), bottom, at(1), top);
+        menuQuad(at(-1), top, at(-1), bottom, at(1), bottom, at(1), top);
         if (o.calibrationSeen[k]) {
             setColour(c, 0.6f);
-            quad(at(o.seenLow[k]), top, at(o.seenLow[k]), bottom, at(o.seenHigh[k]), bottom, at(o.seenHigh[k]), top);
+            menuQuad(at(o.seenLow[k]), top, at(o.seenLow[k]), bottom, at(o.seenHigh[k]), bottom, at(o.seenHigh[k]), top);
         }
         glColor4f(1, 1, 1, 1);
         const float mark = at(r);
-        quad(mark - 1.5f * u, top - 2 * v, mark - 1.5f * u, bottom + 2 * v, mark + 1.5f * u, bottom + 2 * v,
+        menuQuad(mark - 1.5f * u, top - 2 * v, mark - 1.5f * u, bottom + 2 * v, mark + 1.5f * u, bottom + 2 * v,
              mark + 1.5f * u, top - 2 * v);
         char figures[48];
         std::snprintf(figures, sizeof figures, "%+.2f", static_cast<double>(r));
@@ -210,7 +202,7 @@ void drawOptionsScreen() {
     // The keys, and below them the last outcome or the chosen line's help.
     const float footY = kTop + 15 * kRow + 6;
     glColor4f(0, 0, 0, 0.6f);
-    quad(0, (footY - 4) * s.v, 0, (footY + 30) * s.v, 800 * s.u, (footY + 30) * s.v, 800 * s.u, (footY - 4) * s.v);
+    menuQuad(0, (footY - 4) * s.v, 0, (footY + 30) * s.v, 800 * s.u, (footY + 30) * s.v, 800 * s.u, (footY - 4) * s.v);
     glColor4f(1, 1, 1, 0.85f);
     const std::string keys = o.calibrating || o.capturing >= 0
                                  ? "ESCAPE CANCELS"

@@ -344,16 +344,25 @@ void beginRaceRecords(RaceRecords& race, const RecordsFile& file, uint64_t key, 
     race.standing.key = key;
 }
 
+namespace {
+
+// A lap's poses start with the ship on the line at lap time 0.
+void beginLapPoses(RaceRecords& race, const LapTimer& timer, const ShipState& ship, bool clean) {
+    race.lapPoses.clear();
+    race.lapPoses.push_back(poseOf(ship, 0, timer.visitedCount));
+    race.lapClean = clean;
+    race.lapCountSeen = timer.lapCount;
+    race.lapStartSeen = timer.lapStartTick;
+}
+
+}  // namespace
+
 LapStepResult noteLapStep(RaceRecords& race, const LapTimer& timer, const ShipState& ship, int32_t now,
                           int32_t raceStart, bool human) {
     LapStepResult result;
     if (raceStart == 1) {
         // The lap clock starts here, with the ship on the line.
-        race.lapPoses.clear();
-        race.lapPoses.push_back(poseOf(ship, 0, timer.visitedCount));
-        race.lapClean = true;
-        race.lapCountSeen = timer.lapCount;
-        race.lapStartSeen = timer.lapStartTick;
+        beginLapPoses(race, timer, ship, true);
         return result;
     }
     if (!human) race.lapClean = false;
@@ -383,11 +392,7 @@ LapStepResult noteLapStep(RaceRecords& race, const LapTimer& timer, const ShipSt
         } else {
             race.newRecord = false;
         }
-        race.lapPoses.clear();
-        race.lapPoses.push_back(poseOf(ship, 0, timer.visitedCount));
-        race.lapClean = human;
-        race.lapCountSeen = timer.lapCount;
-        race.lapStartSeen = timer.lapStartTick;
+        beginLapPoses(race, timer, ship, human);
         return result;
     }
     if (static_cast<int>(race.lapPoses.size()) < kGhostPoseMax)
