@@ -254,27 +254,39 @@ std::vector<GhostPose> ghostAhead(const ShipState& start) {
     return {pose, end};
 }
 
+// A moment of the lap with the fast glow and a record whose ghost flies a
+// little ahead of the ship; the game's records come back as they were.
+struct GhostAheadScene {
+    explicit GhostAheadScene(int moment) {
+        shipState = moments[moment];
+        useRaceOptions(2);
+        start = shipState;
+        raceRecords = RaceRecords();
+        raceRecords.standing.ghost = ghostAhead(start);
+        lapTimer.lapStartTick = static_cast<int32_t>(platformTicks());
+    }
+    ~GhostAheadScene() {
+        raceRecords = saved;
+        configVars.option[kOptionGhost] = 0;
+    }
+    const RaceRecords saved = raceRecords;
+    ShipState start;
+};
+
 // The ghost of option 11 (arg 1: 0 off, 1 on) at each moment, with the fast
 // glow a software renderer runs: its cost is the difference. The ghost flies a
 // little ahead of the ship, in full view, for the whole lap.
 void FrameWithGhost(benchmark::State& state) {
     const int moment = static_cast<int>(state.range(0));
     const bool ghost = state.range(1) == 1;
-    shipState = moments[moment];
-    useRaceOptions(2);
+    const GhostAheadScene scene(moment);
     configVars.option[kOptionGhost] = ghost ? 1 : 0;
     seedRandom(5);
-    const ShipState start = shipState;
-    const RaceRecords saved = raceRecords;
-    raceRecords = RaceRecords();
-    raceRecords.standing.ghost = ghostAhead(start);
-    lapTimer.lapStartTick = static_cast<int32_t>(platformTicks());
+    const ShipState start = scene.start;
     for (auto _ : state) {
         shipState = start;
         frameWork();
     }
-    raceRecords = saved;
-    configVars.option[kOptionGhost] = 0;
     state.SetLabel(std::string(kMomentNames[moment]) + (ghost ? ", ghost" : ", no ghost") + ", fast glow, " +
                    std::to_string(displayState.width) + "x" + std::to_string(displayState.height));
 }
@@ -282,13 +294,8 @@ void FrameWithGhost(benchmark::State& state) {
 // 0: nothing drawn, the finish alone).
 void GhostPass(benchmark::State& state) {
     const int moment = static_cast<int>(state.range(0));
-    shipState = moments[moment];
-    useRaceOptions(2);
-    const ShipState start = shipState;
-    const RaceRecords saved = raceRecords;
-    raceRecords = RaceRecords();
-    raceRecords.standing.ghost = ghostAhead(start);
-    lapTimer.lapStartTick = static_cast<int32_t>(platformTicks());
+    const GhostAheadScene scene(moment);
+    const ShipState start = scene.start;
     for (auto _ : state) {
         shipState = start;
         configVars.option[kOptionGhost] = 0;
@@ -300,8 +307,6 @@ void GhostPass(benchmark::State& state) {
         glFinish();
         state.SetIterationTime(seconds(t0, std::chrono::steady_clock::now()));
     }
-    raceRecords = saved;
-    configVars.option[kOptionGhost] = 0;
     state.SetLabel(std::string(kMomentNames[moment]) + (state.range(1) ? ", ghost" : ", finish only") + ", " +
                    std::to_string(displayState.width) + "x" + std::to_string(displayState.height));
 }
@@ -313,13 +318,8 @@ BENCHMARK(GhostPass)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrose
 // machine's load falls on both halves alike.
 void GhostCost(benchmark::State& state) {
     const int moment = static_cast<int>(state.range(0));
-    shipState = moments[moment];
-    useRaceOptions(2);
-    const ShipState start = shipState;
-    const RaceRecords saved = raceRecords;
-    raceRecords = RaceRecords();
-    raceRecords.standing.ghost = ghostAhead(start);
-    lapTimer.lapStartTick = static_cast<int32_t>(platformTicks());
+    const GhostAheadScene scene(moment);
+    const ShipState start = scene.start;
     std::vector<double> differences;
     for (auto _ : state) {
         double took[2] = {};
@@ -334,8 +334,6 @@ void GhostCost(benchmark::State& state) {
         }
         differences.push_back((took[1] - took[0]) * 1000.0);
     }
-    raceRecords = saved;
-    configVars.option[kOptionGhost] = 0;
     std::sort(differences.begin(), differences.end());
     double sum = 0;
     for (double d : differences) sum += d;

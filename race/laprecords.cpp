@@ -349,6 +349,8 @@ namespace {
 // A lap's poses start with the ship on the line at lap time 0.
 void beginLapPoses(RaceRecords& race, const LapTimer& timer, const ShipState& ship, bool clean) {
     race.lapPoses.clear();
+    // Room for the longest lap kept, so a race grows no memory step by step.
+    if (race.keep) race.lapPoses.reserve(kGhostPoseMax);
     race.lapPoses.push_back(poseOf(ship, 0, timer.visitedCount));
     race.lapClean = clean;
     race.lapCountSeen = timer.lapCount;
@@ -395,6 +397,7 @@ LapStepResult noteLapStep(RaceRecords& race, const LapTimer& timer, const ShipSt
         beginLapPoses(race, timer, ship, human);
         return result;
     }
+    if (!race.keep) return result;  // no record can come of this lap: its poses are not needed
     if (static_cast<int>(race.lapPoses.size()) < kGhostPoseMax)
         race.lapPoses.push_back(poseOf(ship, now - timer.lapStartTick, timer.visitedCount));
     else
