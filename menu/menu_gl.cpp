@@ -13,6 +13,7 @@
 #include "menu/player.h"
 #include "model/font.h"
 #include "model/model.h"
+#include "race/ghost.h"
 #include "race/laprecords.h"
 #include "ship/ship.h"
 
@@ -266,8 +267,9 @@ void drawStatsGauges(const Units& s, const MenuColour& c) {
     glPopMatrix();
 
     // The chosen track's record, on a row of its own under the gauges;
-    // nothing is added while the track has none.
-    if (const RecordLap* record = menuTrackRecord(playerChoices.track)) {
+    // nothing is added while the track has none, or with option 11 off.
+    const RecordLap* record = ghostOn() ? menuTrackRecord(playerChoices.track) : nullptr;
+    if (record) {
         glColor4f(0, 0, 0, 0.75f);
         menuQuad(-18 * u, 136 * v, -18 * u, 156 * v, w, 156 * v, w, 136 * v);
         glColor3f(c.r, c.g, c.b);

@@ -10,7 +10,9 @@ constexpr float kGhostOpacity = 0.4f;
 // How long "new record" stays up after the lap that set it, in lap-clock ms.
 constexpr int32_t kNewRecordShowMs = 3000;
 
-bool ghostOn();  // option 11 is 1
+// Option 11 is 1: the time trial's display, the ghost and the record's rows
+// in the race and the menu. Records are kept either way.
+bool ghostOn();
 // The ghost's pose at the current lap's clock: the record's lap, started
 // again with each lap. False with the option off, no recorded lap, or the
 // recorded lap already over.

@@ -37,6 +37,7 @@ void drawGhostShip() {
 }
 
 void drawRecordHud() {
+    if (!ghostOn()) return;
     const int32_t lapTime = raceClockNow() - lapTimer.lapStartTick;
     const RecordHudText text = recordHudText(raceRecords, lapTime, lapTimer.visitedCount, raceClockNow());
     if (text.recordTime.empty()) return;

@@ -379,7 +379,13 @@ TEST_F(MenuScreens, StatisticsPanelShowsTheChosenTracksRecord) {
     const Frame otherTrack = frames(1, 0.0);
     addRecordLap(records, trackFileKey("data\\tracks\\0.trk"), {41230, "OLVEK", 20261216}, {});
     ASSERT_TRUE(writeRecordsFile(records));
+    // The row comes with option 11, as the race's ghost does.
+    const int8_t savedGhost = configVars.option[kOptionGhost];
+    configVars.option[kOptionGhost] = 0;
+    const Frame optionOff = frames(1, 0.0);
+    configVars.option[kOptionGhost] = 1;
     const Frame with = frames(1, 0.0);
+    configVars.option[kOptionGhost] = savedGhost;
     racescene::saveFrame(with, "menu_stats_record");
     playerChoices = savedChoices;
 
@@ -387,11 +393,13 @@ TEST_F(MenuScreens, StatisticsPanelShowsTheChosenTracksRecord) {
     // The row: from the panel's left margin to its right edge, 136v to 156v below the player line.
     const double top = 335 * v + 2.5 * u + 136 * v, bottom = 335 * v + 2.5 * u + 156 * v;
     const double left = displayState.width / 2.0, right = displayState.width - 20.0;
-    int inside = 0, outside = 0, otherDiffers = 0, litInRow = 0;
+    int inside = 0, outside = 0, otherDiffers = 0, offDiffers = 0, litInRow = 0;
     for (int wy = 0; wy < with.height; ++wy)
         for (int wx = 0; wx < with.width; ++wx) {
             const unsigned char *a = without.at(wx, wy), *b = with.at(wx, wy), *o = otherTrack.at(wx, wy);
             otherDiffers += a[0] != o[0] || a[1] != o[1] || a[2] != o[2];
+            const unsigned char* f = optionOff.at(wx, wy);
+            offDiffers += a[0] != f[0] || a[1] != f[1] || a[2] != f[2];
             if (a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) continue;
             // Back to overlay coordinates (y down from the viewport's top).
             const double x = wx, y = displayState.viewport[1] + displayState.viewportHeight - 1 - wy;
@@ -404,6 +412,7 @@ TEST_F(MenuScreens, StatisticsPanelShowsTheChosenTracksRecord) {
             litInRow += p[0] + p[1] + p[2] > 150;
         }
     EXPECT_EQ(otherDiffers, 0) << "another track's record shows nothing here";
+    EXPECT_EQ(offDiffers, 0) << "option 11 off shows no record row";
     EXPECT_EQ(outside, 0);
     EXPECT_GT(inside, 2000);
     EXPECT_GT(litInRow, 300) << "the time and the pilot in the row";

@@ -166,6 +166,10 @@ TEST_F(Ghost, RecordRowsStayClearOfTheHud) {
     steadyClock.gameTime = 65230;
     lapTimer.lapStartTick = 60000;
     const Frame hud = hudPicture(false);
+    // The rows come with option 11, as the ghost does.
+    configVars.option[kOptionGhost] = 0;
+    const Frame optionOff = hudPicture(true);
+    configVars.option[kOptionGhost] = 1;
     const Frame rows = hudPicture(true);
     saveFrame(rows, "hud_record_rows");
     const double sx = displayState.width / 800.0;
@@ -182,6 +186,10 @@ TEST_F(Ghost, RecordRowsStayClearOfTheHud) {
             outsideRows += !(ox >= 588 && oy >= 194 && oy <= 228);
         }
     EXPECT_GT(drawn, 200);
+    int offDiffers = 0;
+    for (int y = 0; y < hud.height; ++y)
+        for (int x = 0; x < hud.width; ++x) offDiffers += !same(hud.at(x, y), optionOff.at(x, y));
+    EXPECT_EQ(offDiffers, 0) << "option 11 off shows no record rows";
     EXPECT_EQ(overHud, 0);
     EXPECT_EQ(outsideRows, 0);
 
