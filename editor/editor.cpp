@@ -13,7 +13,7 @@
 #include "app/numfmt.h"
 #include "app/platform.h"
 #include "app/random.h"
-#include "menu/player.h"
+#include "session/player.h"
 #include "model/model.h"
 #include "ship/ship.h"
 #include "track/track.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz/fuzz_scratch.h"
-#include "race/laprecords.h"
+#include "session/laprecords.h"
 
 namespace {
 

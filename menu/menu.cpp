@@ -14,11 +14,11 @@
 #include "app/quit.h"
 #include "menu/options.h"
 #include "app/sound.h"
-#include "menu/player.h"
+#include "session/player.h"
 #include "track/track.h"
 #include "race/enter.h"
-#include "race/lap.h"
-#include "race/laprecords.h"
+#include "session/lap.h"
+#include "session/laprecords.h"
 #include "ship/ship.h"
 
 MenuState mainMenu;

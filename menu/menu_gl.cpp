@@ -10,11 +10,11 @@
 #include "app/platform.h"
 #include "menu/menu.h"
 #include "menu/options.h"
-#include "menu/player.h"
+#include "session/player.h"
 #include "model/font.h"
 #include "model/model.h"
-#include "race/ghost.h"
-#include "race/laprecords.h"
+#include "session/ghost.h"
+#include "session/laprecords.h"
 #include "ship/ship.h"
 
 namespace {

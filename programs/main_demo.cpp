@@ -13,7 +13,7 @@
 #include "app/input.h"
 #include "programs/startup.h"
 #include "race/enter.h"
-#include "race/lap.h"
+#include "session/lap.h"
 #include "ship/autopilot.h"
 #include "ship/ship.h"
 

@@ -3,7 +3,7 @@
 // races' laps may become records.
 #include "menu/menu.h"
 #include "programs/startup.h"
-#include "race/laprecords.h"
+#include "session/laprecords.h"
 
 int main() {
     startUp([] {

@@ -1,10 +1,10 @@
 // skarn: straight into the race, as the start-up sequence has it. Its laps
 // may become records, under the pilot the menu last named.
 #include "app/paths.h"
-#include "menu/player.h"
+#include "session/player.h"
 #include "programs/startup.h"
 #include "race/enter.h"
-#include "race/laprecords.h"
+#include "session/laprecords.h"
 
 int main() {
     startUp([] {

@@ -9,8 +9,8 @@
 #include "model/texture.h"
 #include "race/effects.h"
 #include "race/enter.h"
-#include "race/laprecords.h"
-#include "menu/player.h"
+#include "session/laprecords.h"
+#include "session/player.h"
 #include "ship/ship.h"
 #include "track/track.h"
 

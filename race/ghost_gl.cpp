@@ -2,8 +2,8 @@
 
 #include "app/display.h"
 #include "model/font.h"
-#include "race/ghost.h"
-#include "race/lap.h"
+#include "session/ghost.h"
+#include "session/lap.h"
 #include "race/render.h"
 #include "race/steady.h"
 #include "ship/ship.h"

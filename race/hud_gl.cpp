@@ -9,7 +9,7 @@
 #include "model/font.h"
 #include "race/hud.h"
 #include "race/steady.h"
-#include "race/lap.h"
+#include "session/lap.h"
 #include "ship/ship.h"
 
 namespace {

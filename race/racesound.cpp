@@ -1,6 +1,6 @@
 #include "race/racesound.h"
 
-#include "race/lap.h"
+#include "session/lap.h"
 
 RaceSound raceSound;
 float wallPushThisFrame = 0.0f;

@@ -2,7 +2,7 @@
 // the lap chime, eased each frame from the ship's state (race/soundmix).
 #pragma once
 
-#include "race/soundmix.h"
+#include "session/soundmix.h"
 
 struct LapTimer;
 

@@ -14,6 +14,10 @@ void drawSegmentObjects();
 void drawShip();
 void drawTrackSegments();
 void drawSkyDome();
+// The ghost ship, translucent, after the scene's passes.
+void drawGhostShip();
+// Inside the 2-D overlay, after the HUD, in rows it leaves free.
+void drawRecordHud();
 
 // The camera of every 3-D race pass: pushes the modelview, then view offset,
 // camera heading and minus the camera position. Light 0 goes to (-3, 3, -3)

@@ -9,7 +9,7 @@
 #include "app/overlay.h"
 #include "model/font.h"
 #include "race/effects.h"
-#include "race/ghost.h"
+#include "session/ghost.h"
 #include "race/hud.h"
 #include "race/render.h"
 #include "ship/ship.h"

@@ -5,8 +5,8 @@
 #pragma once
 #include "app/frameclock.h"
 #include "maths/vecmath.h"
-#include "race/lap.h"
-#include "race/laprecords.h"
+#include "session/lap.h"
+#include "session/laprecords.h"
 #include "ship/ship.h"
 
 inline void resetGameRecords() {

@@ -15,7 +15,7 @@
 #include "model/texture.h"
 #include "race/effects.h"
 #include "race/enter.h"
-#include "race/lap.h"
+#include "session/lap.h"
 #include "ship/ship.h"
 #include "track/track.h"
 #include "gl_fixture.h"

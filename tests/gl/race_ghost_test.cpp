@@ -8,9 +8,10 @@
 #include <cstdlib>
 
 #include "app/overlay.h"
-#include "race/ghost.h"
+#include "race/render.h"
+#include "session/ghost.h"
 #include "race/hud.h"
-#include "race/laprecords.h"
+#include "session/laprecords.h"
 #include "race/steady.h"
 #include "tests/gl/race_scene.h"
 

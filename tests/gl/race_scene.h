@@ -20,7 +20,7 @@
 #include "model/texture.h"
 #include "race/effects.h"
 #include "race/enter.h"
-#include "race/lap.h"
+#include "session/lap.h"
 #include "race/render.h"
 #include "race/loop.h"
 #include "ship/ship.h"

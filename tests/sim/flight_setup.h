@@ -12,7 +12,7 @@
 #include "app/input.h"
 #include "app/platform_fake.h"
 #include "race/enter.h"
-#include "race/lap.h"
+#include "session/lap.h"
 #include "race/loop.h"
 #include "ship/autopilot.h"
 #include "ship/ship.h"

@@ -15,9 +15,9 @@
 
 #include "app/console.h"
 #include "app/platform_fake.h"
-#include "race/ghost.h"
-#include "race/lap.h"
-#include "race/laprecords.h"
+#include "session/ghost.h"
+#include "session/lap.h"
+#include "session/laprecords.h"
 #include "race/steady.h"
 #include "tests/game_records.h"
 #include "tests/sim/flight_setup.h"

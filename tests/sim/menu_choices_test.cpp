@@ -13,7 +13,7 @@
 #include "app/input.h"
 #include "app/platform_fake.h"
 #include "menu/menu.h"
-#include "menu/player.h"
+#include "session/player.h"
 #include "ship/ship.h"
 #include "tests/sim/scratch_dir.h"
 #include "tests/game_records.h"

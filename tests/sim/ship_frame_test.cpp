@@ -6,7 +6,7 @@
 #include "race/loop.h"
 #include "app/input.h"
 #include "app/platform_fake.h"
-#include "race/lap.h"
+#include "session/lap.h"
 #include "ship/ship.h"
 #include "tests/game_records.h"
 #include "track/track.h"

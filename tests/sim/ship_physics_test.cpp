@@ -7,7 +7,7 @@
 #include "app/frameclock.h"
 #include "app/input.h"
 #include "app/platform_fake.h"
-#include "race/lap.h"
+#include "session/lap.h"
 #include "race/loop.h"
 #include "ship/ship.h"
 #include "tests/game_records.h"

@@ -15,7 +15,7 @@
 #include "app/sound.h"
 #include "menu/menu.h"
 #include "race/racesound.h"
-#include "race/soundmix.h"
+#include "session/soundmix.h"
 #include "tests/sim/flight_setup.h"
 
 namespace {

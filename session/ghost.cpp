@@ -1,9 +1,9 @@
-#include "race/ghost.h"
+#include "session/ghost.h"
 
 #include <cstdlib>
 
 #include "app/config.h"
-#include "race/lap.h"
+#include "session/lap.h"
 
 bool ghostOn() { return optionOn(kOptionGhost); }
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "race/laprecords.h"
+#include "session/laprecords.h"
 
 // How much of the ghost shows over what is behind it.
 constexpr float kGhostOpacity = 0.4f;
@@ -27,8 +27,3 @@ struct RecordHudText {
 };
 RecordHudText recordHudText(const RaceRecords& race, int32_t lapTime, int32_t progress, int32_t now);
 std::string formatGap(int32_t ms);
-
-// The 3-D pass: the ghost ship, translucent, after the scene's (GL layer).
-void drawGhostShip();
-// Inside the 2-D overlay, after the HUD, in rows it leaves free (GL layer).
-void drawRecordHud();

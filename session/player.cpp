@@ -1,11 +1,11 @@
-#include "menu/player.h"
+#include "session/player.h"
 
 #include <cctype>
 
 #include "app/console.h"
 #include "app/paths.h"
 #include "app/textio.h"
-#include "race/laprecords.h"
+#include "session/laprecords.h"
 #include "track/track.h"
 
 PlayerChoices playerChoices;

@@ -1,4 +1,4 @@
-#include "race/lap.h"
+#include "session/lap.h"
 
 #include <cmath>
 

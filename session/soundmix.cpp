@@ -1,4 +1,4 @@
-#include "race/soundmix.h"
+#include "session/soundmix.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "race/laprecords.h"
+#include "session/laprecords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 
 #include "app/console.h"
 #include "app/paths.h"
-#include "race/lap.h"
+#include "session/lap.h"
 #include "ship/ship.h"
 
 RaceRecords raceRecords;
