@@ -17,8 +17,10 @@ extern DisplayState displayState;
 
 // The single-precision degrees-to-radians factor; also stored in displayState.
 constexpr float kDegToRad = static_cast<float>(0.017453292222222219);
-// Going back from radians uses this pi.
-constexpr double kRadToDeg = 180.0 / 3.14159;
+// The game's own five-figure pi: going back from radians, and wherever its
+// angles have always been worked with it.
+constexpr double kGamePi = 3.14159;
+constexpr double kRadToDeg = 180.0 / kGamePi;
 
 // Letterbox geometry, shared by setViewportMode and its tests.
 struct ViewportRect {

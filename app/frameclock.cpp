@@ -17,3 +17,12 @@ void tickFrameClock() {
         frameClock.frameCounter = 0;
     }
 }
+
+bool keyGuardOpen() { return frameClock.keyGuardTick < frameClock.tick; }
+
+void armKeyGuard(int ms) { frameClock.keyGuardTick = frameClock.tick + ms; }
+
+void endModeLoop() {
+    loopExit = 0;
+    armKeyGuard();
+}

@@ -15,3 +15,15 @@ extern FrameClock frameClock;
 extern int loopExit;  // a mode's loop runs while this is not 1
 
 void tickFrameClock();
+
+// Every mode's frame ends with this sleep.
+constexpr int kFrameSleepMs = 20;
+// Without input focus a mode only looks for focus again, this often.
+constexpr int kUnfocusedWaitMs = 10;
+// After a mode ends its keys are ignored this long, so the key that ended
+// one mode does not act in the next.
+constexpr int kKeyGuardMs = 150;
+bool keyGuardOpen();
+void armKeyGuard(int ms = kKeyGuardMs);
+// A mode's loop has ended: the exit cleared and the key guard armed.
+void endModeLoop();

@@ -9,7 +9,10 @@ void runModeLoop(void (*step)(), void (*draw)()) { runModeLoop(step, draw, nullp
 void runModeLoop(void (*step)(), void (*draw)(), void (*lateStep)(), void (*lateDraw)()) {
     do {
         pollInput();
-        if (!platformHasInputFocus()) continue;
+        if (!platformHasInputFocus()) {
+            platformSleep(kUnfocusedWaitMs);
+            continue;
+        }
         step();
         draw();
         if (lateStep) lateStep();
@@ -17,8 +20,7 @@ void runModeLoop(void (*step)(), void (*draw)(), void (*lateStep)(), void (*late
         platformSwapBuffers();
         platformPumpEvents();
         tickFrameClock();
-        platformSleep(20);
+        platformSleep(kFrameSleepMs);
     } while (loopExit != 1);
-    loopExit = 0;
-    frameClock.keyGuardTick = frameClock.tick + 150;
+    endModeLoop();
 }

@@ -53,10 +53,11 @@
 #include "session/lap.h"
 #include "session/laprecords.h"
 #include "race/render.h"
-#include "ship/autopilot.h"
 #include "race/loop.h"
 #include "ship/ship.h"
 #include "maths/vecmath.h"
+#include "race/view.h"
+#include "tests/game_records.h"
 #include "track/track.h"
 
 // --- Short-circuited GL. Every GL call our frame makes (and the fonts and
@@ -128,9 +129,17 @@ SKARN_GL_WRAP(glFinish, (), ())
 
 namespace {
 
+// The frame-by-frame step's note, for the settling after the picture.
+RaceStepNote lastNote;
+
+const RaceView& sceneView() {
+    static RaceView view;
+    makeRaceView(view, gameRace, 1.0, raceClockNow(gameRace));
+    return view;
+}
+
 bool loadScene(int width, int height) {
     if (!openBenchWindow(width, height)) return false;
-    allocateProbes();
     loadRaceAssets();
     raceAssets.raceAssetsLoaded = 1;
     setViewportMode(1);
@@ -139,14 +148,14 @@ bool loadScene(int width, int height) {
     glPolygonOffset(0.0f, -0.356f);
     if (!loadTrack()) return false;
     buildTrackLists();
-    prepareRaceState();
+    prepareRaceState(gameRace);
     buildDomeList();
     return true;
 }
 
 // The collision and hover half of the frame, without the sleep.
 void endOfFrameWork() {
-    settleShip();
+    settleRace(gameRace, lastNote);
     tickFrameClock();
 }
 
@@ -158,11 +167,11 @@ void prepareMoments() {
     const int nodes[3] = {start, (start + nodeCount / 2) % nodeCount, sharpestBendNode()};
     for (int node : nodes) {
         trackInfo.startNode = node;
-        prepareRaceState();
+        prepareRaceState(gameRace);
         frameClock.timeFactor = 1.0;
-        raceAssets.raceStart = 1;
+        gameRace.starting = true;
         for (int i = 0; i < 20; ++i) {
-            raceShipStep();
+            lastNote = raceFrameStep(gameRace);
             endOfFrameWork();
         }
         shipState.enginePower = 1.0f;
@@ -201,8 +210,8 @@ void setUpRun(benchmark::State& state) {
 }
 
 void frameWork() {
-    raceShipStep();
-    renderRaceFrame();
+    lastNote = raceFrameStep(gameRace);
+    renderRaceFrame(sceneView());
     endOfFrameWork();
     glFinish();
 }
@@ -299,11 +308,11 @@ void GhostPass(benchmark::State& state) {
     for (auto _ : state) {
         shipState = start;
         configVars.option[kOptionGhost] = 0;
-        renderRaceFrame();
+        renderRaceFrame(sceneView());
         glFinish();
         configVars.option[kOptionGhost] = static_cast<int8_t>(state.range(1));
         const auto t0 = std::chrono::steady_clock::now();
-        drawGhostShip();
+        drawGhostShip(sceneView());
         glFinish();
         state.SetIterationTime(seconds(t0, std::chrono::steady_clock::now()));
     }
@@ -328,7 +337,7 @@ void GhostCost(benchmark::State& state) {
             configVars.option[kOptionGhost] = static_cast<int8_t>(ghost);
             seedRandom(5);
             const auto t0 = std::chrono::steady_clock::now();
-            renderRaceFrame();
+            renderRaceFrame(sceneView());
             glFinish();
             took[ghost] = seconds(t0, std::chrono::steady_clock::now());
         }
@@ -429,10 +438,10 @@ void Passes(benchmark::State& state) {
     for (auto _ : state) {
         shipState = start;
         auto t0 = std::chrono::steady_clock::now();
-        raceShipStep();
+        lastNote = raceFrameStep(gameRace);
         stepStart = std::chrono::steady_clock::now();
         physics += seconds(t0, stepStart);
-        renderRaceFrame();
+        renderRaceFrame(sceneView());
         t0 = std::chrono::steady_clock::now();
         endOfFrameWork();
         endWork += seconds(t0, std::chrono::steady_clock::now());
@@ -487,9 +496,9 @@ void Coverage(benchmark::State& state) {
     framePassMark = markCoverage;
     for (auto _ : state) {
         shipState = start;
-        raceShipStep();
+        lastNote = raceFrameStep(gameRace);
         glBeginQuery(GL_SAMPLES_PASSED, coverageQuery);
-        renderRaceFrame();
+        renderRaceFrame(sceneView());
         glEndQuery(GL_SAMPLES_PASSED);
         endOfFrameWork();
     }
@@ -525,10 +534,10 @@ double percentile(std::vector<double> values, double share) {
 void startPilotLap() {
     std::fill(std::begin(pilotKeys), std::end(pilotKeys), 0);
     inputState.keyState = pilotKeys;
-    prepareRaceState();
-    autopilot.surveyTrack();
+    prepareRaceState(gameRace);
+    gameRace.racers[0].human = false;  // the autopilot flies
     lapTimer = LapTimer{};
-    raceAssets.raceStart = 1;
+    gameRace.starting = true;
 }
 
 // One lap from the start node per run; range(0) is the glow as in setUpRun.
@@ -547,7 +556,6 @@ void Lap(benchmark::State& state) {
         const int lapsBefore = 0;
         for (int frame = 0; frame < 20000 && lapTimer.lapCount == lapsBefore; ++frame) {
             frameClock.timeFactor = 1.0;
-            autopilot.drive(pilotKeys, kKeyStateSize);
             const ShipState before = shipState;
             const auto t0 = std::chrono::steady_clock::now();
             const double cpu0 = threadCpuMs();
@@ -580,9 +588,9 @@ void Lap(benchmark::State& state) {
     framePassMark = markStep;
     for (int i = 0; i < 10; ++i) {
         shipState = worstState;
-        raceShipStep();
+        lastNote = raceFrameStep(gameRace);
         stepStart = std::chrono::steady_clock::now();
-        renderRaceFrame();
+        renderRaceFrame(sceneView());
     }
     framePassMark = nullptr;
     static const char* const names[kSteps] = {"clear",  "glowCapture",   "dome", "objects", "ship", "track",
@@ -602,9 +610,8 @@ std::vector<ShipState> lapStates() {
     configVars.option[kOptionFlameGlow] = 0;
     for (int frame = 0; frame < 20000 && lapTimer.lapCount == 0; ++frame) {
         frameClock.timeFactor = 1.0;
-        autopilot.drive(pilotKeys, kKeyStateSize);
         states.push_back(shipState);
-        raceShipStep();
+        lastNote = raceFrameStep(gameRace);
         endOfFrameWork();
     }
     inputState.keyState = nullptr;
@@ -655,9 +662,9 @@ void LapPasses(benchmark::State& state) {
             int n = 0;
             for (size_t f = 0; f < states.size(); f += 4, ++n) {
                 shipState = states[f];
-                raceShipStep();
+                lastNote = raceFrameStep(gameRace);
                 stepStart = std::chrono::steady_clock::now();
-                renderRaceFrame();
+                renderRaceFrame(sceneView());
             }
             framePassMark = nullptr;
             for (int i = 0; i < kSteps; ++i)

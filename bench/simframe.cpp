@@ -1,39 +1,36 @@
 // One whole simulation frame on the default track: physics (with the lap
-// update), probe rays, collision and hover, with the pilot at the keys.
+// update), probe rays, collision and hover, with the autopilot flying; and
+// the race step for one racer and for eight.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 
-#include "race/steady.h"
+#include "session/steady.h"
 #include "tests/sim/flight_setup.h"
 
 namespace {
 
-void simulationFrame() {
-    raceShipStep();
-    settleShip();
-}
+void simulationFrame() { settleRace(gameRace, raceFrameStep(gameRace)); }
 
-void BM_SimulationFrame(benchmark::State& state) {
+bool enterRace(benchmark::State& state) {
     const std::string problem = flight::enterRaceWithoutWindow(GAME_DIR);
     if (!problem.empty()) {
         state.SkipWithError(problem.c_str());
-        return;
+        return false;
     }
-    // The pilot's keys straight into the snapshot, without a poll per frame.
-    static uint8_t keys[kKeyStateSize] = {};
-    inputState.keyState = keys;
-    autopilot.surveyTrack();
-    auto drive = [] { autopilot.drive(keys, kKeyStateSize); };
+    gameRace.racers[0].human = false;  // the autopilot flies
+    return true;
+}
+
+void BM_SimulationFrame(benchmark::State& state) {
+    if (!enterRace(state)) return;
     // Up to speed first, so the frames measured are race frames.
     for (int i = 0; i < 300; ++i) {
-        drive();
         simulationFrame();
         fakeConsoleText().clear();
     }
     int frames = 0;
     for (auto _ : state) {
-        drive();
         simulationFrame();
         if (++frames % 256 == 0) fakeConsoleText().clear();
     }
@@ -41,23 +38,46 @@ void BM_SimulationFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SimulationFrame)->Unit(benchmark::kMicrosecond);
 
-// Steady game speed at 15 frames a second: each frame is 66 ms of real time,
-// so 3 or 4 steps of 20 ms, and the pose drawn between the last two.
-void BM_SteadyFrameAt15Fps(benchmark::State& state) {
-    const std::string problem = flight::enterRaceWithoutWindow(GAME_DIR);
-    if (!problem.empty()) {
-        state.SkipWithError(problem.c_str());
-        return;
+// The race step alone (every racer's physics, settling, laps and records) at
+// steady speed's time factor, for N racers spread along the track; the
+// controls are fixed, so only the step is timed.
+void BM_RaceStep(benchmark::State& state) {
+    if (!enterRace(state)) return;
+    Race race = gameRace;
+    const int racers = static_cast<int>(state.range(0));
+    race.racerCount = racers;
+    const TrackView track = currentTrack();
+    for (int i = 1; i < racers; ++i) {
+        race.racers[i] = race.racers[0];
+        ShipState& s = race.racers[i].ship;
+        s.currentNode = flight::wrapNode(s.currentNode - 40 * i);
+        s.position = trackNodes[s.currentNode].position;
     }
+    ShipControls controls[kMaxRacers];
+    for (ShipControls& c : controls) c.axis[kAxisThrust1] = c.axis[kAxisThrust2] = 1.0f;
+    int32_t now = 0;
+    StepClock clock;
+    for (auto _ : state) {
+        // Back to the grid every few hundred steps, so the ships stay on the road.
+        if (now % 4000 == 0)
+            for (int i = 0; i < racers; ++i) race.racers[i].ship = gameRace.racers[0].ship;
+        now += kStepMs;
+        clock.fixedNow = now;
+        raceStep(race, controls, track, 1.0, clock);
+    }
+    state.counters["racers"] = racers;
+}
+BENCHMARK(BM_RaceStep)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+// Steady game speed at 15 frames a second: each frame is 66 ms of real time,
+// so 3 or 4 steps of 20 ms, and the view drawn between the last two.
+void BM_SteadyFrameAt15Fps(benchmark::State& state) {
+    if (!enterRace(state)) return;
     configVars.option[kOptionSteadyGameSpeed] = 1;
-    static uint8_t keys[kKeyStateSize] = {};
-    inputState.keyState = keys;
-    autopilot.surveyTrack();
     auto frame = [] {
-        autopilot.drive(keys, kKeyStateSize);
         fakeAdvanceTicks(66);
-        steadyShipSteps();
-        benchmark::DoNotOptimize(steadyDrawnShip());
+        steadyFrameSteps(gameRace);
+        benchmark::DoNotOptimize(interpolateShip(gameRace.racers[0].before, shipState, stepFraction(gameRace.clock)));
     };
     for (int i = 0; i < 100; ++i) {
         frame();

@@ -49,8 +49,8 @@ bool setUpRace(benchmark::State& state) {
 }
 
 void soundFrame(int frame) {
-    wallPushThisFrame = (frame & 1) ? 0.05f * kTopShipSpeed : 0.03f * kTopShipSpeed;
-    raceSoundFrame(shipState, lapTimer, 0.02);
+    const float push = (frame & 1) ? 0.05f * kTopShipSpeed : 0.03f * kTopShipSpeed;
+    raceSoundFrame(shipState, lapTimer, 0.02, false, push);
 }
 
 void BM_RaceSoundFrame(benchmark::State& state) {

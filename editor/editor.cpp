@@ -25,8 +25,8 @@ namespace {
 const char* const kBuildingNames[3] = {"data\\buildings\\two-towers.obj", "data\\buildings\\sandwich.obj",
                                        "data\\buildings\\i-shaped.obj"};
 
-bool guardOpen() { return frameClock.keyGuardTick < frameClock.tick; }
-void rearmGuard(int ms = 150) { frameClock.keyGuardTick = frameClock.tick + ms; }
+bool guardOpen() { return keyGuardOpen(); }
+void rearmGuard(int ms = kKeyGuardMs) { armKeyGuard(ms); }
 
 // Minus and plus key of tweak values 0 to 5, as in the race.
 // Values 0 to 5 only: value 6 has no keys here.

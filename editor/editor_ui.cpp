@@ -13,8 +13,8 @@
 
 namespace {
 
-bool guardOpen() { return frameClock.keyGuardTick < frameClock.tick; }
-void rearmGuard() { frameClock.keyGuardTick = frameClock.tick + 150; }
+bool guardOpen() { return keyGuardOpen(); }
+void rearmGuard() { armKeyGuard(); }
 
 int textWidth(const std::string& text) {
     int width = 0, height = 0;

@@ -18,6 +18,10 @@
 #include "ship/ship.h"
 #include "track/track.h"
 
+// The harness flies a ship of its own.
+static ShipState shipState;
+static ProbeSet shipProbes = freshProbes();
+
 namespace {
 
 constexpr size_t kPolygonBytes = 1 + 6 * 3 * sizeof(float);
@@ -111,7 +115,7 @@ void wholeStep(const uint8_t* data, size_t size) {
 void fuzzSetUp() {
     initTrackTables([]() -> uint32_t { return 0; });
     buildTrackNodes();
-    allocateProbes();
+    allocateProbes(shipProbes);
     setUpProbes(shipProbes, raceShipModel());
 }
 

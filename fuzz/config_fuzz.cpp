@@ -17,6 +17,10 @@
 #include "ship/ship.h"
 #include "track/track.h"
 
+// The harness flies a ship of its own.
+static ShipState shipState;
+static ProbeSet shipProbes = freshProbes();
+
 namespace {
 
 constexpr size_t kJoystickBytes = 11;
@@ -61,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     shipState.trackAlignment = 1.0f;
     frameClock = FrameClock();
     frameClock.timeFactor = 1.0;
-    for (int step = 0; step < 3; ++step) raceShipStep();
+    for (int step = 0; step < 3; ++step) raceFrameStep(gameRace);
     const ShipState& s = shipState;
     check(finite(s.position) && finite(s.velocity) && std::isfinite(s.heading) && std::isfinite(s.pitch) &&
           std::isfinite(s.roll) && std::isfinite(s.speed) && std::isfinite(s.thrustFraction));

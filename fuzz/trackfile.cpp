@@ -15,6 +15,10 @@
 #include "ship/ship.h"
 #include "track/track.h"
 
+// The harness flies a ship of its own.
+static ShipState shipState;
+static ProbeSet shipProbes = freshProbes();
+
 namespace {
 uint32_t listCounter = 0;
 uint32_t countingListName() { return ++listCounter; }
@@ -38,7 +42,7 @@ void fuzzSetUp() {
     for (const char* style : {"seg1", "seg2", "seg3"})
         for (const char* suffix : {".obj", "clip.obj", "clip_temp.obj"})
             writeScratchFile(std::string("data/tracks/") + style + suffix, kStyleObj);
-    allocateProbes();
+    allocateProbes(shipProbes);
     startOver();
 }
 

@@ -12,6 +12,9 @@ Vec3f transformPoint(const double* m, const Vec3f& v);  // through 16 values, co
 Vec3f rotateEuler(const Vec3f& p, float ax, float ay, float az);
 Vec3f sphericalPoint(float radiusR, float radiusV, float theta, float phi);
 Vec3f normalised(const Vec3f& v);
+// Share t of the way from a to b, worked in double and stored as a single.
+inline float mix(float a, float b, double t) { return static_cast<float>(a + (static_cast<double>(b) - a) * t); }
+inline Vec3f mix(const Vec3f& a, const Vec3f& b, double t) { return {mix(a.x, b.x, t), mix(a.y, b.y, t), mix(a.z, b.z, t)}; }
 
 // Degrees to radians with the game's single-precision factor, and back with 180 / 3.14159.
 double degreesToRadians(double degrees);

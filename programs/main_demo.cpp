@@ -1,5 +1,5 @@
-// skarn-demo: the normal start-up and race entry, with the autopilot at the
-// control keys in the real race loop, until Escape or the demo's lap count.
+// skarn-demo: the normal start-up and race entry, with the autopilot flying
+// the race's ship in the real race loop, until Escape or the demo's lap count.
 // At the end one summary line goes to stdout:
 //   skarn-demo laps=3 lap_ms=39280,38760,38740 frames=5841 frame_mean_ms=52.31 frame_worst_ms=81 fps_mean=19.12
 // frame figures are "-" when no frame was drawn.
@@ -13,8 +13,8 @@
 #include "app/input.h"
 #include "programs/startup.h"
 #include "race/enter.h"
+#include "race/loop.h"
 #include "session/lap.h"
-#include "ship/autopilot.h"
 #include "ship/ship.h"
 
 #ifndef SKARN_DEMO_LAPS
@@ -33,12 +33,12 @@ struct FrameLog {
 };
 FrameLog frameLog;
 
-// Called at every poll. A frame has ended when the frame clock has stepped
-// since the last poll; its time is the clock's delta. The race's first poll
-// starts the count from the tick race entry set.
-void demoKeys(uint8_t* keys, int count) {
+// Called at every poll; it presses no key. A frame has ended when the frame
+// clock has stepped since the last poll; its time is the clock's delta. The
+// race's first poll starts the count from the tick race entry set.
+void demoKeys(uint8_t*, int) {
     FrameLog& log = frameLog;
-    if (raceAssets.raceStart == 1) {
+    if (gameRace.starting) {
         log = FrameLog();
         log.lastTick = frameClock.tick;
     } else if (frameClock.tick != log.lastTick) {
@@ -47,8 +47,7 @@ void demoKeys(uint8_t* keys, int count) {
         log.totalMs += frameClock.delta;
         log.worstMs = std::max(log.worstMs, frameClock.delta);
     }
-    if (lapTimer.lapCount >= kDemoLaps) loopExit = 1;  // this pass still runs to its end
-    autopilotKeys(keys, count);
+    if (gameRace.racers[0].lap.lapCount >= kDemoLaps) loopExit = 1;  // this pass still runs to its end
 }
 
 std::string fixed2(double value) {
@@ -59,6 +58,7 @@ std::string fixed2(double value) {
 
 std::string summaryLine() {
     const FrameLog& log = frameLog;
+    const LapTimer& lapTimer = gameRace.racers[0].lap;
     std::string line = "skarn-demo laps=" + std::to_string(lapTimer.lapCount) + " lap_ms=";
     for (int i = 0; i < lapTimer.lapCount && i < kLapSlots; ++i) {
         if (i > 0) line += ",";
@@ -76,9 +76,10 @@ std::string summaryLine() {
 }
 
 void runDemo() {
-    configVars.controlMode = 0;  // the pilot presses keys, whatever the player's controller
     setControlKeySource(demoKeys);
-    enterRace();
+    RaceSetup setup;
+    setup.autopilotFlies = true;
+    enterRace(setup);
     setControlKeySource(nullptr);
     // A line of its own, below the console read-out's rows.
     std::printf("\n%s\n", summaryLine().c_str());

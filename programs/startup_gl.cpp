@@ -12,6 +12,7 @@
 #include "model/model.h"
 #include "model/texture.h"
 #include "race/effects.h"
+#include "race/loop.h"
 #include "session/laprecords.h"
 #include "ship/ship.h"
 #include "testbench/testbench.h"  // gravity
@@ -22,7 +23,7 @@ uint32_t generateList() { return glGenLists(1); }
 
 // Closing the window in a race still keeps its laps.
 void quitCleanup() {
-    finishRaceRecords(raceRecords);
+    finishRaceRecords(gameRace.records);
     freeAllModels();
 }
 
@@ -55,7 +56,6 @@ void startUp(void (*enterMode)()) {
     modelTable = ModelTable();
     setQuitCleanup(quitCleanup);
     gravity = 9.8f;
-    allocateProbes();
     initialise();
     enterMode();
     quit();

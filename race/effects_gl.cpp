@@ -123,15 +123,14 @@ void buildDomeList() {
     glEndList();
 }
 
-static void drawFlameTrailsAndBlades(FlameVariant variant, SpriteDraws draws) {
+static void drawFlameTrailsAndBlades(FlameVariant variant, double enginePower, SpriteDraws draws) {
     // The bench burns at a fixed power with wider blades.
     const double bladeFactor = variant == FlameVariant::Bench ? 0.5 : 0.3;
     // Sprite trails.
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, metaBallTexture);
-    if (variant == FlameVariant::Bench) shipState.enginePower = 3.0f;
-    const double power = shipState.enginePower;
+    const double power = variant == FlameVariant::Bench ? 3.0 : enginePower;
     const double q = randomUnit();
     const double w = (40 * q + 80) * power * (-10) / 100;
     const int n = roundEven(-4 * w);
@@ -198,14 +197,14 @@ static void drawFlameTrailsAndBlades(FlameVariant variant, SpriteDraws draws) {
 
 }
 
-void drawFlamesAtNozzles(FlameVariant variant, SpriteDraws draws) {
+void drawFlamesAtNozzles(FlameVariant variant, double enginePower, SpriteDraws draws) {
     glTranslatef(0, 0, -0.57f);
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glScalef(0.023f, 0.023f, 0.023f);
 
-    drawFlameTrailsAndBlades(variant, draws);
+    drawFlameTrailsAndBlades(variant, enginePower, draws);
 
     glEnable(GL_LIGHTING);
     glDepthMask(GL_TRUE);
@@ -213,12 +212,16 @@ void drawFlamesAtNozzles(FlameVariant variant, SpriteDraws draws) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void drawEngineFlames(SpriteDraws draws) {
-    pushRaceView(LightPlacement::CameraRelative);
-    applyShipTransform();
-    drawFlamesAtNozzles(FlameVariant::Race, draws);
-    glPopMatrix();
+void drawEngineFlames(const RaceView& view, SpriteDraws draws) {
+    for (int i = 0; i < view.shipCount; ++i) {
+        pushRaceView(view.camera, LightPlacement::CameraRelative);
+        applyShipTransform(shipPose(view.ships[i]), view.camera.heading);
+        drawFlamesAtNozzles(FlameVariant::Race, view.ships[i].enginePower, draws);
+        glPopMatrix();
+    }
 }
+
+void drawEngineFlames(const RaceView& view) { drawEngineFlames(view, SpriteDraws::OnePerSprite); }
 
 bool unboundedGlowLayers = false;
 
@@ -265,9 +268,9 @@ TexelBox litTexels(TexelBox area) {
 TexelBox glowCaptureBox;
 
 // The flames alone, drawn into the 128 x 128 corner and copied to the glow texture.
-void drawAndCopyCapture(SpriteDraws draws) {
+void drawAndCopyCapture(const RaceView& view, SpriteDraws draws) {
     glViewport(0, 0, 128, 128);
-    drawEngineFlames(draws);  // the depth buffer is empty here, nothing hides the flames
+    drawEngineFlames(view, draws);  // the depth buffer is empty here, nothing hides the flames
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(raceAssets.glowTexture));
     // Copying into the texture in place spares redefining it every frame.
     GLint width = 0, height = 0, format = 0;
@@ -303,8 +306,8 @@ void layerSpan(int lo, int hi, double centre, double half, double tMin, double t
 }
 }  // namespace
 
-void captureGlow() {
-    drawAndCopyCapture(SpriteDraws::OnePerSprite);
+void captureGlow(const RaceView& view) {
+    drawAndCopyCapture(view, SpriteDraws::OnePerSprite);
     clearGlowCorner();
     setViewportMode(1);
 }
@@ -364,10 +367,10 @@ GLuint glowSumTexture = 0;
 TexelBox glowSumBox;
 }  // namespace
 
-void captureGlowSummed() {
+void captureGlowSummed(const RaceView& view) {
     // Hundreds of sprite draws cost the same at 128 x 128 as over the whole
     // picture; this glow is already an approximation, so it draws a trail at a time.
-    drawAndCopyCapture(SpriteDraws::OnePerTrail);
+    drawAndCopyCapture(view, SpriteDraws::OnePerTrail);
     const TexelBox& lit = glowCaptureBox;
     if (lit.x1 < lit.x0) {
         glowSumBox = lit;  // no flame in the capture: nothing to add

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "app/display.h"
 #include "app/frameclock.h"
 #include "app/platform.h"
 #include "race/enter.h"
@@ -19,28 +20,38 @@ const Model* raceShipModel() {
     return known ? &modelTable.models[model] : nullptr;
 }
 
-void placeShipOnStart() {
-    ShipState& s = shipState;
-    int start = trackInfo.startNode;
+void placeShipOnStart(ShipState& s, const TrackView& track) {
+    int start = track.startNode;
     if (start < 0 || start >= kNodeSlots) start = 0;  // never index past the table
-    const TrackNode& node = trackNodes[start];
+    const TrackNode& node = track.nodes[start];
     s.position = node.position;
-    s.cameraPosition = s.position;
     s.pitch = 0.0f;
     s.heading = 0.0f;
     s.roll = 0.0f;
     const float halfTurn = 180.0f;
     s.heading = static_cast<float>(std::atan2(static_cast<double>(node.forward.z), node.forward.x) * halfTurn /
-                                       3.14159 -
+                                       kGamePi -
                                    90.0);
-    s.cameraPitch = s.pitch;
-    s.cameraHeading = s.heading;
-    s.cameraRoll = s.roll;
+    s.rollLag = s.roll;
     s.currentNode = start;
 }
 
-void prepareRaceState() {
-    placeShipOnStart();
+void prepareRaceState(Race& race, const RaceSetup& setup) {
+    const TrackView track = currentTrack();
+    race.racerCount = 1;
+    race.viewed = 0;
+    Racer& r = race.racers[0];
+    r = Racer();
+    placeShipOnStart(r.ship, track);
+    r.before = r.ship;
+    r.human = !setup.autopilotFlies;
+    allocateProbes(r.probes);
+    setUpProbes(r.probes, raceShipModel());
+    race.camera = ChaseCamera();
+    placeCameraOn(race.camera, r.ship);
+    race.cameraBefore = race.camera;
+    race.clock = SteadyClock();
+    race.starting = true;
+    race.autopilot.surveyTrack(track);
     frameClock.tick = static_cast<int32_t>(platformTicks());
-    setUpProbes(shipProbes, raceShipModel());
 }

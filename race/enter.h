@@ -3,10 +3,17 @@
 
 #include <string>
 
+#include "session/race.h"
+
+// Who flies the race's ship.
+struct RaceSetup {
+    bool autopilotFlies = false;  // the demo: the computer at the controls
+};
+
 // Runs one race on the default track until Escape ends it (GL layer).
-void enterRace();
+void enterRace(const RaceSetup& setup = RaceSetup());
 // The same on the track file at trackPath, a game path (GL layer).
-void enterRaceOn(const std::string& trackPath);
+void enterRaceOn(const std::string& trackPath, const RaceSetup& setup = RaceSetup());
 // Ship model, its list and the HUD textures; once per run (GL layer).
 void loadRaceAssets();
 
@@ -17,7 +24,8 @@ int loadShipModel();
 struct Model;
 const Model* raceShipModel();
 // The ship on the start node, facing toward lower node indices.
-void placeShipOnStart();
-// Ship placed, clock started and probes set; the race loop may follow once
-// raceStart is set.
-void prepareRaceState();
+void placeShipOnStart(ShipState& ship, const TrackView& track);
+// The race's one racer on the start node with its probes set, the camera on
+// it, the lap clocks waiting for the first step, and the frame clock started.
+// The race's records are left as they are.
+void prepareRaceState(Race& race, const RaceSetup& setup = RaceSetup());

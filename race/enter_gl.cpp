@@ -2,8 +2,8 @@
 
 #include "app/display.h"
 #include "app/frameclock.h"
-#include "race/loop.h"
 #include "app/platform.h"
+#include "race/loop.h"
 #include "app/sound.h"
 #include "model/model.h"
 #include "model/texture.h"
@@ -31,9 +31,9 @@ void loadRaceAssets() {
     s.hudOpacity = 1.0f;
 }
 
-void enterRace() { enterRaceOn(kTrackFilePath); }
+void enterRace(const RaceSetup& setup) { enterRaceOn(kTrackFilePath, setup); }
 
-void enterRaceOn(const std::string& trackPath) {
+void enterRaceOn(const std::string& trackPath, const RaceSetup& setup) {
     if (raceAssets.raceAssetsLoaded == 0) {
         loadRaceAssets();
         raceAssets.raceAssetsLoaded = 1;
@@ -48,12 +48,13 @@ void enterRaceOn(const std::string& trackPath) {
     if (!loadTrack(trackPath.c_str())) return;
     soundStart();  // before the clock starts: opening a device takes time the first frame must not count
     buildTrackLists();
-    prepareRaceState();
     buildDomeList();
-    beginRaceRecords(raceRecords, readRecordsFile(), trackFileKey(trackPath), keepLapRecords, playerChoices.pilot,
-                     todaysDate());
-    raceAssets.raceStart = 1;
+    // The records are read before the clock starts: the first frame's time
+    // counts no file reading.
+    beginRaceRecords(gameRace.records, readRecordsFile(), trackFileKey(trackPath), keepLapRecords,
+                     playerChoices.pilot, todaysDate());
+    prepareRaceState(gameRace, setup);
     raceLoop();
     // Nothing is written while the race runs.
-    finishRaceRecords(raceRecords);
+    finishRaceRecords(gameRace.records);
 }

@@ -6,9 +6,9 @@
 int enterRaceStubCalls = 0;
 std::string enterRaceStubTrack;
 
-void enterRace() { enterRaceOn(kTrackFilePath); }
+void enterRace(const RaceSetup& setup) { enterRaceOn(kTrackFilePath, setup); }
 
-void enterRaceOn(const std::string& trackPath) {
+void enterRaceOn(const std::string& trackPath, const RaceSetup&) {
     ++enterRaceStubCalls;
     enterRaceStubTrack = trackPath;
 }

@@ -2,23 +2,14 @@
 
 #include "app/display.h"
 #include "model/font.h"
-#include "session/ghost.h"
-#include "session/lap.h"
 #include "race/render.h"
-#include "race/steady.h"
+#include "session/ghost.h"
 #include "ship/ship.h"
 
-void drawGhostShip() {
-    GhostPose pose;
-    if (!currentGhostPose(raceRecords, raceClockNow() - lapTimer.lapStartTick, pose)) return;
-    pushRaceView(LightPlacement::CameraRelative);
-    // The ship's own transform, on the recorded pose.
-    glTranslatef(pose.position.x, pose.position.y, pose.position.z);
-    glRotatef(pose.heading, 0, -1, 0);
-    glRotatef(180, 0, 1, 0);
-    glRotatef(pose.pitch, 1, 0, 0);
-    glRotatef(pose.roll, 0, 0, -1);
-    glScalef(0.006f, 0.006f, 0.006f);
+void drawGhostShip(const RaceView& view) {
+    if (!view.ghostShown) return;
+    pushRaceView(view.camera, LightPlacement::CameraRelative);
+    applyShipTransform(shipPose(view.ghost), view.camera.heading);
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT);
     // First its depth alone, so that the blend below lays only its nearest
     // surface over the scene, as an opaque ship would show.
@@ -36,11 +27,9 @@ void drawGhostShip() {
     glPopMatrix();
 }
 
-void drawRecordHud() {
-    if (!ghostOn()) return;
-    const int32_t lapTime = raceClockNow() - lapTimer.lapStartTick;
-    const RecordHudText text = recordHudText(raceRecords, lapTime, lapTimer.visitedCount, raceClockNow());
-    if (text.recordTime.empty()) return;
+void drawRecordHud(const RaceView& view) {
+    if (!view.recordShown) return;
+    const RecordHudText& text = view.record;
     const float sx = displayState.width / 800.0f;
     // Above the HUD's "total" row (228), clear of the right gauge's arc, in
     // its colour and its additive blend, twice as it is drawn.

@@ -8,7 +8,6 @@
 #include "app/platform.h"
 #include "model/font.h"
 #include "race/hud.h"
-#include "race/steady.h"
 #include "session/lap.h"
 #include "ship/ship.h"
 
@@ -45,8 +44,7 @@ struct Gauge {
     }
 };
 
-void drawGauges(float cx, float cy, float sx, float sy) {
-    const ShipState& ship = shipState;
+void drawGauges(const ShipState& ship, float cx, float cy, float sx, float sy) {
     const float opacity = raceAssets.hudOpacity;
     cy = cy + 2 * sy;
     const double w1 = 5 * sx;
@@ -97,10 +95,9 @@ std::string speedText(double speed) {
 
 }  // namespace
 
-void drawHud() {
-    const ShipState& ship = shipState;
+void drawHud(const RaceView& view) {
+    const ShipState& ship = view.viewedShip();
     RaceAssets& assets = raceAssets;
-    const LapTimer& lap = lapTimer;
     const float cx = displayState.width / 2.0f;
     const float cy = displayState.viewportHeight / 2.0f;
     const float sx = displayState.width / 800.0f;
@@ -110,30 +107,28 @@ void drawHud() {
     glTranslatef(0, 10.34f, 0);
     assets.hudOpacity = 0.65f;
     glDisable(GL_CULL_FACE);
-    drawGauges(cx, cy, sx, sy);
+    drawGauges(ship, cx, cy, sx, sy);
     glEnable(GL_CULL_FACE);
 
     glPushMatrix();
     glScalef(sx, sx, sx);  // 800 units across from here on
     // Drawn twice: the additive blend doubles the brightness.
     for (int pass = 0; pass < 2; ++pass) {
-        const int32_t elapsed = raceClockNow() - lap.lapStartTick;
+        const int32_t elapsed = view.lapTime;
         glColor4f(1, 1, 1, 0.5f * assets.hudOpacity);
         drawFontText(542, 255, speedText(ship.speed));
-        if (lap.lapCount > 0) drawFontText(599, 242, "best");
+        if (view.lapCount > 0) drawFontText(599, 242, "best");
         drawFontText(597, 228, "total");
-        if (lap.lapCount > 0) {
-            // Past the table's hundredth lap the fastest time is kept beside it.
-            const bool inTable = lap.bestLapIndex >= 0 && lap.bestLapIndex < kLapSlots;
-            drawFontText(635, 242, formatLapTime(inTable ? lap.lapTimes[lap.bestLapIndex] : lap.bestLapTime));
-            drawFontText(685, 242, " *" + std::to_string(lap.bestLapIndex + 1));
+        if (view.lapCount > 0) {
+            drawFontText(635, 242, formatLapTime(view.bestLap));
+            drawFontText(685, 242, " *" + std::to_string(view.bestLapIndex + 1));
         }
-        drawFontText(635, 228, formatLapTime(elapsed + lap.total));
+        drawFontText(635, 228, formatLapTime(elapsed + view.lapTotal));
         glPushMatrix();
         glScalef(1.45f, 1.45f, 1.45f);
         drawFontText(424, 177, formatLapTime(elapsed));
         glPopMatrix();
-        drawFontText(685, 256, " *" + std::to_string(lap.lapCount + 1));
+        drawFontText(685, 256, " *" + std::to_string(view.lapCount + 1));
 
         glPushMatrix();
         glEnable(GL_TEXTURE_2D);

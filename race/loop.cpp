@@ -1,128 +1,133 @@
 #include "race/loop.h"
 
-#include <cmath>
-
 #include "app/console.h"
 #include "app/frameclock.h"
 #include "app/input.h"
 #include "app/numfmt.h"
 #include "app/platform.h"
-#include "session/lap.h"
-#include "session/laprecords.h"
 #include "race/racesound.h"
 #include "race/render.h"
-#include "race/steady.h"
+#include "race/view.h"
 #include "ship/ship.h"
 #include "track/track.h"
 
-int wallPushCount = 0;
+Race gameRace;
 
 namespace {
 
-// How hard the walls pushed: the velocity the push changed, strongest step of the frame.
-void notePush(const Vec3f& before, const Vec3f& after) {
-    const double dx = static_cast<double>(after.x) - before.x, dy = static_cast<double>(after.y) - before.y,
-                 dz = static_cast<double>(after.z) - before.z;
-    const float push = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
-    if (push > wallPushThisFrame) wallPushThisFrame = push;
-}
+int32_t platformNow() { return static_cast<int32_t>(platformTicks()); }
+
+// A frame's controls and its view live here, so a frame allocates nothing.
+ShipControls frameControls[kMaxRacers];
+RaceView frameView;
 
 }  // namespace
 
-ShipControls readFrameControls() {
-    const ShipControls controls = readShipControls();
-    consoleLineNumber(controls.axis[kAxisThrust1]);
-    return controls;
-}
-
-void stepShipAndLap(const ShipControls& controls, const TrackView& track, double timeFactor, int32_t now) {
-    shipPhysicsStep(shipState, controls, track, timeFactor);
-    updateLapProgress(lapTimer, shipState, track, now, raceAssets.raceStart);
-    // The lap records note the step once the ship has settled.
-    RaceRecords& r = raceRecords;
-    r.stepPending = true;
-    r.stepNow = now;
-    r.stepRaceStart = raceAssets.raceStart;
-    // Only the player's own keys fly a lap that may become a record.
-    r.stepHuman = controlKeySource() == nullptr;
-    raceAssets.raceStart = 0;
-}
-
-void settleShipOn(const TrackView& track, double timeFactor) {
-    placeProbeRays(shipProbes, shipState);
-    const Vec3f before = shipState.velocity;
-    wallPushCount += collideWithTrack(shipState, shipProbes, track, timeFactor);
-    notePush(before, shipState.velocity);
-    updateHoverHeight(shipState, shipProbes);
-    RaceRecords& r = raceRecords;
-    if (r.stepPending) {
-        r.stepPending = false;
-        r.lastStep = noteLapStep(r, lapTimer, shipState, r.stepNow, r.stepRaceStart, r.stepHuman);
+void readRaceControls(Race& race, ShipControls* controls, double timeFactor) {
+    const TrackView track = currentTrack();
+    bool keysRead = false;
+    ShipControls keys;
+    for (int i = 0; i < race.racerCount; ++i) {
+        const Racer& r = race.racers[i];
+        if (r.human) {
+            if (!keysRead) keys = readShipControls();
+            keysRead = true;
+            controls[i] = keys;
+        } else {
+            controls[i] = race.autopilot.controls(r.ship, track, timeFactor);
+        }
     }
+    consoleLineNumber(controls[race.viewed].axis[kAxisThrust1]);
 }
 
-void printLapRow() {
-    consoleWrite(formatInteger(lapTimer.visitedCount));
+void printLapRow(const Race& race) {
+    consoleWrite(formatInteger(race.viewedRacer().lap.visitedCount));
     consoleEndLine();
 }
 
-void raceShipStep() {
-    const ShipControls controls = readFrameControls();
-    stepShipAndLap(controls, currentTrack(), frameClock.timeFactor, static_cast<int32_t>(platformTicks()));
-    printLapRow();
+RaceStepNote raceFrameStep(Race& race) {
+    readRaceControls(race, frameControls, frameClock.timeFactor);
+    StepClock clock;
+    clock.ticks = platformNow;  // each lap update reads the ticks after its physics step
+    const RaceStepNote note = stepRacers(race, frameControls, currentTrack(), frameClock.timeFactor, clock);
+    printLapRow(race);
+    return note;
 }
 
-void settleShip() { settleShipOn(currentTrack(), frameClock.timeFactor); }
+void settleRace(Race& race, const RaceStepNote& note) {
+    contactPass(race);
+    settleRacers(race, currentTrack(), frameClock.timeFactor, note);
+}
 
-// Collision and hover act after drawing: the picture shows where physics left the ship.
-void endOfFrame() {
-    settleShip();
+int32_t raceClockNow(const Race& race) {
+    if (steadyGameSpeed()) return race.clock.gameTime + race.clock.carried;
+    return platformNow();
+}
+
+void steadyFrameSteps(Race& race) {
+    const int32_t now = platformNow();
+    readRaceControls(race, frameControls, 1.0);
+    steadyRaceSteps(race, frameControls, currentTrack(), now);
+    printLapRow(race);
+}
+
+namespace {
+
+// Steady game speed: the steps the real time asks for, then the picture
+// between the last two steps, at the moment it shows.
+void steadyFrame(Race& race) {
+    steadyFrameSteps(race);
+    const double t = stepFraction(race.clock);
+    makeRaceView(frameView, race, t, race.clock.gameTime - kStepMs + race.clock.carried);
+    renderRaceFrame(frameView);
     tickFrameClock();
-    platformSleep(20);
+    platformSleep(kFrameSleepMs);
 }
 
-// The picture between the last two steps; the records keep the stepped ship.
-void renderSteadyFrame() {
-    const ShipState stepped = shipState;
-    shipState = steadyDrawnShip();
-    renderRaceFrame();
-    shipState = stepped;
-}
-
-// The steps settled the ship already.
-void endOfSteadyFrame() {
+// Frame by frame: physics, the picture of where it left the ships, then
+// collision and hover.
+void frameByFrame(Race& race) {
+    const RaceStepNote note = raceFrameStep(race);
+    makeRaceView(frameView, race, 1.0, platformNow());
+    renderRaceFrame(frameView);
+    settleRace(race, note);
     tickFrameClock();
-    platformSleep(20);
+    platformSleep(kFrameSleepMs);
 }
+
+// The sound hears the watched ship and takes the frame's strongest wall push.
+void frameSound(Race& race) {
+    Racer& r = race.viewedRacer();
+    raceSoundFrame(r.ship, r.lap, frameClock.timeFactor * 0.02, race.records.newRecord, r.wallPush);
+    for (int i = 0; i < race.racerCount; ++i) race.racers[i].wallPush = 0.0f;
+}
+
+}  // namespace
 
 // One pass per frame; a pass that sets loopExit still runs to its end. With
 // steady game speed the simulation runs in fixed steps, and no game time
 // passes while the window is without focus.
 void raceLoop() {
+    Race& race = gameRace;
     raceSoundBegin();
     do {
         pollInput();
         if (!platformHasInputFocus()) {
-            steadyClock.lastTick = static_cast<int32_t>(platformTicks());
+            race.clock.lastTick = platformNow();
             raceSoundPause();
+            platformSleep(kUnfocusedWaitMs);
             continue;
         }
-        debugKeys();
+        debugKeys(race.viewedRacer().ship);
         if (loopExit == 1) raceSoundEnd();  // Escape: silence now, not after the frame
-        if (steadyGameSpeed()) {
-            steadyShipSteps();
-            renderSteadyFrame();
-            endOfSteadyFrame();
-        } else {
-            raceShipStep();
-            renderRaceFrame();
-            endOfFrame();
-        }
-        if (loopExit != 1) raceSoundFrame(shipState, lapTimer, frameClock.timeFactor * 0.02, raceRecords.newRecord);
+        if (steadyGameSpeed())
+            steadyFrame(race);
+        else
+            frameByFrame(race);
+        if (loopExit != 1) frameSound(race);
         platformSwapBuffers();
         platformPumpEvents();
     } while (loopExit != 1);
     raceSoundEnd();
-    loopExit = 0;
-    frameClock.keyGuardTick = frameClock.tick + 150;
+    endModeLoop();
 }

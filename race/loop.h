@@ -1,27 +1,29 @@
-// The race loop, and the simulation it runs on the running game's records.
+// The race mode's loop and the game's one race.
 #pragma once
 #include <cstdint>
 
-#include "ship/ship.h"
+#include "session/race.h"
 
-// One pass per frame until loopExit; then the key guard is set 150 ms ahead.
+// The race the game runs: race entry sets it up, the loop steps and draws it.
+extern Race gameRace;
+
+// One pass per frame until loopExit; then the key guard is set ahead.
 void raceLoop();
-// The controls read once, the physics step, the lap progress; console rows 4 and 5.
-void raceShipStep();
-// Probe rays, collision with the track and hover height.
-void settleShip();
 
-// The pieces both the frame-by-frame race and steady game speed are made of:
-// the controls read once a frame (console row 4), one physics step with the
-// lap progress after it, the settling on the track, and console row 5.
-ShipControls readFrameControls();
-void stepShipAndLap(const ShipControls& controls, const TrackView& track, double timeFactor, int32_t now);
-// After a step, settling also notes the ship for the lap records
-// (raceRecords.lastStep says whether the step finished a lap or set a record).
-void settleShipOn(const TrackView& track, double timeFactor);
-void printLapRow();
-// settleShip, then the frame clock and the 20 ms sleep.
-void endOfFrame();
-
-// Wall pushes so far, counted for tuning and tests; nothing in the game reads it.
-extern int wallPushCount;
+// The pieces of one frame, shared with benches and tests.
+// Every racer's controls for the coming steps: the keyboard or joystick for
+// the racers a person flies (read once), the autopilot for the others;
+// console row 4 shows the watched racer's thrust.
+void readRaceControls(Race& race, ShipControls* controls, double timeFactor);
+// The frame-by-frame race's step before drawing: controls, physics, laps
+// on the platform's ticks; console row 5.
+RaceStepNote raceFrameStep(Race& race);
+// Steady game speed's steps of one frame: controls, the steps the real time
+// since the last frame asks for; console row 5.
+void steadyFrameSteps(Race& race);
+// After drawing: probes, collision, hover, the records.
+void settleRace(Race& race, const RaceStepNote& note);
+// Console row 5: the watched racer's chained nodes.
+void printLapRow(const Race& race);
+// The lap clock now: game time in steady mode, else the platform's ticks.
+int32_t raceClockNow(const Race& race);

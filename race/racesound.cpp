@@ -3,7 +3,6 @@
 #include "session/lap.h"
 
 RaceSound raceSound;
-float wallPushThisFrame = 0.0f;
 
 namespace {
 
@@ -23,14 +22,12 @@ void setVoices(const RaceSoundLevels& l) {
 void raceSoundBegin() {
     raceSound = RaceSound();
     raceSound.levels = restingRaceSound();
-    wallPushThisFrame = 0.0f;
     if (!soundStart()) return;
     setVoices(raceSound.levels);
 }
 
-void raceSoundFrame(const ShipState& ship, const LapTimer& timer, double seconds, bool lapBeatRecord) {
-    const float push = wallPushThisFrame;
-    wallPushThisFrame = 0.0f;
+void raceSoundFrame(const ShipState& ship, const LapTimer& timer, double seconds, bool lapBeatRecord,
+                    float push) {
     if (!soundStillOn()) return;
     if (raceSound.paused) {
         soundPause(false);

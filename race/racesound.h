@@ -13,14 +13,13 @@ struct RaceSound {
 };
 extern RaceSound raceSound;
 
-// The strongest wall push of this frame (velocity change), noted by the
-// settling; the race's sound reads and clears it once a frame.
-extern float wallPushThisFrame;
 
 // Race start: the device on first use (option 12), the voices at rest.
 void raceSoundBegin();
 // One frame: the voices follow the ship, the chime follows the lap count.
-void raceSoundFrame(const ShipState& ship, const LapTimer& timer, double seconds, bool lapBeatRecord = false);
+// wallPush is the frame's strongest wall push (velocity change).
+void raceSoundFrame(const ShipState& ship, const LapTimer& timer, double seconds, bool lapBeatRecord,
+                    float wallPush);
 // Without focus the race stands still, and so does its sound.
 void raceSoundPause();
 // Escape, or the race's end: every race voice stops at once.

@@ -22,33 +22,41 @@ bool glowOn() { return optionOn(kOptionEngineFlames) && optionOn(kOptionFlameGlo
 bool fastGlow() { return optionOn(kOptionFastGlow); }
 }  // namespace
 
-void pushRaceView(LightPlacement light) {
-    const ShipState& ship = shipState;
+// The camera's turn and then minus its position; the dome puts its own
+// offset between the two.
+void cameraTurn(const ChaseCamera& camera) {
+    glTranslatef(0, camera.offsetY, camera.offsetZ);
+    glRotatef(camera.heading, 0, 1, 0);
+}
+
+void cameraShift(const ChaseCamera& camera) {
+    glTranslatef(-camera.position.x, -camera.position.y, -camera.position.z);
+}
+
+void pushRaceView(const ChaseCamera& camera, LightPlacement light) {
     glPushMatrix();
     glLoadIdentity();
-    glTranslatef(0, ship.viewOffsetY, ship.viewOffsetZ);
-    glRotatef(ship.cameraHeading, 0, 1, 0);
+    cameraTurn(camera);
     if (light == LightPlacement::CameraRelative) setLightVector(0, GL_POSITION, -3, 3, -3);
-    glTranslatef(-ship.cameraPosition.x, -ship.cameraPosition.y, -ship.cameraPosition.z);
+    cameraShift(camera);
     if (light == LightPlacement::WorldPoint) setLightVector(0, GL_POSITION, -3, 3, -3);
 }
 
-void applyShipTransform() {
-    const ShipState& ship = shipState;
-    glTranslatef(ship.position.x, ship.position.y, ship.position.z);
+void applyShipTransform(const ShipPose& pose, float cameraHeading) {
+    glTranslatef(pose.position.x, pose.position.y, pose.position.z);
     // Together a rotation by -heading about +Y.
-    glRotatef(ship.cameraHeading, 0, -1, 0);
-    glRotatef(ship.cameraHeading - ship.heading, 0, 1, 0);
+    glRotatef(cameraHeading, 0, -1, 0);
+    glRotatef(cameraHeading - pose.heading, 0, 1, 0);
     glRotatef(180, 0, 1, 0);
-    glRotatef(ship.pitch, 1, 0, 0);
-    glRotatef(ship.roll, 0, 0, -1);
-    glScalef(0.006f, 0.006f, 0.006f);
+    glRotatef(pose.pitch, 1, 0, 0);
+    glRotatef(pose.roll, 0, 0, -1);
+    glScalef(kShipScale, kShipScale, kShipScale);
 }
 
-void drawSegmentObjects() {
-    pushRaceView(LightPlacement::WorldPoint);
+void drawSegmentObjects(const RaceView& view) {
+    pushRaceView(view.camera, LightPlacement::WorldPoint);
     for (int offset = -5; offset <= 5; ++offset) {
-        const int s = windowSegment(shipState.currentNode, offset);
+        const int s = windowSegment(view.viewedShip().currentNode, offset);
         if (s < 0) continue;
         const TrackSegment& segment = trackSegments[s];
         for (const SegmentObject& object : segment.objects) drawSegmentObject(object);
@@ -56,21 +64,23 @@ void drawSegmentObjects() {
     glPopMatrix();
 }
 
-void drawShip() {
-    pushRaceView(LightPlacement::CameraRelative);
-    applyShipTransform();
-    glCallList(static_cast<GLuint>(raceAssets.shipList));
-    glPopMatrix();
+void drawShip(const RaceView& view) {
+    for (int i = 0; i < view.shipCount; ++i) {
+        pushRaceView(view.camera, LightPlacement::CameraRelative);
+        applyShipTransform(shipPose(view.ships[i]), view.camera.heading);
+        glCallList(static_cast<GLuint>(raceAssets.shipList));
+        glPopMatrix();
+    }
 }
 
-void drawTrackSegments() {
+void drawTrackSegments(const RaceView& view) {
     const bool wireframe = optionOn(kOptionTrackWireframe);
-    pushRaceView(LightPlacement::WorldPoint);
+    pushRaceView(view.camera, LightPlacement::WorldPoint);
     for (int pass = 0; pass < (wireframe ? 2 : 1); ++pass) {
         // Lines drawn over the solids; race entry's line polygon offset keeps them apart.
         if (pass == 1) glPolygonMode(GL_FRONT, GL_LINE);
         for (int offset = -3; offset <= 3; ++offset) {
-            const int s = windowSegment(shipState.currentNode, offset);
+            const int s = windowSegment(view.viewedShip().currentNode, offset);
             if (s < 0) continue;
             glCallList(static_cast<GLuint>(pass == 0 ? trackSegments[s].solidList : trackSegments[s].wireList));
         }
@@ -81,15 +91,13 @@ void drawTrackSegments() {
 
 void (*framePassMark)(FrameStep step) = nullptr;
 
-void drawSkyDome() {
-    const ShipState& ship = shipState;
+void drawSkyDome(const ChaseCamera& camera) {
     glDisable(GL_LIGHTING);
     glPushMatrix();
     glLoadIdentity();
-    glTranslatef(0, ship.viewOffsetY, ship.viewOffsetZ);
-    glRotatef(ship.cameraHeading, 0, 1, 0);
+    cameraTurn(camera);
     glTranslatef(trackInfo.domePosition.x, trackInfo.domePosition.y, trackInfo.domePosition.z);
-    glTranslatef(-ship.cameraPosition.x, -ship.cameraPosition.y, -ship.cameraPosition.z);
+    cameraShift(camera);
     glScalef(trackInfo.domeScale, trackInfo.domeScale, trackInfo.domeScale);
     glCallList(domeList);
     glPopMatrix();
@@ -102,12 +110,12 @@ void mark(FrameStep step) {
 }
 }  // namespace
 
-void renderRaceFrame() {
+void renderRaceFrame(const RaceView& view) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     glPushMatrix();
     mark(FrameStep::Clear);
-    if (glowOn()) fastGlow() ? captureGlowSummed() : captureGlow();
+    if (glowOn()) fastGlow() ? captureGlowSummed(view) : captureGlow(view);
     mark(FrameStep::GlowCapture);
     // Wide lines may reach a pixel past the viewport; keep the letterbox bars
     // black. After the capture, whose corner lies partly in the lower bar.
@@ -115,22 +123,22 @@ void renderRaceFrame() {
     const int* box = displayState.viewport;
     glScissor(box[0], box[1], box[2], box[3]);
     glEnable(GL_SCISSOR_TEST);
-    if (optionOn(kOptionSkyDome)) drawSkyDome();
+    if (optionOn(kOptionSkyDome)) drawSkyDome(view.camera);
     mark(FrameStep::Dome);
-    if (optionOn(kOptionSegmentObjects)) drawSegmentObjects();
+    if (optionOn(kOptionSegmentObjects)) drawSegmentObjects(view);
     // No flush in the middle of the frame. On llvmpipe it starts rasterising
     // sooner, but each flush keeps one more scene alive, and over minutes
     // every scene grows to the largest part of a frame it has held (the
     // flames at full power): about 23 MB more memory per flush.
     mark(FrameStep::Objects);
-    drawShip();
+    drawShip(view);
     mark(FrameStep::Ship);
-    drawTrackSegments();
+    drawTrackSegments(view);
     mark(FrameStep::Track);
-    if (optionOn(kOptionEngineFlames)) drawEngineFlames();
+    if (optionOn(kOptionEngineFlames)) drawEngineFlames(view);
     // Last of the 3-D passes: the scene's depth hides it where it is behind,
     // and its own depth hides nothing drawn before it.
-    drawGhostShip();
+    drawGhostShip(view);
     mark(FrameStep::Flames);
 
     beginOverlay2D();
@@ -140,8 +148,8 @@ void renderRaceFrame() {
     drawFontTextAtCell(0, 0, std::to_string(frameClock.fps));
     mark(FrameStep::Text);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    drawHud();
-    drawRecordHud();
+    drawHud(view);
+    drawRecordHud(view);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     endOverlay2D();
     if (!scissorWas) glDisable(GL_SCISSOR_TEST);

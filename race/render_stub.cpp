@@ -2,5 +2,5 @@
 #include "race/effects.h"
 #include "race/render.h"
 
-void renderRaceFrame() {}
+void renderRaceFrame(const RaceView&) {}
 void buildDomeList() {}

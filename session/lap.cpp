@@ -5,11 +5,10 @@
 #include "ship/ship.h"
 #include "track/track.h"
 
-LapTimer lapTimer;
 
 namespace {
 
-// The flag table is sized for 512 nodes; a bad count never indexes past it.
+// The flag table is sized for the node table; a bad count never indexes past it.
 int clampedNodeCount(int count) { return count < 1 ? 1 : (count > kNodeSlots ? kNodeSlots : count); }
 
 bool inTable(int node) { return node >= 0 && node < kNodeSlots; }

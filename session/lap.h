@@ -3,13 +3,15 @@
 #include <cstdint>
 #include <string>
 
+#include "track/track.h"
+
 struct ShipState;
 struct TrackView;
 
 constexpr int kLapSlots = 100;
 
 struct LapTimer {
-    int32_t visited[512] = {};
+    int32_t visited[kNodeSlots] = {};
     int32_t visitedCount = 0;
     int32_t lapStartTick = 0;
     // The first kLapSlots laps; later laps still count in lapCount, total and
@@ -28,7 +30,6 @@ struct LapTimer {
     // can pass the start node between two updates.
     int32_t lastPrevious = -1;
 };
-extern LapTimer lapTimer;
 
 // Follows the ship's nodes after a physics step. raceStart 1 restarts the
 // timer at now; the lap clock is whatever now counts (milliseconds).

@@ -11,7 +11,6 @@
 #include "session/lap.h"
 #include "ship/ship.h"
 
-RaceRecords raceRecords;
 bool keepLapRecords = false;
 
 namespace {

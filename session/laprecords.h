@@ -102,7 +102,6 @@ struct RaceRecords {
     int32_t stepRaceStart = 0;
     bool stepHuman = false;
 };
-extern RaceRecords raceRecords;
 // Programs whose races may set records switch this on (the game and the
 // menu); the demo, the benches and the tests leave it off.
 extern bool keepLapRecords;

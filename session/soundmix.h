@@ -5,8 +5,8 @@
 #include "app/sound.h"
 #include "ship/ship.h"
 
-// The ship's top horizontal speed: full thrust against drag (3.5 x 2 x 0.0001 / 0.04).
-constexpr float kTopShipSpeed = 0.0175f;
+// The ship's top horizontal speed: full thrust against drag.
+constexpr float kTopShipSpeed = static_cast<float>(kThrustForce * kFullThrust * kThrustScale / kShipDrag);
 
 struct RaceSoundLevels {
     VoiceLevel engineLeft, engineRight, rush, scrape;

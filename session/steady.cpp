@@ -20,23 +20,11 @@ int stepsDue(SteadyClock& clock, int32_t now) {
 
 double stepFraction(const SteadyClock& clock) { return static_cast<double>(clock.carried) / kStepMs; }
 
-namespace {
-
-float mix(float a, float b, double t) { return static_cast<float>(a + (static_cast<double>(b) - a) * t); }
-
-Vec3f mix(const Vec3f& a, const Vec3f& b, double t) { return {mix(a.x, b.x, t), mix(a.y, b.y, t), mix(a.z, b.z, t)}; }
-
-}  // namespace
-
 ShipState interpolateShip(const ShipState& before, const ShipState& after, double t) {
     ShipState s = after;
     s.position = mix(before.position, after.position, t);
     s.pitch = mix(before.pitch, after.pitch, t);
     s.heading = mix(before.heading, after.heading, t);
     s.roll = mix(before.roll, after.roll, t);
-    s.cameraPosition = mix(before.cameraPosition, after.cameraPosition, t);
-    s.cameraPitch = mix(before.cameraPitch, after.cameraPitch, t);
-    s.cameraHeading = mix(before.cameraHeading, after.cameraHeading, t);
-    s.cameraRoll = mix(before.cameraRoll, after.cameraRoll, t);
     return s;
 }

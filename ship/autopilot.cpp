@@ -5,10 +5,8 @@
 
 #include "app/config.h"
 #include "app/display.h"
-#include "app/frameclock.h"
+#include "app/input.h"
 #include "ship/ship.h"
-
-Autopilot autopilot;
 
 namespace {
 
@@ -56,15 +54,16 @@ double committedTurn(Steering s, int full, int half, double tf) {
     return change;
 }
 
-void setKey(uint8_t* keys, int count, int binding, bool down) {
+void setKey(uint8_t* keys, int binding, bool down) {
     const int key = bindingKeyCode(binding);
-    if (key >= 0 && key < count) keys[key] = down ? 1 : 0;
+    if (key >= 0 && key < kKeyStateSize) keys[key] = down ? 1 : 0;
 }
 
 }  // namespace
 
 // A bend over the next six nodes: road length divided by the turn in degrees.
-void Autopilot::surveyTrack() {
+void Autopilot::surveyTrack(const TrackView& track) {
+    const TrackNode* trackNodes = track.nodes;
     for (int m = 0; m < kNodeSlots; ++m) {
         double angle = 0.0, length = 0.0;
         for (int j = 0; j < 6; ++j) {
@@ -83,33 +82,32 @@ void Autopilot::surveyTrack() {
 // The ship turns timeFactor degrees per frame at full steer and drag sheds
 // speed in proportion to the time factor, so both limits grow with it; the
 // distance per frame at a given speed does not.
-double Autopilot::allowedSpeed(double timeFactor) const {
+double Autopilot::allowedSpeed(const ShipState& ship, const TrackView& track, double timeFactor) const {
+    const TrackNode* trackNodes = track.nodes;
     const double tf = std::max(timeFactor, 0.05);
     double allowed = 1e9, distance = 0.0;
     for (int k = 0; k < kNodeSlots && distance < reach; ++k) {
-        const int m = wrapNode(shipState.currentNode - k);
+        const int m = wrapNode(ship.currentNode - k);
         allowed = std::min(allowed, cornerMargin * bendLength[m] * tf + slowing * tf * distance);
         distance += horizontalLength(trackNodes[wrapNode(m - 1)].forward);
     }
     return allowed;
 }
 
-double Autopilot::headingError(int target) const {
-    const Vec3f& p = shipState.position;
-    const Vec3f& q = trackNodes[wrapNode(target)].position;
+double Autopilot::headingError(const ShipState& ship, const TrackView& track, int target) const {
+    const Vec3f& p = ship.position;
+    const Vec3f& q = track.nodes[wrapNode(target)].position;
     const double want = std::atan2(double(q.z) - p.z, double(q.x) - p.x) * kRadToDeg;
-    const double have = double(shipState.heading) - 90.0;
+    const double have = double(ship.heading) - 90.0;
     return wrapDegrees(want - have);
 }
 
 // Steering picks, among the key choices, the one whose committed turn lands
 // closest to the wanted heading; a choice of keys is foreseen with the time
-// factor the physics step will use in this frame: 1 with steady game speed,
-// where every step is 20 ms of game time however long the frame.
-void Autopilot::drive(uint8_t* keys, int count) const {
-    const double tf = optionOn(kOptionSteadyGameSpeed) ? 1.0 : frameClock.timeFactor;
-    const double error = headingError(shipState.currentNode - lookAhead);
-    const ShipState& s = shipState;
+// factor the physics step will use.
+ShipControls Autopilot::controls(const ShipState& ship, const TrackView& track, double tf) const {
+    const double error = headingError(ship, track, ship.currentNode - lookAhead);
+    const ShipState& s = ship;
     const Steering now{s.steerLeft, s.steerRight, s.halfSteerLeft, s.halfSteerRight};
     // Heading grows while turn is negative: a right key gives a positive change.
     int bestFull = 0, bestHalf = 0;
@@ -125,18 +123,20 @@ void Autopilot::drive(uint8_t* keys, int count) const {
             }
         }
     }
-    const bool tooFast = s.speed > allowedSpeed(tf);
-    const int8_t* b = configVars.binding;
-    setKey(keys, count, b[kAxisSteerLeft], bestFull < 0);
-    setKey(keys, count, b[kAxisSteerRight], bestFull > 0);
-    setKey(keys, count, b[kAxisHalfSteerLeft], bestHalf < 0);
-    setKey(keys, count, b[kAxisHalfSteerRight], bestHalf > 0);
-    setKey(keys, count, b[kAxisThrust1], !tooFast);
-    setKey(keys, count, b[kAxisThrust2], !tooFast);
-    setKey(keys, count, b[kAxisBrake], tooFast);
+    const bool tooFast = s.speed > allowedSpeed(ship, track, tf);
+    // Each axis full or nothing, as a key gives it.
+    ShipControls c;
+    c.axis[kAxisSteerLeft] = bestFull < 0 ? 1.0f : 0.0f;
+    c.axis[kAxisSteerRight] = bestFull > 0 ? 1.0f : 0.0f;
+    c.axis[kAxisHalfSteerLeft] = bestHalf < 0 ? 1.0f : 0.0f;
+    c.axis[kAxisHalfSteerRight] = bestHalf > 0 ? 1.0f : 0.0f;
+    c.axis[kAxisThrust1] = tooFast ? 0.0f : 1.0f;
+    c.axis[kAxisThrust2] = tooFast ? 0.0f : 1.0f;
+    c.axis[kAxisBrake] = tooFast ? 1.0f : 0.0f;
+    return c;
 }
 
-void autopilotKeys(uint8_t* keys, int count) {
-    if (!autopilot.surveyed || raceAssets.raceStart == 1) autopilot.surveyTrack();
-    autopilot.drive(keys, count);
+void Autopilot::drive(uint8_t* keys, const ShipState& ship, const TrackView& track, double tf) const {
+    const ShipControls c = controls(ship, track, tf);
+    for (int axis = 0; axis < kShipControlAxes; ++axis) setKey(keys, configVars.binding[axis], c.axis[axis] > 0.0f);
 }

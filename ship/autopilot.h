@@ -1,9 +1,11 @@
-// A simple pilot that flies the race by pressing the bound control keys, so the
-// ship goes through the same control path as a player's: key states, then
-// controlAxis, then the physics step. The demo and the flight tests use it.
+// A simple computer pilot. It chooses, from its own ship and the track, the
+// keys a player would press, and returns the controls they give: each axis
+// full or nothing. The demo, the flight tests
+// and the computer's racers use it.
 #pragma once
 #include <cstdint>
 
+#include "ship/ship.h"
 #include "track/track.h"
 
 struct Autopilot {
@@ -17,18 +19,16 @@ struct Autopilot {
     double bendLength[kNodeSlots] = {};
     bool surveyed = false;
 
-    // Reads the bends of the track now in the tables.
-    void surveyTrack();
-    // The speed (world units per frame) the road ahead allows at this time factor.
-    double allowedSpeed(double timeFactor) const;
+    // Reads the track's bends; once per race.
+    void surveyTrack(const TrackView& track);
+    // The speed (world units per frame) the road ahead of the ship allows at this time factor.
+    double allowedSpeed(const ShipState& ship, const TrackView& track, double timeFactor) const;
     // Signed heading change in degrees that would point the ship at node target;
     // positive means the heading must grow, which turns the ship to the right.
-    double headingError(int target) const;
-    // Sets this frame's control keys in a key-state array of count entries.
-    void drive(uint8_t* keys, int count) const;
+    double headingError(const ShipState& ship, const TrackView& track, int target) const;
+    // This step's controls for the ship, foreseen at the step's time factor.
+    ShipControls controls(const ShipState& ship, const TrackView& track, double timeFactor) const;
+    // The same as the bound keys it would press, in a key-state array of
+    // kKeyStateSize entries, for whatever still wants to press keys.
+    void drive(uint8_t* keys, const ShipState& ship, const TrackView& track, double timeFactor) const;
 };
-extern Autopilot autopilot;
-
-// A control key source for pollInput: the autopilot flies, and surveys the
-// track afresh when a race starts.
-void autopilotKeys(uint8_t* keys, int count);

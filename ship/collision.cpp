@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kWrap = 512;
+constexpr int kWrap = kNodeSlots;
 
 bool validModel(const ModelTable& models, int index) {
     return index >= 0 && index < static_cast<int>(models.models.size());

@@ -52,8 +52,8 @@ void printTweakRows() {
     consoleEndLine();
 }
 
-void debugKeys() {
-    if (keyDown(kKeyEscape) && frameClock.keyGuardTick < frameClock.tick) loopExit = 1;
+void debugKeys(ShipState& ship) {
+    if (keyDown(kKeyEscape) && keyGuardOpen()) loopExit = 1;
 
     const float step = tweakStep();
     applyTweakKeys(step);
@@ -67,8 +67,8 @@ void debugKeys() {
     printTweakRows();
 
     const int nodes = segmentCount * kNodesPerSegment;
-    if (keyDown(kKeyPadPlus)) shipState.currentNode += 1;
-    if (keyDown(kKeyPadMinus)) shipState.currentNode -= 1;
-    if (shipState.currentNode > nodes - 1) shipState.currentNode -= nodes;
-    if (shipState.currentNode < 0) shipState.currentNode += nodes;
+    if (keyDown(kKeyPadPlus)) ship.currentNode += 1;
+    if (keyDown(kKeyPadMinus)) ship.currentNode -= 1;
+    if (ship.currentNode > nodes - 1) ship.currentNode -= nodes;
+    if (ship.currentNode < 0) ship.currentNode += nodes;
 }

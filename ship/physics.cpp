@@ -3,13 +3,17 @@
 
 #include "app/config.h"
 #include "app/display.h"
+#include "maths/vecmath.h"
 #include "ship/ship.h"
 #include "track/track.h"
 
 namespace {
 
 // The nearest-node window always wraps over the full table, whatever the count.
-constexpr int kWrap = 512;
+constexpr int kWrap = kNodeSlots;
+
+// Share of the gap to the ship's roll the lag closes each step.
+constexpr double kRollLagShare = 0.45;
 
 double radians(double degrees) { return degrees * static_cast<double>(kDegToRad); }
 
@@ -107,11 +111,11 @@ void shipPhysicsStep(ShipState& s, const ShipControls& controls, const TrackView
         static_cast<float>(s.enginePower + ((2.0 * thrustSum + 1.0) / 2.0 - s.enginePower) * tf * 0.05);
 
     const double h = radians(static_cast<double>(s.heading) - 90.0);
-    const double accel = 3.5 * thrustSum;
-    s.velocity.x = static_cast<float>(s.velocity.x + std::cos(h) * accel * tf * 0.0001);
-    s.velocity.z = static_cast<float>(s.velocity.z + std::sin(h) * accel * tf * 0.0001);
+    const double accel = kThrustForce * thrustSum;
+    s.velocity.x = static_cast<float>(s.velocity.x + std::cos(h) * accel * tf * kThrustScale);
+    s.velocity.z = static_cast<float>(s.velocity.z + std::sin(h) * accel * tf * kThrustScale);
 
-    const double drag = 0.04f;  // the single nearest 0.04, as the ship always had it
+    const double drag = kShipDrag;
     // A frame of half a second or more (a hitch, a stalled machine) would take
     // more than the whole velocity: the ship would turn round and be flung
     // ever faster. At most it stops.
@@ -130,17 +134,6 @@ void shipPhysicsStep(ShipState& s, const ShipControls& controls, const TrackView
     s.position.x = static_cast<float>(static_cast<double>(s.position.x) + s.velocity.x);
     s.position.z = static_cast<float>(static_cast<double>(s.position.z) + s.velocity.z);
 
-    auto follow = [](float& value, float goal, double share) {
-        value = static_cast<float>(value + (static_cast<double>(goal) - value) * share);
-    };
-    follow(s.cameraPosition.x, s.position.x, 0.6);
-    follow(s.cameraPosition.y, s.position.y, 0.6);
-    follow(s.cameraPosition.z, s.position.z, 0.6);
-    follow(s.cameraPitch, s.pitch, 0.45);
-    follow(s.cameraHeading, s.heading, 0.45);
-    follow(s.cameraRoll, s.roll, 0.45);
-
-    s.hoverHeight = static_cast<float>(std::fabs(static_cast<double>(s.cameraRoll)) * 0.00002 + 0.0015);
-    s.viewOffsetY = -0.00153f;
-    s.viewOffsetZ = -0.009225f;
+    s.rollLag = mix(s.rollLag, s.roll, kRollLagShare);
+    s.hoverHeight = static_cast<float>(std::fabs(static_cast<double>(s.rollLag)) * 0.00002 + 0.0015);
 }

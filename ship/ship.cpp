@@ -1,12 +1,13 @@
 #include "ship/ship.h"
 
-ShipState shipState;
 RaceAssets raceAssets;
-ProbeSet shipProbes;
 
 float debugTweak[7] = {0, 0, 0, 0, 0, 0, 0};
 
-void allocateProbes() {
-    shipProbes = ProbeSet();
-    shipProbes.count = kProbeSlots;
+ProbeSet freshProbes() {
+    ProbeSet probes;
+    probes.count = kProbeSlots;
+    return probes;
 }
+
+void allocateProbes(ProbeSet& probes) { probes = freshProbes(); }

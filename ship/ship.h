@@ -13,8 +13,9 @@ struct ShipState {
     Vec3f position;
     Vec3f velocity;
     float pitch = 0, heading = 0, roll = 0;
-    Vec3f cameraPosition;
-    float cameraPitch = 0, cameraHeading = 0, cameraRoll = 0;
+    // The roll eased as the chase view eases it, lagging the ship's own; the
+    // hover height follows it.
+    float rollLag = 0;
     int32_t currentNode = 0;
     // The candidate nearest just before the final one in the last nearest-node
     // search; the lap progress reads it.
@@ -26,11 +27,17 @@ struct ShipState {
     float enginePower = 0;
     float speed = 0;
     float hoverHeight = 0;
-    float viewOffsetY = 0, viewOffsetZ = 0;
 };
-extern ShipState shipState;
 
-// What the race loads once and the start flag: none of it moves with the ship.
+// The ship's model is drawn at this scale, wherever it is drawn.
+constexpr float kShipScale = 0.006f;
+// Thrust and drag as the physics step applies them; the ship's top speed follows.
+constexpr double kThrustForce = 3.5;    // per unit of thrust level
+constexpr double kThrustScale = 0.0001;
+constexpr double kFullThrust = 2.0;     // both engines full
+constexpr double kShipDrag = 0.04f;     // the single nearest 0.04, as the ship always had it
+
+// What the race loads once: none of it moves with the ship.
 struct RaceAssets {
     int32_t raceAssetsLoaded = 0;
     int32_t shipModel = 0;
@@ -40,7 +47,6 @@ struct RaceAssets {
     int32_t rocketsTexture = 0;
     int32_t minesTexture = 0;
     int32_t glowTexture = 0;
-    int32_t raceStart = 0;
 };
 extern RaceAssets raceAssets;
 
@@ -74,8 +80,9 @@ struct ProbeSet {
     float localPosition[13][3] = {};
     int active() const { return count < 0 ? 0 : (count < kProbeSlots ? count : kProbeSlots); }
 };
-extern ProbeSet shipProbes;
-void allocateProbes();  // start-up: 12 zeroed probes, zeroed local positions
+// 12 zeroed probes, zeroed local positions.
+ProbeSet freshProbes();
+void allocateProbes(ProbeSet& probes);
 
 void directionFromAngles(HoverProbe& probe);
 void projectionAngles(HoverProbe& probe);
@@ -110,7 +117,7 @@ bool facePolygon(const Model& mesh, const Face& face, ClipPolygon& polygon, cons
 bool wallPush(ShipState& ship, const ClipPolygon& polygon, const Vec3f& point, double timeFactor);
 // Height of the ray's crossing inside the face, or kNoHit.
 float rayPolygonHeight(const ClipPolygon& polygon, const Vec3f& a, const Vec3f& b);
-void debugKeys();
+void debugKeys(ShipState& ship);
 // The tweak-key pieces the other modes share with the race.
 float tweakStep();  // 0.1, x10 with left Ctrl, /10 with left Shift, times timeFactor
 void applyTweakKeys(float step, int count = 7);  // values 0 to count - 1

@@ -35,7 +35,7 @@ void drawFlameTest() {
     glScalef(9.0f, 9.0f, 9.0f);
     glCallList(flameBench.flameShipList);
 
-    drawFlamesAtNozzles(FlameVariant::Bench);
+    drawFlamesAtNozzles(FlameVariant::Bench, 3.0);
     glPopMatrix();
     glFlush();
 }

@@ -13,7 +13,7 @@ HoverBench hoverBench;
 FlameBench flameBench;
 
 void benchKeys(float& yaw, float& pitch) {
-    if (keyDown(kKeyEscape) && frameClock.keyGuardTick < frameClock.tick) loopExit = 1;
+    if (keyDown(kKeyEscape) && keyGuardOpen()) loopExit = 1;
     const float step = tweakStep();
     applyTweakKeys(step);
     printTweakRows();
@@ -32,56 +32,56 @@ void layOutHoverProbes() {
     for (int set = 0; set < 2; ++set)
         for (int side = -1; side <= 1; side += 2)
             for (int k = 0; k < 3; ++k) {
-                shipProbes.probe[next].elevation = 30.0f * k;
-                shipProbes.probe[next].azimuth = 90.0f * side;
+                hoverBench.probes.probe[next].elevation = 30.0f * k;
+                hoverBench.probes.probe[next].azimuth = 90.0f * side;
                 ++next;
             }
-    for (int i = 0; i < shipProbes.count; ++i) {
-        directionFromAngles(shipProbes.probe[i]);
-        projectionAngles(shipProbes.probe[i]);
+    for (int i = 0; i < hoverBench.probes.count; ++i) {
+        directionFromAngles(hoverBench.probes.probe[i]);
+        projectionAngles(hoverBench.probes.probe[i]);
     }
     for (int i = 0; i < 6; ++i) {
-        shipProbes.localPosition[i][2] = 0.7f;
-        shipProbes.localPosition[i + 6][2] = -0.1f;
-        shipProbes.probe[i].forceScale = 1.0f;
-        shipProbes.probe[i + 6].forceScale = 7.0f;
+        hoverBench.probes.localPosition[i][2] = 0.7f;
+        hoverBench.probes.localPosition[i + 6][2] = -0.1f;
+        hoverBench.probes.probe[i].forceScale = 1.0f;
+        hoverBench.probes.probe[i + 6].forceScale = 7.0f;
     }
     // Steep jets push harder than flat ones.
     for (int i = 0; i < kProbeSlots; ++i) {
-        HoverProbe& p = shipProbes.probe[i];
+        HoverProbe& p = hoverBench.probes.probe[i];
         const double lift = 1.0 - std::sin(p.elevation * static_cast<double>(kDegToRad));
         p.forceScale = static_cast<float>(p.forceScale - lift * p.forceScale * 0.5);
     }
-    shipState.position.y = 3.5f;
+    hoverBench.ship.position.y = 3.5f;
     hoverBench.hoverViewPitch = 22.0f;
 }
 
 void hoverSpringStep() {
-    for (int i = 0; i < shipProbes.count; ++i)
-        shipProbes.probe[i].turnedDirection = rotateEuler(shipProbes.probe[i].direction, 0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < hoverBench.probes.count; ++i)
+        hoverBench.probes.probe[i].turnedDirection = rotateEuler(hoverBench.probes.probe[i].direction, 0.0f, 0.0f, 0.0f);
     Vec3f force{0.0f, -gravity, 0.0f};
     const float springFactor = 0.526f;
-    for (int i = 0; i < shipProbes.count; ++i) {
-        const HoverProbe& p = shipProbes.probe[i];
+    for (int i = 0; i < hoverBench.probes.count; ++i) {
+        const HoverProbe& p = hoverBench.probes.probe[i];
         const double m = static_cast<double>(p.forceScale) * p.forceLevel * springFactor;
         force.y = static_cast<float>(force.y + m * p.turnedDirection.y);
         force.x = static_cast<float>(force.x - m * p.turnedDirection.x);
         force.z = static_cast<float>(force.z - m * p.turnedDirection.z);
     }
     const double tf = frameClock.timeFactor;
-    Vec3f& v = shipState.velocity;
+    Vec3f& v = hoverBench.ship.velocity;
     v.x = static_cast<float>(v.x + (0.05 * force.x - v.x) * tf * 0.5);
     v.y = static_cast<float>(v.y + (0.05 * force.y - v.y) * tf * 0.5);
     v.z = static_cast<float>(v.z + (0.05 * force.z - v.z) * tf * 0.5);
-    shipState.position.y = static_cast<float>(shipState.position.y + 0.01 * v.y);
+    hoverBench.ship.position.y = static_cast<float>(hoverBench.ship.position.y + 0.01 * v.y);
 }
 
 namespace {
 // A probe ray's end at fraction f of its length, in the ship's frame.
 Vec3f rayPoint(int probe, float f) {
-    const Vec3f& d = shipProbes.probe[probe].direction;
-    return {shipProbes.localPosition[probe][0] + f * d.x, shipProbes.localPosition[probe][1] - f * d.y,
-            shipProbes.localPosition[probe][2] + f * d.z};
+    const Vec3f& d = hoverBench.probes.probe[probe].direction;
+    return {hoverBench.probes.localPosition[probe][0] + f * d.x, hoverBench.probes.localPosition[probe][1] - f * d.y,
+            hoverBench.probes.localPosition[probe][2] + f * d.z};
 }
 
 bool validModel(int index) { return index >= 0 && index < static_cast<int>(modelTable.models.size()); }
@@ -109,18 +109,18 @@ void applyHoverPieceTransform() {
 
 void placeHoverProbeRays() {
     matrixStack::loadIdentity();
-    matrixStack::translate(shipState.position.x, shipState.position.y, shipState.position.z);
+    matrixStack::translate(hoverBench.ship.position.x, hoverBench.ship.position.y, hoverBench.ship.position.z);
     matrixStack::scale(9.0f, 9.0f, 9.0f);
-    for (int i = 0; i < shipProbes.count; ++i) {
-        shipProbes.probe[i].rayTop = transformPoint(rayPoint(i, 0.2f));
-        shipProbes.probe[i].rayBottom = transformPoint(rayPoint(i, 1.0f));
+    for (int i = 0; i < hoverBench.probes.count; ++i) {
+        hoverBench.probes.probe[i].rayTop = transformPoint(rayPoint(i, 0.2f));
+        hoverBench.probes.probe[i].rayBottom = transformPoint(rayPoint(i, 1.0f));
     }
 }
 
 // A probe whose ray meets a face gets the spring compression 1 - r, r being
 // how far down the ray the face lies; the face is marked as touched.
 void hoverCollisionPass() {
-    for (int i = 0; i < shipProbes.count; ++i) shipProbes.probe[i].forceLevel = 0.0f;
+    for (int i = 0; i < hoverBench.probes.count; ++i) hoverBench.probes.probe[i].forceLevel = 0.0f;
     if (!validModel(hoverBench.hoverClipModel)) return;
     const Model& clip = modelTable.models[hoverBench.hoverClipModel];
     size_t faces = 0;
@@ -135,9 +135,9 @@ void hoverCollisionPass() {
             uint8_t& touched = hoverBench.faceTouched[faceIndex++];
             ClipPolygon polygon;
             if (!facePolygon(clip, face, polygon, matrixStack::current())) continue;
-            for (int i = 0; i < shipProbes.count; ++i) {
-                HoverProbe& p = shipProbes.probe[i];
-                wallPush(shipState, polygon, p.rayTop, frameClock.timeFactor);
+            for (int i = 0; i < hoverBench.probes.count; ++i) {
+                HoverProbe& p = hoverBench.probes.probe[i];
+                wallPush(hoverBench.ship, polygon, p.rayTop, frameClock.timeFactor);
                 const double r = rayFraction(polygon, p.rayTop, p.rayBottom);
                 if (r < 0.0) continue;
                 const double level = 1.0 - r;

@@ -58,14 +58,14 @@ void drawHoverTest() {
     glColor3f(1.0f, 1.0f, 1.0f);
     glEnable(GL_LIGHTING);
     glPushMatrix();
-    glTranslatef(shipState.position.x, shipState.position.y, shipState.position.z);
+    glTranslatef(hoverBench.ship.position.x, hoverBench.ship.position.y, hoverBench.ship.position.z);
     glScalef(9.0f, 9.0f, 9.0f);
     glCallList(hoverBench.hoverShipList);
     glDisable(GL_LIGHTING);
     glBegin(GL_LINES);
-    for (int i = 0; i < shipProbes.count; ++i) {
-        const Vec3f& d = shipProbes.probe[i].direction;
-        const float* p = shipProbes.localPosition[i];
+    for (int i = 0; i < hoverBench.probes.count; ++i) {
+        const Vec3f& d = hoverBench.probes.probe[i].direction;
+        const float* p = hoverBench.probes.localPosition[i];
         glVertex3f(p[0] + 0.2f * d.x, p[1] - 0.2f * d.y, p[2] + 0.2f * d.z);
         glVertex3f(p[0] + d.x, p[1] - d.y, p[2] + d.z);
     }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "ship/ship.h"
+
 // Set at start-up; only the hover bench's springs feel it.
 extern float gravity;
 
@@ -18,6 +20,8 @@ struct HoverBench {
     float hoverViewYaw = 0;
     float hoverViewPitch = 0;
     std::vector<uint8_t> faceTouched;  // one mark per collision face, in object and face order
+    ShipState ship;                    // the bench's own ship on its springs
+    ProbeSet probes = freshProbes();
 };
 extern HoverBench hoverBench;
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "tests/game_records.h"
 #include "app/display.h"
 #include "app/frameclock.h"
 #include "app/input.h"
@@ -76,7 +77,7 @@ TEST(FrontDoor, MenuThenRaceThenMenuThenLeave) {
     EXPECT_EQ(mainMenu.menuState, kMenuStats);
     EXPECT_EQ(mainMenu.selection, 4);
     EXPECT_EQ(displayState.viewportMode, 0);
-    EXPECT_EQ(raceAssets.raceStart, 0);  // the race did run its physics
+    EXPECT_FALSE(gameRace.starting);  // the race did run its physics
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -113,9 +113,9 @@ protected:
         configVars = defaultConfig();
         racescene::resetRaceGlState();
         shipState = ShipState{};
-        shipState.viewOffsetY = -0.00153f;
-        shipState.viewOffsetZ = -0.009225f;
-        shipState.cameraPosition = {0, 0.003f, 0.02f};
+        gameRace.camera.offsetY = -0.00153f;
+        gameRace.camera.offsetZ = -0.009225f;
+        gameRace.camera.position = {0, 0.003f, 0.02f};
         shipState.enginePower = 1;
         if (domeList == 0) domeList = glGenLists(1);
         if (glowTexture == 0) {
@@ -200,7 +200,7 @@ TEST_F(EffectsTest, DomeSeenFromAboveFollowsTheColourRule) {
     setViewportMode(1);
 }
 
-void drawFlames() { drawEngineFlames(); }
+void drawFlames() { drawEngineFlames(sceneView()); }
 
 struct FlameCount {
     int polygons = 0;
@@ -266,7 +266,7 @@ TEST_F(EffectsTest, FlameSpritesFollowTheDrawnCountAndPower) {
 TEST_F(EffectsTest, FlamesRestoreEveryStateTheyTouch) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const StateSnapshot before = StateSnapshot::take();
-    drawEngineFlames();
+    drawEngineFlames(sceneView());
     StateSnapshot::take().expectSame(before, "drawEngineFlames");
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -277,7 +277,7 @@ TEST_F(EffectsTest, GlowCaptureLeavesTheLetterboxAndAClearBuffer) {
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0, 0, 0, 1);
     const StateSnapshot before = StateSnapshot::take();
-    captureGlow();
+    captureGlow(sceneView());
     StateSnapshot::take().expectSame(before, "captureGlow");
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);

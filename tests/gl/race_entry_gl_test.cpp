@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "tests/game_records.h"
 #include "app/display.h"
 #include "app/platform.h"
 #include "programs/startup.h"
@@ -57,7 +58,7 @@ TEST(RaceEntry, OneFrameWithTheGameDataSetsTheRaceState) {
     const TrackNode& start = trackNodes[trackInfo.startNode];
     EXPECT_NEAR(shipState.position.x, start.position.x, 1e-3);
     EXPECT_NEAR(shipState.position.z, start.position.z, 1e-3);
-    EXPECT_EQ(raceAssets.raceStart, 0);
+    EXPECT_FALSE(gameRace.starting);
     EXPECT_EQ(lapTimer.visited[trackInfo.startNode], 1);
     EXPECT_EQ(frameClock.keyGuardTick, frameClock.tick + 150);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

@@ -96,7 +96,7 @@ TEST_F(FastLists, OnlyTheFastListsDrawWithBlendingOff) {
         for (int pass = 0; pass < 2; ++pass) {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             glBlendFunc(GL_ZERO, GL_ONE);
-            pass == 0 ? drawSkyDome() : drawTrackSegments();
+            pass == 0 ? drawSkyDome(gameRace.camera) : drawTrackSegments(sceneView());
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             EXPECT_TRUE(glIsEnabled(GL_BLEND));
             glFinish();

@@ -65,12 +65,12 @@ long brightnessSum(const Frame& f) {
 // start-up's 40 degree perspective over the window's 4:3, shown in the
 // 800 x 500 letterbox 50 rows up.
 bool projectByHand(const Vec3f& p, double& wx, double& wy) {
-    const ShipState& s = shipState;
-    const double dx = p.x - s.cameraPosition.x, dy = p.y - s.cameraPosition.y, dz = p.z - s.cameraPosition.z;
-    const double a = s.cameraHeading * M_PI / 180;
+    const ChaseCamera& c = gameRace.camera;
+    const double dx = p.x - c.position.x, dy = p.y - c.position.y, dz = p.z - c.position.z;
+    const double a = c.heading * M_PI / 180;
     const double x = std::cos(a) * dx + std::sin(a) * dz;
-    const double y = dy + s.viewOffsetY;
-    const double z = -std::sin(a) * dx + std::cos(a) * dz + s.viewOffsetZ;
+    const double y = dy + c.offsetY;
+    const double z = -std::sin(a) * dx + std::cos(a) * dz + c.offsetZ;
     if (z >= 0) return false;
     const double f = 1 / std::tan(20 * M_PI / 180);
     wx = (f / (800.0 / 600.0) * x / -z + 1) * 400;
@@ -271,7 +271,7 @@ TEST_F(RaceFrame, EveryStateTheFrameChangesIsRestored) {
 // at domePosition in the world, domeScale times its list's size, and the
 // list lifts its layers by half a unit of its own.
 bool domeAnglesAt(int px, int py, double radius, double& theta, double& phi) {
-    pushRaceView(LightPlacement::WorldPoint);
+    pushRaceView(gameRace.camera, LightPlacement::WorldPoint);
     GLdouble model[16], projection[16];
     GLint viewport[4];
     glGetDoublev(GL_MODELVIEW_MATRIX, model);
@@ -337,7 +337,7 @@ TEST_F(RaceFrame, SkyGradientRunsAsTheColourRuleSays) {
 
     // Looking the other way: the top of the sky changes between the white
     // and the dark blue side.
-    const float heading = shipState.cameraHeading;
+    const float heading = gameRace.camera.heading;
     auto topRed = [] {
         const Frame f = renderFrame();
         long sum = 0;
@@ -345,11 +345,11 @@ TEST_F(RaceFrame, SkyGradientRunsAsTheColourRuleSays) {
         return sum / 200.0;
     };
     setOptions(0, 0, 1, 0, 0);
-    shipState.cameraHeading = 0;  // looking toward azimuth 180 of the dome
+    gameRace.camera.heading = 0;  // looking toward azimuth 180 of the dome
     const double towardWhite = topRed();
-    shipState.cameraHeading = 180;  // toward azimuth 0
+    gameRace.camera.heading = 180;  // toward azimuth 0
     const double towardBlue = topRed();
-    shipState.cameraHeading = heading;
+    gameRace.camera.heading = heading;
     EXPECT_GT(towardWhite, towardBlue + 40);
 }
 
@@ -422,7 +422,7 @@ TEST_F(RaceFrame, GlowChangesThePictureOnlyWithOptionsTwoAndFive) {
     setOptions(0, 1, 1, 1, 0);
     seedRandom(7);
     for (int i = 0; i < 9; ++i) randomUnit();
-    renderRaceFrame();
+    renderRaceFrame(sceneView());
     glFinish();
     const Frame flames = readFrame();
     setOptions(0, 1, 1, 1, 1);
@@ -521,7 +521,7 @@ TEST_F(RaceFrame, GlowCompositeLeavesTheScissorAsItWas) {
     setOptions(0, 1, 1, 1, 1);
     seedRandom(11);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // as the frame does before its capture
-    captureGlow();
+    captureGlow(sceneView());
     for (bool scissorOn : {false, true}) {
         glScissor(3, 4, 500, 400);
         scissorOn ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
@@ -546,7 +546,7 @@ TEST_F(RaceFrame, GlowCaptureCopiedInPlaceHoldsTheSameTexels) {
     auto capture = [&](int seed) {
         seedRandom(static_cast<uint32_t>(seed));
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        captureGlow();
+        captureGlow(sceneView());
         std::vector<unsigned char> texels(128 * 128 * 3);
         glBindTexture(GL_TEXTURE_2D, glow);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);

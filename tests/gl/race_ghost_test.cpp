@@ -12,7 +12,7 @@
 #include "session/ghost.h"
 #include "race/hud.h"
 #include "session/laprecords.h"
-#include "race/steady.h"
+#include "session/steady.h"
 #include "tests/gl/race_scene.h"
 
 namespace {
@@ -142,8 +142,8 @@ Frame hudPicture(bool withRecord) {
     glLoadIdentity();
     beginOverlay2D();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    drawHud();
-    if (withRecord) drawRecordHud();
+    drawHud(sceneView());
+    if (withRecord) drawRecordHud(sceneView());
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     endOverlay2D();
     glFinish();
@@ -161,10 +161,10 @@ TEST_F(Ghost, RecordRowsStayClearOfTheHud) {
     raceRecords.standing.ghost = {a, b};
     lapTimer.visitedCount = 100;
     // The lap clock on game time, held still: every picture at one moment of it.
-    const SteadyClock savedClock = steadyClock;
+    const SteadyClock savedClock = gameRace.clock;
     configVars.option[kOptionSteadyGameSpeed] = 1;
-    steadyClock = SteadyClock();
-    steadyClock.gameTime = 65230;
+    gameRace.clock = SteadyClock();
+    gameRace.clock.gameTime = 65230;
     lapTimer.lapStartTick = 60000;
     const Frame hud = hudPicture(false);
     // The rows come with option 11, as the ghost does.
@@ -196,16 +196,16 @@ TEST_F(Ghost, RecordRowsStayClearOfTheHud) {
 
     // A lap that beat the record says so in the second row, in place of the gap.
     raceRecords.newRecord = true;
-    raceRecords.newRecordAt = raceClockNow();
+    raceRecords.newRecordAt = raceClockNow(gameRace);
     const Frame news = hudPicture(true);
     saveFrame(news, "hud_new_record");
-    const RecordHudText text = recordHudText(raceRecords, 1000, 100, raceClockNow());
+    const RecordHudText text = recordHudText(raceRecords, 1000, 100, raceClockNow(gameRace));
     EXPECT_EQ(text.second, "new record");
     int secondRowDiffers = 0;
     for (int y = 0; y < hud.height; ++y)
         for (int x = 0; x < hud.width; ++x) secondRowDiffers += !same(news.at(x, y), rows.at(x, y));
     EXPECT_GT(secondRowDiffers, 50);
-    steadyClock = savedClock;
+    gameRace.clock = savedClock;
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ protected:
         glLoadIdentity();
         beginOverlay2D();
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        drawHud();
+        drawHud(sceneView());
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         endOverlay2D();
         glFinish();
@@ -141,7 +141,7 @@ TEST_F(Hud, LeavesBlendCullingAndMatrixAsItFoundThem) {
     GLdouble before[16], after[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, before);
     raceAssets.hudOpacity = 1;
-    drawHud();
+    drawHud(sceneView());
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
     glGetDoublev(GL_MODELVIEW_MATRIX, after);
     GLint src = 0, dst = 0;

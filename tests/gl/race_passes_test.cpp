@@ -62,8 +62,8 @@ protected:
             for (SegmentObject& o : seg.objects) o.list = static_cast<int32_t>(markers[2][s]), o.scale = 1;
         }
         shipState = ShipState{};
-        shipState.viewOffsetY = -0.00153f;
-        shipState.viewOffsetZ = -0.009225f;
+        gameRace.camera.offsetY = -0.00153f;
+        gameRace.camera.offsetZ = -0.009225f;
     }
     void TearDown() override {
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -92,7 +92,7 @@ TEST_F(RacePasses, TrackWindowRunsFromMinusThreeToPlusThreeWrappingOnce) {
     for (const Case& c : cases) {
         shipState.currentNode = c.node;
         configVars.option[kOptionTrackWireframe] = static_cast<int8_t>(c.wire);
-        EXPECT_EQ(markersOf(drawTrackSegments), c.expected) << "node " << c.node << " option 0 = " << c.wire;
+        EXPECT_EQ(markersOf([] { drawTrackSegments(sceneView()); }), c.expected) << "node " << c.node << " option 0 = " << c.wire;
         GLint mode[2];
         glGetIntegerv(GL_POLYGON_MODE, mode);
         EXPECT_EQ(mode[0], GL_FILL);
@@ -104,7 +104,7 @@ TEST_F(RacePasses, ObjectWindowRunsFromMinusFiveToPlusFive) {
     std::vector<int> expected;
     for (int s : {25, 26, 27, 28, 29, 30, 31, 0, 1, 2, 3})
         if (s % 3 != 0) expected.insert(expected.end(), {200 + s, 200 + s});
-    EXPECT_EQ(markersOf(drawSegmentObjects), expected);
+    EXPECT_EQ(markersOf([] { drawSegmentObjects(sceneView()); }), expected);
 }
 
 // The ship's nose (model +z) points along (cos(heading - 90), sin(heading - 90))
@@ -126,19 +126,19 @@ TEST_F(RacePasses, ShipTransformTurnsTheNoseToTheHeading) {
     };
     for (const Case& c : {Case{0, 0}, Case{90, 80}, Case{200, 215}, Case{-45, -30}}) {
         shipState.heading = c.heading;
-        shipState.cameraHeading = c.cameraHeading;
+        gameRace.camera.heading = c.cameraHeading;
         const double h = (c.heading - 90) * M_PI / 180;
         // The camera sits behind the ship along its heading.
-        shipState.cameraPosition = {static_cast<float>(shipState.position.x - 0.02 * std::cos(h)), 0.013f,
+        gameRace.camera.position = {static_cast<float>(shipState.position.x - 0.02 * std::cos(h)), 0.013f,
                                     static_cast<float>(shipState.position.z - 0.02 * std::sin(h))};
         std::vector<GLfloat> buffer(64);
         glFeedbackBuffer(64, GL_3D, buffer.data());
         glRenderMode(GL_FEEDBACK);
-        drawShip();
+        drawShip(sceneView());
         ASSERT_EQ(glRenderMode(GL_RENDER), 4) << "one point";
         ASSERT_EQ(static_cast<GLenum>(buffer[0]), static_cast<GLenum>(GL_POINT_TOKEN));
 
-        pushRaceView(LightPlacement::WorldPoint);
+        pushRaceView(gameRace.camera, LightPlacement::WorldPoint);
         GLdouble model[16], projection[16];
         GLint viewport[4];
         glGetDoublev(GL_MODELVIEW_MATRIX, model);
@@ -165,16 +165,16 @@ void expectLightInEye(double x, double y, double z) {
 // The light at the world point (-3, 3, -3) for the track, at that offset from
 // the camera for the ship.
 TEST_F(RacePasses, LightStandsAtTheWorldPointOrBesideTheCamera) {
-    shipState.cameraHeading = 90;
-    shipState.cameraPosition = {1, 2, 3};
-    const double vy = shipState.viewOffsetY, vz = shipState.viewOffsetZ;
+    gameRace.camera.heading = 90;
+    gameRace.camera.position = {1, 2, 3};
+    const double vy = gameRace.camera.offsetY, vz = gameRace.camera.offsetZ;
     // Rotating by 90 about +Y maps (x, y, z) to (z, y, -x).
     configVars.option[kOptionTrackWireframe] = 0;
-    drawTrackSegments();
+    drawTrackSegments(sceneView());
     expectLightInEye(-3 - 3, 3 - 2 + vy, -(-3 - 1) + vz);
     static const GLuint emptyList = markerList(-1);
     raceAssets.shipList = static_cast<int32_t>(emptyList);
-    drawShip();
+    drawShip(sceneView());
     expectLightInEye(-3, 3 + vy, 3 + vz);
 }
 

@@ -24,9 +24,18 @@
 #include "race/render.h"
 #include "race/loop.h"
 #include "ship/ship.h"
+#include "race/view.h"
+#include "tests/game_records.h"
 #include "tests/gl/gl_fixture.h"
 #include "tests/gl/model_gl_helpers.h"
 #include "track/track.h"
+
+// The game race's picture as it stands, at the lap clock's now.
+inline const RaceView& sceneView() {
+    static RaceView view;
+    makeRaceView(view, gameRace, 1.0, raceClockNow(gameRace));
+    return view;
+}
 
 namespace racescene {
 
@@ -87,13 +96,13 @@ inline bool loadRaceScene() {
     if (!dir.ok()) return false;
     std::printf("GL_RENDERER: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     loadSharedAssets();
-    allocateProbes();
+    allocateProbes(shipProbes);
     loadRaceAssets();
     raceAssets.raceAssetsLoaded = 1;
     resetRaceGlState();
     if (!loadTrack()) return false;
     buildTrackLists();
-    prepareRaceState();
+    prepareRaceState(gameRace);
     buildDomeList();
     state = 1;
     return true;
@@ -104,15 +113,11 @@ inline bool loadRaceScene() {
 inline void placeShipAt(int node, float enginePower, float thrustFraction) {
     const int start = trackInfo.startNode;
     trackInfo.startNode = node;
-    prepareRaceState();
+    prepareRaceState(gameRace);
     trackInfo.startNode = start;
     shipState.velocity = {};
     frameClock.timeFactor = 1.0;
-    raceAssets.raceStart = 1;
-    for (int i = 0; i < 20; ++i) {
-        raceShipStep();
-        settleShip();
-    }
+    for (int i = 0; i < 20; ++i) settleRace(gameRace, raceFrameStep(gameRace));
     shipState.velocity = {};
     shipState.enginePower = enginePower;
     shipState.thrustFraction = thrustFraction;
@@ -151,7 +156,7 @@ inline Frame readFrame() {
 // One frame with a fixed random seed, read back.
 inline Frame renderFrame(uint32_t seed = 1234) {
     seedRandom(seed);
-    renderRaceFrame();
+    renderRaceFrame(sceneView());
     glFinish();
     return readFrame();
 }
@@ -178,7 +183,7 @@ inline void overlayToWindow(double x, double y, int& wx, int& wy) {
 
 // The window pixel where a world point of the race view falls.
 inline bool worldToWindow(const Vec3f& p, double& wx, double& wy) {
-    pushRaceView(LightPlacement::WorldPoint);
+    pushRaceView(gameRace.camera, LightPlacement::WorldPoint);
     GLdouble model[16], projection[16];
     GLint viewport[4];
     glGetDoublev(GL_MODELVIEW_MATRIX, model);

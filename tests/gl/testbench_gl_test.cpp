@@ -42,9 +42,9 @@ TEST_F(BenchTest, FlameBenchBurnsAtPowerThree) {
     loadTextureRgba("data\\metaBall.png", metaBallTexture);
     loadFlameTestAssets();
     flameBench.flameViewPitch = 8.0f;
-    shipState.enginePower = 0.0f;
+    hoverBench.ship.enginePower = 0.0f;
     drawFlameTest();
-    EXPECT_EQ(shipState.enginePower, 3.0f);
+    EXPECT_EQ(hoverBench.ship.enginePower, 3.0f);
     EXPECT_GT(bluePixels(), 200);
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
@@ -58,11 +58,11 @@ TEST_F(BenchTest, HoverBenchSpringsCatchTheFallingShip) {
     gravity = 9.8f;
     loadHoverTestAssets();
     layOutHoverProbes();
-    float lowest = shipState.position.y;
+    float lowest = hoverBench.ship.position.y;
     bool touched = false;
     for (int frame = 0; frame < 400; ++frame) {
         drawHoverTest();
-        lowest = std::min(lowest, shipState.position.y);
+        lowest = std::min(lowest, hoverBench.ship.position.y);
         for (uint8_t mark : hoverBench.faceTouched) touched = touched || mark;
     }
     EXPECT_TRUE(touched);

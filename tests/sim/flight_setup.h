@@ -14,7 +14,6 @@
 #include "race/enter.h"
 #include "session/lap.h"
 #include "race/loop.h"
-#include "ship/autopilot.h"
 #include "ship/ship.h"
 #include "tests/game_records.h"
 #include "maths/vecmath.h"
@@ -35,13 +34,13 @@ inline std::string enterRaceWithoutWindow(const std::string& gameDir, const std:
     resetGameRecords();
     static uint32_t nextList = 1;
     initTrackTables([]() { return nextList++; });
-    autopilot = Autopilot();
+    gameRace.autopilot = Autopilot();
     raceAssets.shipModel = loadShipModel();
     raceAssets.hudOpacity = 1.0f;
     raceAssets.raceAssetsLoaded = 1;
     if (!loadTrack(trackPath.c_str())) return "the track " + trackPath + " does not load: " + fakeReportText();
-    prepareRaceState();
-    raceAssets.raceStart = 1;
+    prepareRaceState(gameRace);
+    gameRace.starting = true;
     frameClock.timeFactor = 1.0;
     pollInput();
     return "";

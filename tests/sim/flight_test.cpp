@@ -48,15 +48,16 @@ bool finite(const Vec3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) &&
 
 bool shipStateFinite() {
     const ShipState& s = shipState;
-    const float singles[] = {s.pitch,          s.heading,       s.roll,          s.cameraPitch,
-                             s.cameraHeading,  s.cameraRoll,    s.thrust1,       s.thrust2,
+    const ChaseCamera& c = gameRace.camera;
+    const float singles[] = {s.pitch,          s.heading,       s.roll,          c.pitch,
+                             c.heading,        c.roll,          s.thrust1,       s.thrust2,
                              s.brake,          s.steerLeft,     s.steerRight,    s.halfSteerLeft,
                              s.halfSteerRight, s.thrustFraction, s.trackAlignment, s.enginePower,
-                             s.speed,          s.hoverHeight,   s.viewOffsetY,   s.viewOffsetZ,
-                             raceAssets.hudOpacity};
+                             s.speed,          s.hoverHeight,   c.offsetY,       c.offsetZ,
+                             s.rollLag,        raceAssets.hudOpacity};
     for (float value : singles)
         if (!std::isfinite(value)) return false;
-    return finite(s.position) && finite(s.velocity) && finite(s.cameraPosition);
+    return finite(s.position) && finite(s.velocity) && finite(c.position);
 }
 
 int nearestNodeOverAll() {
@@ -148,8 +149,8 @@ void checkFrame(FlightLog& log) {
         noteProblem(log, "no floor under the ship at node " + std::to_string(shipState.currentNode));
     }
 
-    if (wallPushCount != log.pushesSeen) {
-        log.pushesSeen = wallPushCount;
+    if (gameRace.racers[0].wallPushes != log.pushesSeen) {
+        log.pushesSeen = gameRace.racers[0].wallPushes;
         log.pushFrames += 1;
         log.currentLap.pushFrames += 1;
     }
@@ -158,8 +159,8 @@ void checkFrame(FlightLog& log) {
         std::printf("%5d node %3d pos %.4f %.4f %.4f head %.2f err %.2f v %.5f allowed %.5f above %.5f push %d\n",
                     log.frames, shipState.currentNode, shipState.position.x, shipState.position.y,
                     shipState.position.z, shipState.heading,
-                    autopilot.headingError(shipState.currentNode - autopilot.lookAhead), shipState.speed,
-                    autopilot.allowedSpeed(frameClock.timeFactor), shipState.position.y - floor, wallPushCount);
+                    gameRace.autopilot.headingError(shipState, currentTrack(), shipState.currentNode - gameRace.autopilot.lookAhead), shipState.speed,
+                    gameRace.autopilot.allowedSpeed(shipState, currentTrack(), frameClock.timeFactor), shipState.position.y - floor, gameRace.racers[0].wallPushes);
     if (lapTimer.lapCount > static_cast<int>(log.laps.size())) {
         log.laps.push_back(log.currentLap);
         log.currentLap = LapRecord();
@@ -190,8 +191,8 @@ FlightLog fly(const std::string& title, TimeFactorOfFrame timeFactorOf) {
     FlightLog log;
     log.timeFactorOf = timeFactorOf;
     flightLog = &log;
-    wallPushCount = 0;
-    setControlKeySource(autopilotKeys);
+    gameRace.racers[0].wallPushes = 0;
+    gameRace.racers[0].human = false;  // the autopilot flies
     fakeOnPoll(onPoll);
     raceLoop();
     fakeOnPoll(nullptr);
@@ -269,8 +270,8 @@ TEST_P(Flight, AutopilotFliesThreeCleanLapsOnTheStartUpCircle) {
     for (int s = 0; s < kSegmentSlots; ++s) trackSegments[s].position = startCirclePoint(s);
     resetTrack();
     buildTrackNodes();
-    prepareRaceState();
-    raceAssets.raceStart = 1;
+    prepareRaceState(gameRace);
+    gameRace.starting = true;
     fixedTimeFactor = GetParam();
     expectCleanLaps(fly("start-up circle at " + std::to_string(GetParam()), fixedFactor));
 }

@@ -87,7 +87,9 @@ TEST_F(FrameTest, LoopWithoutFocusOnlyPolls) {
     raceLoop();
     fakeOnPoll(nullptr);
     EXPECT_EQ(fakeSwapCount(), 1);
-    EXPECT_EQ(fakeSleptMs(), 20);
+    // Four passes without focus wait a little each, rather than spin; the
+    // frame with focus sleeps its 20 ms.
+    EXPECT_EQ(fakeSleptMs(), 4 * kUnfocusedWaitMs + 20);
     EXPECT_EQ(loopExit, 0);
     EXPECT_EQ(frameClock.keyGuardTick, frameClock.tick + 150);
 }

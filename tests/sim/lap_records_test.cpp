@@ -18,7 +18,7 @@
 #include "session/ghost.h"
 #include "session/lap.h"
 #include "session/laprecords.h"
-#include "race/steady.h"
+#include "session/steady.h"
 #include "tests/game_records.h"
 #include "tests/sim/flight_setup.h"
 #include "tests/sim/scratch_dir.h"
@@ -404,7 +404,7 @@ int32_t lapsAtLastPoll = 0;
 // steady speed that step ran up to the lap clock's now; frame by frame it
 // ran at the last poll's clock.
 void keyboardPilot(int pollCount) {
-    const int32_t lapClock = raceClockNow() - lapTimer.lapStartTick;
+    const int32_t lapClock = raceClockNow(gameRace) - lapTimer.lapStartTick;
     if (pollCount > 1) {
         if (steadyGameSpeed())
             framesSeen->push_back({lapClock, lapTimer.lapCount, shipState});
@@ -414,7 +414,7 @@ void keyboardPilot(int pollCount) {
     clockAtLastPoll = lapClock;
     lapsAtLastPoll = lapTimer.lapCount;
     std::vector<uint8_t> keys(kKeyStateSize, 0);
-    autopilotKeys(keys.data(), kKeyStateSize);
+    gameRace.autopilot.drive(keys.data(), shipState, currentTrack(), steadyGameSpeed() ? 1.0 : frameClock.timeFactor);
     for (int code = 0; code < kKeyStateSize; ++code) fakeSetKey(code, keys[static_cast<size_t>(code)] != 0);
     if (lapTimer.lapCount >= lapsWanted) fakeSetKey(kKeyEscape, true);
 }
@@ -522,7 +522,7 @@ TEST(AutopilotLaps, KeysFromTheControlKeySourceSetNoRecord) {
     const std::string previousDir = getcwd(cwd, sizeof cwd) ? cwd : "/tmp";
     ASSERT_EQ(flight::enterRaceWithoutWindow(GAME_DIR), "") << "build the gamedata target first";
     beginRaceRecords(raceRecords, RecordsFile(), trackFileKey(kTrackFilePath), true, "TESTER", 20261216);
-    setControlKeySource(autopilotKeys);
+    gameRace.racers[0].human = false;  // the autopilot flies
     fakeOnPoll(escapeAfterALap);
     raceLoop();
     fakeOnPoll(nullptr);

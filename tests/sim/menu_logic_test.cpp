@@ -258,11 +258,13 @@ TEST_F(MenuLogic, LoopWaitsForFocusAndEndsWithTheGuard) {
     EXPECT_EQ(loopPolls, 3);
     EXPECT_EQ(renderMenuStubCalls, 1);
     EXPECT_EQ(fakeSwapCount(), 1);
-    EXPECT_EQ(fakeSleptMs(), 20);
-    EXPECT_EQ(frameClock.tick, 1040);
-    EXPECT_EQ(frameClock.delta, 40);
+    // Two passes without focus wait a little each; the frame with it sleeps its 20 ms.
+    EXPECT_EQ(fakeSleptMs(), 2 * kUnfocusedWaitMs + 20);
+    // The fake clock moved on by the two waits.
+    EXPECT_EQ(frameClock.tick, 1040 + 2 * kUnfocusedWaitMs);
+    EXPECT_EQ(frameClock.delta, 40 + 2 * kUnfocusedWaitMs);
     EXPECT_EQ(loopExit, 0);
-    EXPECT_EQ(frameClock.keyGuardTick, 1190);
+    EXPECT_EQ(frameClock.keyGuardTick, 1190 + 2 * kUnfocusedWaitMs);
 }
 
 // Return goes down once the last entry is reached: held on the way, it would

@@ -44,7 +44,6 @@ TEST(ShipCopies, TwoShipsSideBySideEqualTwoRunsAlone) {
     Runner b = a;
     b.ship.currentNode = flight::wrapNode(shipState.currentNode - 100);
     b.ship.position = trackNodes[b.ship.currentNode].position;
-    b.ship.cameraPosition = b.ship.position;
     b.controls.axis[kAxisSteerLeft] = 0.5f;
 
     const ShipState gameShip = shipState;

@@ -25,10 +25,10 @@ TEST_F(DebugKeys, EscapeWaitsForTheGuard) {
     fakeSetKey(kKeyEscape, true);
     frameClock.keyGuardTick = 1150;
     frameClock.tick = 1150;
-    debugKeys();
+    debugKeys(shipState);
     EXPECT_EQ(loopExit, 0);
     frameClock.tick = 1151;
-    debugKeys();
+    debugKeys(shipState);
     EXPECT_EQ(loopExit, 1);
 }
 
@@ -47,7 +47,7 @@ TEST_F(DebugKeys, StepSizeFromControlShiftAndTimeFactor) {
         fakeSetKey(kKeyLeftShift, c.shift);
         fakeSetKey('f', true);
         frameClock.timeFactor = c.timeFactor;
-        debugKeys();
+        debugKeys(shipState);
         EXPECT_NEAR(debugTweak[0], c.step, 1e-7) << c.control << c.shift << c.timeFactor;
     }
 }
@@ -65,7 +65,7 @@ TEST_F(DebugKeys, EachTweakKeyMovesItsValue) {
     for (const auto& c : cases) {
         for (float& value : debugTweak) value = 0.0f;
         fakeSetKey(c.key, true);
-        debugKeys();
+        debugKeys(shipState);
         fakeSetKey(c.key, false);
         for (int i = 0; i < 7; ++i) EXPECT_FLOAT_EQ(debugTweak[i], i == c.value ? c.change : 0.0f) << c.key;
     }
@@ -75,19 +75,19 @@ TEST_F(DebugKeys, KeypadMovesOpacityWithinRangeAndStepsTheNode) {
     raceAssets.hudOpacity = 1.0f;
     shipState.currentNode = 511;
     fakeSetKey(kKeyPadPlus, true);
-    debugKeys();
+    debugKeys(shipState);
     EXPECT_EQ(raceAssets.hudOpacity, 1.0f);
     EXPECT_EQ(shipState.currentNode, 0);
 
     fakeSetKey(kKeyPadPlus, false);
     fakeSetKey(kKeyPadMinus, true);
     raceAssets.hudOpacity = 0.005f;
-    debugKeys();
+    debugKeys(shipState);
     EXPECT_EQ(raceAssets.hudOpacity, 0.0f);
     EXPECT_EQ(shipState.currentNode, 511);
 
     raceAssets.hudOpacity = 0.5f;
-    debugKeys();
+    debugKeys(shipState);
     EXPECT_NEAR(raceAssets.hudOpacity, 0.49, 1e-7);
     EXPECT_EQ(shipState.currentNode, 510);
 }
@@ -96,7 +96,7 @@ TEST_F(DebugKeys, ConsoleRowsInFourteenColumnZones) {
     const float values[7] = {0.5f, -2.0f, 1.0f, 123456.7f, 0.0f, -0.25f, 1e-9f};
     for (int i = 0; i < 7; ++i) debugTweak[i] = values[i];
     fakeConsoleText().clear();
-    debugKeys();
+    debugKeys(shipState);
     auto zone = [](std::string text) { return text + std::string(14 - text.size(), ' '); };
     const std::string expected = "\x1b[1;1H" + zone(" 0.5") + zone("-2") + " 1\n" + zone(" 123456.7") + zone(" 0") +
                                  "-0.25\n" + " 1e-09\n";

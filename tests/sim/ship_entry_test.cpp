@@ -37,14 +37,16 @@ TEST_F(RaceEntry, ShipFacesAgainstTheStartNodesForward) {
         trackNodes[300].forward = c.forward;
         shipState.roll = 7.0f;
         shipState.velocity = Vec3f{0.01f, 0, 0};
-        placeShipOnStart();
+        placeShipOnStart(shipState, currentTrack());
+        placeCameraOn(gameRace.camera, shipState);
         EXPECT_NEAR(shipState.heading, c.heading, 1e-4);
-        EXPECT_EQ(shipState.cameraHeading, shipState.heading);
+        EXPECT_EQ(shipState.rollLag, 0.0f);
+        EXPECT_EQ(gameRace.camera.heading, shipState.heading);
         EXPECT_EQ(shipState.roll, 0.0f);
-        EXPECT_EQ(shipState.cameraRoll, 0.0f);
+        EXPECT_EQ(gameRace.camera.roll, 0.0f);
         EXPECT_EQ(shipState.currentNode, 300);
         EXPECT_EQ(shipState.position.y, 0.25f);
-        EXPECT_EQ(shipState.cameraPosition.z, -2.0f);
+        EXPECT_EQ(gameRace.camera.position.z, -2.0f);
         EXPECT_EQ(shipState.velocity.x, 0.01f);  // motion carries over from a previous race
     }
 }
@@ -52,7 +54,7 @@ TEST_F(RaceEntry, ShipFacesAgainstTheStartNodesForward) {
 TEST_F(RaceEntry, PreparationStartsTheClockAndSetsFiveProbes) {
     trackInfo.startNode = 12;
     fakeSetTicks(4321);
-    prepareRaceState();
+    prepareRaceState(gameRace);
     EXPECT_EQ(frameClock.tick, 4321);
     EXPECT_EQ(shipProbes.count, 5);
     EXPECT_EQ(shipState.currentNode, 12);
@@ -61,7 +63,7 @@ TEST_F(RaceEntry, PreparationStartsTheClockAndSetsFiveProbes) {
 TEST_F(RaceEntry, StartNodeOutsideTheTableFallsBackToNodeZero) {
     trackInfo.startNode = 9000;
     trackNodes[0].position = Vec3f{3, 2, 1};
-    placeShipOnStart();
+    placeShipOnStart(shipState, currentTrack());
     EXPECT_EQ(shipState.currentNode, 0);
     EXPECT_EQ(shipState.position.x, 3.0f);
 }

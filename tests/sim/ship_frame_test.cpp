@@ -54,7 +54,7 @@ TEST(RaceFrame, OnePassRunsKeysPhysicsThenProbesCollisionHoverAndClock) {
     for (int p = 0; p < 5; ++p) shipProbes.probe[p].direction = Vec3f{0, 1, 0};
     shipState.position = Vec3f{1.002f, 0.21f, 0};
     shipState.currentNode = 100;
-    raceAssets.raceStart = 1;
+    gameRace.starting = true;
     frameClock.tick = 1000;
     fakeSetTicks(1000);
 

@@ -37,7 +37,7 @@ protected:
     static Vec3f at(double node) { return Vec3f{static_cast<float>(node * kNodeStep), 0, 0}; }
     void hold(int code, bool down = true) { fakeSetKey(code, down); }
     void steps(int count) {
-        for (int i = 0; i < count; ++i) raceShipStep();
+        for (int i = 0; i < count; ++i) raceFrameStep(gameRace);
     }
 };
 
@@ -69,7 +69,7 @@ TEST_F(ShipPhysics, ZeroTimeFactorFreezesLevelsButTheShipStillCoasts) {
     hold(kKeyLeft);
     shipState.velocity = Vec3f{0.01f, 0, 0.002f};
     shipState.heading = 30.0f;
-    raceShipStep();
+    raceFrameStep(gameRace);
     EXPECT_EQ(shipState.thrust1, 0.0f);
     EXPECT_EQ(shipState.steerLeft, 0.0f);
     EXPECT_EQ(shipState.heading, 30.0f);
@@ -82,14 +82,14 @@ TEST_F(ShipPhysics, SettledBrakeTakesATenthPerFrameEvenAtZeroTimeFactor) {
     hold(kKeyDown);
     shipState.brake = 45.0f;
     shipState.velocity = Vec3f{0.01f, 0, -0.02f};
-    raceShipStep();
+    raceFrameStep(gameRace);
     EXPECT_FLOAT_EQ(shipState.brake, 45.0f);
     EXPECT_NEAR(shipState.velocity.x, 0.01 * 0.96 * 0.9, 1e-8);
     EXPECT_NEAR(shipState.velocity.z, -0.02 * 0.96 * 0.9, 1e-8);
 
     frameClock.timeFactor = 0.0;
     const float vx = shipState.velocity.x;
-    raceShipStep();
+    raceFrameStep(gameRace);
     EXPECT_NEAR(shipState.velocity.x, vx * 0.9, 1e-8);
 }
 
@@ -105,7 +105,7 @@ TEST_F(ShipPhysics, LongFramesStopTheShipButNeverFlingIt) {
         shipState.position = at(100);
         shipState.velocity = Vec3f{0.01f, 0, 0.002f};
         frameClock.timeFactor = c.tf;
-        raceShipStep();  // no key held: no thrust, no brake
+        raceFrameStep(gameRace);  // no key held: no thrust, no brake
         EXPECT_NEAR(shipState.velocity.x, 0.01 * c.kept, 1e-7) << "tf " << c.tf;
         EXPECT_NEAR(shipState.velocity.z, 0.002 * c.kept, 1e-7) << "tf " << c.tf;
         EXPECT_NEAR(shipState.position.x, at(100).x + 0.01 * c.kept, 1e-6) << "tf " << c.tf;
@@ -116,7 +116,7 @@ TEST_F(ShipPhysics, LongFramesStopTheShipButNeverFlingIt) {
     shipState.position = at(100);
     for (int i = 0; i < 200; ++i) {
         frameClock.timeFactor = i % 10 == 0 ? 125.0 : 3.0;
-        raceShipStep();
+        raceFrameStep(gameRace);
     }
     EXPECT_LT(std::fabs(shipState.speed), 0.1);
     EXPECT_LT(std::fabs(shipState.position.x), 20.0);
@@ -130,7 +130,7 @@ TEST_F(ShipPhysics, SteeringLevelsAndTurnRate) {
     EXPECT_FLOAT_EQ(shipState.steerLeft, -50.0f);
     steps(40);
     const float before = shipState.heading;
-    raceShipStep();
+    raceFrameStep(gameRace);
     EXPECT_NEAR(shipState.heading, before - 1.0f, 1e-5);  // one degree per 20 ms to the left
 
     hold(kKeyLeft, false);
@@ -139,7 +139,7 @@ TEST_F(ShipPhysics, SteeringLevelsAndTurnRate) {
     EXPECT_NEAR(shipState.steerLeft, 0.0, 1e-5);
     EXPECT_NEAR(shipState.halfSteerLeft, -30.0, 1e-5);
     const float h = shipState.heading;
-    raceShipStep();
+    raceFrameStep(gameRace);
     EXPECT_NEAR(shipState.heading, h - 0.5f, 1e-5);
 }
 
@@ -164,7 +164,7 @@ TEST_F(ShipPhysics, NearestNodeSearch) {
         shipState = ShipState();
         shipState.currentNode = c.from;
         shipState.position = c.at;
-        raceShipStep();
+        raceFrameStep(gameRace);
         EXPECT_EQ(shipState.currentNode, c.nearest);
         EXPECT_EQ(shipState.previousNearest, c.previous);
     }
@@ -187,7 +187,7 @@ TEST_F(ShipPhysics, AlignmentAndBankComeFromThePreviousNearestNode) {
         shipState.currentNode = 100;
         shipState.position = trackNodes[100].position;
         shipState.velocity = Vec3f();
-        raceShipStep();
+        raceFrameStep(gameRace);
         EXPECT_NEAR(shipState.trackAlignment, c.alignment, 1e-6);
         EXPECT_NEAR(shipState.roll, -c.alignment * 10.0 * 0.05, 1e-6);
         EXPECT_NEAR(shipState.pitch, 0.05 * c.alignment * 10.0 * 0.05, 1e-6);
@@ -199,7 +199,7 @@ TEST_F(ShipPhysics, NodeWithoutHorizontalDirectionGivesNoNaN) {
     trackNodes[99].bank = 5.0f;
     shipState.currentNode = 100;
     shipState.position = trackNodes[100].position;
-    raceShipStep();
+    raceFrameStep(gameRace);
     EXPECT_EQ(shipState.trackAlignment, 0.0f);
     EXPECT_TRUE(std::isfinite(shipState.roll));
     EXPECT_TRUE(std::isfinite(shipState.pitch));
@@ -211,14 +211,17 @@ TEST_F(ShipPhysics, CameraFollowHoverHeightViewOffsetsAndConsoleRow) {
     shipState.roll = 10.0f;
     hold(kKeyUp);
     fakeConsoleText().clear();
-    raceShipStep();
+    raceFrameStep(gameRace);
     const ShipState& s = shipState;
-    EXPECT_NEAR(s.cameraPosition.x, 0.6 * s.position.x, 1e-6);
-    EXPECT_NEAR(s.cameraPosition.y, 0.3, 1e-6);
-    EXPECT_NEAR(s.cameraRoll, 0.45 * s.roll, 1e-6);
-    EXPECT_NEAR(s.hoverHeight, std::fabs(s.cameraRoll) * 0.00002 + 0.0015, 1e-9);
-    EXPECT_FLOAT_EQ(s.viewOffsetY, -0.00153f);
-    EXPECT_FLOAT_EQ(s.viewOffsetZ, -0.009225f);
+    const ChaseCamera& c = gameRace.camera;
+    EXPECT_NEAR(c.position.x, 0.6 * s.position.x, 1e-6);
+    EXPECT_NEAR(c.position.y, 0.3, 1e-6);
+    EXPECT_NEAR(c.roll, 0.45 * s.roll, 1e-6);
+    // The ship's own lag eases as the camera does; the hover height follows it.
+    EXPECT_EQ(s.rollLag, c.roll);
+    EXPECT_NEAR(s.hoverHeight, std::fabs(c.roll) * 0.00002 + 0.0015, 1e-9);
+    EXPECT_FLOAT_EQ(c.offsetY, -0.00153f);
+    EXPECT_FLOAT_EQ(c.offsetZ, -0.009225f);
     EXPECT_EQ(s.position.y, 0.5f);  // height is the hover step's business
     // Row 4 is control axis 4, row 5 the chained node count.
     EXPECT_EQ(fakeConsoleText(), " 1\n 0\n");
@@ -229,18 +232,18 @@ TEST_F(ShipPhysics, TheRaceStepUpdatesTheLapAfterTheMoveAndClearsTheStartFlag) {
     shipState.position = at(100);
     shipState.currentNode = 100;
     trackInfo.startNode = 101;
-    raceAssets.raceStart = 1;
+    gameRace.starting = true;
     lapTimer.lapCount = 4;
     fakeSetTicks(7000);
     hold(kKeyUp);
     fakeConsoleText().clear();
-    raceShipStep();
+    raceFrameStep(gameRace);
     EXPECT_EQ(shipState.previousNearest, 99);
     // The restart cleared the laps; node 100 joined the chain as the first step's own.
     EXPECT_EQ(lapTimer.lapCount, 0);
     EXPECT_EQ(lapTimer.lapStartTick, 7000);
     EXPECT_EQ(lapTimer.visited[100], 1);
-    EXPECT_EQ(raceAssets.raceStart, 0);
+    EXPECT_FALSE(gameRace.starting);
     // Row 5 is the chained count after this step's update.
     EXPECT_EQ(fakeConsoleText(), " 1\n 1\n");
 }
@@ -260,7 +263,7 @@ TEST_F(ShipPhysics, JoystickWithoutCalibrationKeepsTheShipFinite) {
         r.axes[0] = frame % 2 ? -1.0f : 0.5f;
         r.axes[1] = frame % 3 ? 1.0f : -0.5f;
         fakeSetJoystick(0, true, r);
-        raceShipStep();
+        raceFrameStep(gameRace);
         const ShipState& s = shipState;
         const float values[] = {s.position.x, s.position.y, s.position.z, s.velocity.x, s.velocity.y, s.velocity.z,
                                 s.pitch, s.heading, s.roll, s.thrust1, s.thrust2, s.brake, s.steerLeft,

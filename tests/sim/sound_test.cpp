@@ -130,7 +130,7 @@ public:
             RaceSoundTest& t = *current_;
             if (poll > 1) t.ear.render();  // the frame that just ended
             t.frameStart.push_back(t.ear.mono.size());
-            t.pushCount.push_back(wallPushCount);
+            t.pushCount.push_back(gameRace.racers[0].wallPushes);
             frameClock.timeFactor = 1.0;
             if (t.perFrame_) t.perFrame_(t, poll - 1);
             if (poll >= t.frames_) fakeSetKey(kKeyEscape, true);
@@ -143,7 +143,7 @@ public:
     Listener ear;
     // Where the sound rendered after each frame ends begins in ear.mono.
     std::vector<size_t> frameStart;
-    std::vector<int> pushCount;  // wallPushCount as each frame starts
+    std::vector<int> pushCount;  // gameRace.racers[0].wallPushes as each frame starts
     int lapFrame = -1;
     int frames_ = 0;  // the frame at which Escape goes down
     static RaceSoundTest* current_;
@@ -218,8 +218,7 @@ TEST_F(RaceSoundTest, ScrapeFollowsThePushAndStopsWithIt) {
     for (float push : {0.0f, 0.01f, 0.03f, 0.06f, 0.0f}) {
         double loudest = 0.0;
         for (int frame = 0; frame < 15; ++frame) {
-            wallPushThisFrame = push * kTopShipSpeed;
-            raceSoundFrame(shipState, lapTimer, 0.02);
+            raceSoundFrame(shipState, lapTimer, 0.02, false, push * kTopShipSpeed);
             const size_t from = ear.mono.size();
             ear.render();
             if (frame >= 10) loudest = std::max(loudest, highRms(ear.mono, from, kFrameSamples));
@@ -234,7 +233,7 @@ TEST_F(RaceSoundTest, ScrapeFollowsThePushAndStopsWithIt) {
 }
 
 TEST_F(RaceSoundTest, ChimeSoundsWithinATenthOfASecondOfTheLap) {
-    setControlKeySource(autopilotKeys);
+    gameRace.racers[0].human = false;  // the autopilot flies
     race(4000, [](RaceSoundTest& t, int frame) {
         if (t.lapFrame < 0 && lapTimer.lapCount == 1) {
             t.lapFrame = frame - 1;  // the frame that just ended completed it
@@ -270,7 +269,7 @@ TEST_F(RaceSoundTest, ALapThatBeatsTheRecordRingsTheBrighterChime) {
         const size_t from = ear.mono.size();
         for (int frame = 0; frame < 40; ++frame) {
             if (frame == 5) lapTimer.lapCount = 1;
-            raceSoundFrame(shipState, lapTimer, 0.02, beat && frame >= 5);
+            raceSoundFrame(shipState, lapTimer, 0.02, beat && frame >= 5, 0.0f);
             ear.render();
         }
         heard[beat] = powerAt(ear.mono, from + 5 * kFrameSamples, 30 * kFrameSamples, 2637.0);
@@ -283,7 +282,7 @@ TEST_F(RaceSoundTest, FullThrustWithEverythingPlayingNeverClips) {
     race(150, [](RaceSoundTest&, int frame) {
         fakeSetKey(kKeyUp, true);
         // The walls, both chimes and the menu's sound on top of full thrust at speed.
-        wallPushThisFrame = kTopShipSpeed;
+        gameRace.racers[0].wallPush = kTopShipSpeed;
         if (frame == 120) playLapChime(true);
         if (frame == 125) playLapChime(false);
         if (frame == 121) playMenuChoose();
@@ -363,7 +362,7 @@ TEST(SoundOff, TheOptionTurnedOffSilencesAtOnce) {
     };
     auto race = [] {
         raceSoundBegin();
-        raceSoundFrame(shipState, lapTimer, 0.02);
+        raceSoundFrame(shipState, lapTimer, 0.02, false, 0.0f);
     };
     EXPECT_GT(heardAfter(playMenuMove), 0.01);
     EXPECT_GT(heardAfter(race), 0.01);
@@ -496,7 +495,7 @@ TEST(SoundDevice, NoDeviceGivesOneLineAndTheRaceRunsSilent) {
         if (poll >= 30) fakeSetKey(kKeyEscape, true);
     });
     raceLoop();
-    raceAssets.raceStart = 0;
+    gameRace.starting = false;
     raceLoop();  // a second race asks no more
     fakeOnPoll(nullptr);
     fakeSetKey(kKeyEscape, false);

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "race/steady.h"
+#include "session/steady.h"
 #include "tests/sim/flight_setup.h"
 
 namespace {
@@ -54,7 +54,7 @@ protected:
     // One frame's steps, real time having moved on by ms.
     void frame(int32_t ms) {
         fakeAdvanceTicks(static_cast<uint32_t>(ms));
-        steadyShipSteps();
+        steadyFrameSteps(gameRace);
     }
 
 private:
@@ -63,22 +63,22 @@ private:
 
 TEST_F(SteadyRace, TheFirstFrameStepsOnceAndAStallAtMostFiveTimes) {
     frame(0);  // raceStart is set: one step, and the lap clock starts
-    EXPECT_EQ(steadyClock.gameTime, 20);
-    EXPECT_EQ(raceAssets.raceStart, 0);
+    EXPECT_EQ(gameRace.clock.gameTime, 20);
+    EXPECT_FALSE(gameRace.starting);
     EXPECT_EQ(lapTimer.lapStartTick, 20);
     frame(1000);
-    EXPECT_EQ(steadyClock.gameTime, 20 + 5 * 20);
+    EXPECT_EQ(gameRace.clock.gameTime, 20 + 5 * 20);
     frame(20);
-    EXPECT_EQ(steadyClock.gameTime, 20 + 6 * 20);
+    EXPECT_EQ(gameRace.clock.gameTime, 20 + 6 * 20);
 }
 
 TEST_F(SteadyRace, TheDrawnPoseLiesBetweenTheTwoStepsAroundIt) {
     frame(0);
     for (int i = 0; i < 60; ++i) frame(20);  // under way
     frame(30);                               // one step, half of the next carried
-    ASSERT_EQ(steadyClock.carried, 10);
-    const ShipState drawn = steadyDrawnShip();
-    const ShipState& a = steadyPrevious;
+    ASSERT_EQ(gameRace.clock.carried, 10);
+    const ShipState drawn = interpolateShip(gameRace.racers[0].before, shipState, stepFraction(gameRace.clock));
+    const ShipState& a = gameRace.racers[0].before;
     const ShipState& b = shipState;
     ASSERT_NE(a.position.x, b.position.x);
     auto between = [](float value, float p, float q) {
@@ -87,8 +87,9 @@ TEST_F(SteadyRace, TheDrawnPoseLiesBetweenTheTwoStepsAroundIt) {
     EXPECT_TRUE(between(drawn.position.x, a.position.x, b.position.x));
     EXPECT_TRUE(between(drawn.position.y, a.position.y, b.position.y));
     EXPECT_TRUE(between(drawn.position.z, a.position.z, b.position.z));
-    EXPECT_TRUE(between(drawn.cameraPosition.x, a.cameraPosition.x, b.cameraPosition.x));
-    EXPECT_TRUE(between(drawn.cameraPosition.z, a.cameraPosition.z, b.cameraPosition.z));
+    const ChaseCamera eye = interpolateCamera(gameRace.cameraBefore, gameRace.camera, stepFraction(gameRace.clock));
+    EXPECT_TRUE(between(eye.position.x, gameRace.cameraBefore.position.x, gameRace.camera.position.x));
+    EXPECT_TRUE(between(eye.position.z, gameRace.cameraBefore.position.z, gameRace.camera.position.z));
     EXPECT_TRUE(between(drawn.heading, a.heading, b.heading));
     // Half way, to a single's rounding.
     EXPECT_NEAR(drawn.position.x, (double(a.position.x) + b.position.x) / 2, 1e-6);
@@ -96,20 +97,20 @@ TEST_F(SteadyRace, TheDrawnPoseLiesBetweenTheTwoStepsAroundIt) {
     // With nothing carried the picture is the step before: it trails the
     // simulation by one step, the price of drawing between two.
     frame(10);
-    EXPECT_EQ(steadyClock.carried, 0);
-    EXPECT_EQ(steadyDrawnShip().position.x, steadyPrevious.position.x);
+    EXPECT_EQ(gameRace.clock.carried, 0);
+    EXPECT_EQ(interpolateShip(gameRace.racers[0].before, shipState, stepFraction(gameRace.clock)).position.x, gameRace.racers[0].before.position.x);
 }
 
 TEST_F(SteadyRace, TheLapClockCountsGameTimeNotTicks) {
     frame(0);
     for (int i = 0; i < 10; ++i) frame(66);
     // 10 frames of 66 ms: 33 steps of game time, and 0.6 of one carried.
-    EXPECT_EQ(steadyClock.gameTime, 20 + 33 * 20);
-    EXPECT_EQ(raceClockNow(), 20 + 33 * 20 + 0);
+    EXPECT_EQ(gameRace.clock.gameTime, 20 + 33 * 20);
+    EXPECT_EQ(raceClockNow(gameRace), 20 + 33 * 20 + 0);
     frame(7);
-    EXPECT_EQ(raceClockNow(), 20 + 33 * 20 + 7);
+    EXPECT_EQ(raceClockNow(gameRace), 20 + 33 * 20 + 7);
     configVars.option[kOptionSteadyGameSpeed] = 0;
-    EXPECT_EQ(raceClockNow(), static_cast<int32_t>(platformTicks()));
+    EXPECT_EQ(raceClockNow(gameRace), static_cast<int32_t>(platformTicks()));
 }
 
 }  // namespace

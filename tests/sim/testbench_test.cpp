@@ -17,6 +17,8 @@ protected:
         fakeReset();
         inputState.keyState = platformKeyState();
         resetGameRecords();
+        hoverBench.ship = ShipState();
+        hoverBench.probes = freshProbes();
         gravity = 9.8f;
     }
 };
@@ -26,31 +28,31 @@ TEST_F(HoverBenchTest, ProbeLayout) {
     const float elevations[6] = {0, 30, 60, 0, 30, 60};
     const float azimuths[6] = {-90, -90, -90, 90, 90, 90};
     for (int i = 0; i < 12; ++i) {
-        EXPECT_EQ(shipProbes.probe[i].elevation, elevations[i % 6]) << i;
-        EXPECT_EQ(shipProbes.probe[i].azimuth, azimuths[i % 6]) << i;
-        const Vec3f& d = shipProbes.probe[i].direction;
+        EXPECT_EQ(hoverBench.probes.probe[i].elevation, elevations[i % 6]) << i;
+        EXPECT_EQ(hoverBench.probes.probe[i].azimuth, azimuths[i % 6]) << i;
+        const Vec3f& d = hoverBench.probes.probe[i].direction;
         EXPECT_NEAR(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), 1.0, 1e-6);
-        EXPECT_FLOAT_EQ(shipProbes.localPosition[i][2], i < 6 ? 0.7f : -0.1f);
+        EXPECT_FLOAT_EQ(hoverBench.probes.localPosition[i][2], i < 6 ? 0.7f : -0.1f);
     }
     // Spring strength: 1 and 7 scaled by 0.5 + 0.5 sin(elevation).
-    EXPECT_FLOAT_EQ(shipProbes.probe[0].forceScale, 0.5f);
-    EXPECT_NEAR(shipProbes.probe[1].forceScale, 0.75f, 1e-6);
-    EXPECT_NEAR(shipProbes.probe[8].forceScale, 7.0f * (0.5f + 0.5f * std::sin(60.0 * 3.14159265 / 180.0)), 1e-5);
-    EXPECT_EQ(shipState.position.y, 3.5f);
+    EXPECT_FLOAT_EQ(hoverBench.probes.probe[0].forceScale, 0.5f);
+    EXPECT_NEAR(hoverBench.probes.probe[1].forceScale, 0.75f, 1e-6);
+    EXPECT_NEAR(hoverBench.probes.probe[8].forceScale, 7.0f * (0.5f + 0.5f * std::sin(60.0 * 3.14159265 / 180.0)), 1e-5);
+    EXPECT_EQ(hoverBench.ship.position.y, 3.5f);
     EXPECT_EQ(hoverBench.hoverViewPitch, 22.0f);
 }
 
 TEST_F(HoverBenchTest, WithoutSpringsTheShipFalls) {
     layOutHoverProbes();
-    for (int i = 0; i < 12; ++i) shipProbes.probe[i].forceLevel = 0.0f;
-    float previousY = shipState.position.y;
+    for (int i = 0; i < 12; ++i) hoverBench.probes.probe[i].forceLevel = 0.0f;
+    float previousY = hoverBench.ship.position.y;
     for (int frame = 0; frame < 60; ++frame) {
         hoverSpringStep();
-        EXPECT_LT(shipState.position.y, previousY);
-        previousY = shipState.position.y;
+        EXPECT_LT(hoverBench.ship.position.y, previousY);
+        previousY = hoverBench.ship.position.y;
     }
-    EXPECT_NEAR(shipState.velocity.y, -0.49f, 1e-4);  // eased toward 0.05 x -gravity
-    EXPECT_EQ(shipState.velocity.x, 0.0f);
+    EXPECT_NEAR(hoverBench.ship.velocity.y, -0.49f, 1e-4);  // eased toward 0.05 x -gravity
+    EXPECT_EQ(hoverBench.ship.velocity.x, 0.0f);
 }
 
 TEST_F(HoverBenchTest, KeysTurnTheCameraAndCtrlShiftCancel) {
