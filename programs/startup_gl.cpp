@@ -12,7 +12,7 @@
 #include "model/model.h"
 #include "model/texture.h"
 #include "race/effects.h"
-#include "session/laprecords.h"
+#include "session/racerecords.h"
 #include "ship/ship.h"
 #include "testbench/testbench.h"  // gravity
 #include "track/track.h"

@@ -9,7 +9,7 @@
 #include "model/texture.h"
 #include "race/effects.h"
 #include "race/enter.h"
-#include "session/laprecords.h"
+#include "session/racerecords.h"
 #include "session/player.h"
 #include "ship/ship.h"
 #include "track/track.h"
@@ -46,12 +46,13 @@ void enterRaceOn(const std::string& trackPath) {
     // A half-read track would put the ship among stale nodes: no race then
     // (loadTrack has said what is wrong).
     if (!loadTrack(trackPath.c_str())) return;
+    // Before the clock starts, as the sound is: reading and hashing files is no part of the first frame.
+    const uint64_t key = trackFileKey(trackPath);
+    beginRaceRecords(raceRecords, readRaceRecords(key), key, keepLapRecords, playerChoices.pilot, todaysDate());
     soundStart();  // before the clock starts: opening a device takes time the first frame must not count
     buildTrackLists();
     prepareRaceState();
     buildDomeList();
-    beginRaceRecords(raceRecords, readRecordsFile(), trackFileKey(trackPath), keepLapRecords, playerChoices.pilot,
-                     todaysDate());
     raceAssets.raceStart = 1;
     raceLoop();
     // Nothing is written while the race runs.

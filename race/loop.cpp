@@ -8,7 +8,7 @@
 #include "app/numfmt.h"
 #include "app/platform.h"
 #include "session/lap.h"
-#include "session/laprecords.h"
+#include "session/racerecords.h"
 #include "race/racesound.h"
 #include "race/render.h"
 #include "race/steady.h"
@@ -27,6 +27,12 @@ void notePush(const Vec3f& before, const Vec3f& after) {
     if (push > wallPushThisFrame) wallPushThisFrame = push;
 }
 
+// The step waiting for the ship to settle before the lap records note it.
+bool stepPending = false;
+int32_t stepNow = 0;
+int32_t stepRaceStart = 0;
+bool stepHuman = false;
+
 }  // namespace
 
 ShipControls readFrameControls() {
@@ -39,12 +45,11 @@ void stepShipAndLap(const ShipControls& controls, const TrackView& track, double
     shipPhysicsStep(shipState, controls, track, timeFactor);
     updateLapProgress(lapTimer, shipState, track, now, raceAssets.raceStart);
     // The lap records note the step once the ship has settled.
-    RaceRecords& r = raceRecords;
-    r.stepPending = true;
-    r.stepNow = now;
-    r.stepRaceStart = raceAssets.raceStart;
+    stepPending = true;
+    stepNow = now;
+    stepRaceStart = raceAssets.raceStart;
     // Only the player's own keys fly a lap that may become a record.
-    r.stepHuman = controlKeySource() == nullptr;
+    stepHuman = controlKeySource() == nullptr;
     raceAssets.raceStart = 0;
 }
 
@@ -54,10 +59,9 @@ void settleShipOn(const TrackView& track, double timeFactor) {
     wallPushCount += collideWithTrack(shipState, shipProbes, track, timeFactor);
     notePush(before, shipState.velocity);
     updateHoverHeight(shipState, shipProbes);
-    RaceRecords& r = raceRecords;
-    if (r.stepPending) {
-        r.stepPending = false;
-        r.lastStep = noteLapStep(r, lapTimer, shipState, r.stepNow, r.stepRaceStart, r.stepHuman);
+    if (stepPending) {
+        stepPending = false;
+        raceRecords.lastStep = noteLapStep(raceRecords, lapTimer, shipState, stepNow, stepRaceStart, stepHuman);
     }
 }
 

@@ -2,10 +2,11 @@
 
 #include <cctype>
 
+#include "app/config.h"
 #include "app/console.h"
 #include "app/paths.h"
 #include "app/textio.h"
-#include "session/laprecords.h"
+#include "session/recordsfile.h"
 #include "track/track.h"
 
 PlayerChoices playerChoices;
@@ -33,13 +34,17 @@ RecordLap trackRecord;
 }  // namespace
 
 const RecordLap* menuTrackRecord(int track) {
+    // Records come with option 11: off, no records file is read, split or set aside.
+    if (!optionOn(kOptionGhost)) return nullptr;
     if (track != recordTrack || recordsWrites != recordWrites) {
+        // Only this track's file: the others are not read however many there are.
+        const uint64_t key = trackFileKey(trackFilePath(track));
+        const TrackRecordsRead read = key != 0 ? readTrackRecords(key) : TrackRecordsRead();
+        // Noted after the read, whose split of an old file counts as writes.
         recordTrack = track;
         recordWrites = recordsWrites;
-        const RecordsFile records = readRecordsFile();
-        const TrackRecords* t = findTrackRecords(records, trackFileKey(trackFilePath(track)));
-        recordKnown = t && !t->laps.empty();
-        if (recordKnown) trackRecord = t->laps.front();
+        recordKnown = read.state == RecordsRead::kFound && !read.records.laps.empty();
+        if (recordKnown) trackRecord = read.records.laps.front();
     }
     return recordKnown ? &trackRecord : nullptr;
 }
@@ -63,6 +68,8 @@ std::string pilotNameFrom(const std::string& text) {
     if (name.find_first_not_of(' ') == std::string::npos) return "";
     return name;
 }
+
+bool pilotNameUsable(const std::string& name) { return !name.empty() && pilotNameFrom(name) == name; }
 
 PlayerChoices readPlayerChoices() {
     const PlayerChoices defaults;

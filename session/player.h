@@ -18,8 +18,8 @@ extern std::vector<int> foundTracks;
 
 // The name the menu shows for track n, from the tracks' names file.
 std::string menuTrackName(int track);
-// Track n's best lap, from records.dat as it was when the choice or the
-// records last changed; null when the track has none.
+// Track n's best lap, from its records file as it was when the choice or
+// the records last changed; null when the track has none or option 11 is off.
 struct RecordLap;
 const RecordLap* menuTrackRecord(int track);
 // Looks for the track files.
@@ -30,5 +30,7 @@ PlayerChoices readPlayerChoices();
 bool writePlayerChoices(const PlayerChoices& choices);
 // A pilot's name as stored: upper case; empty when it is not a usable name.
 std::string pilotNameFrom(const std::string& text);
+// A name already as stored (player.dat, the records): pilotNameFrom keeps it as it is.
+bool pilotNameUsable(const std::string& name);
 // Menu start: the track files found and the choices read.
 void loadPlayerChoices();

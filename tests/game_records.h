@@ -6,7 +6,7 @@
 #include "app/frameclock.h"
 #include "maths/vecmath.h"
 #include "session/lap.h"
-#include "session/laprecords.h"
+#include "session/racerecords.h"
 #include "ship/ship.h"
 
 inline void resetGameRecords() {

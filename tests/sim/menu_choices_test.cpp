@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "app/config.h"
 #include "app/frameclock.h"
 #include "app/input.h"
+#include "app/paths.h"
 #include "app/platform_fake.h"
 #include "menu/menu.h"
 #include "session/player.h"
+#include "session/recordsfile.h"
 #include "ship/ship.h"
 #include "tests/sim/scratch_dir.h"
 #include "tests/game_records.h"
@@ -261,6 +264,41 @@ TEST_F(MenuChoices, PlayerFileReading) {
         EXPECT_EQ(read.pilot, c.pilot) << (c.text ? c.text : "none");
         EXPECT_EQ(fakeReportText(), c.report) << (c.text ? c.text : "none");
     }
+}
+
+// A track change reads that track's records file alone, whatever else lies
+// in the records folder: the others, even bad ones, are not opened.
+TEST_F(MenuChoices, ATrackChangeReadsOnlyThatTracksRecords) {
+    const ConfigVars saved = configVars;
+    configVars.option[kOptionGhost] = 1;
+    for (int n = 0; n < 3; ++n)
+        ScratchDir::write("data/tracks/" + std::to_string(n) + ".trk", "track " + std::to_string(n) + "\r\n");
+    ScratchDir::write("data/tracks/names.txt", "BRENLO\r\nHALDEN REACH\r\nKORRIN KNOT\r\n");
+    ASSERT_TRUE(writeTrackRecords(TrackRecords{trackKey("track 1\r\n"), {{38000, "ZED", 20261216}}, {}}));
+    const std::string track2 = trackRecordsPath(trackKey("track 2\r\n"));
+    ScratchDir::write(toFsPath(track2), "not records");
+    // Many other tracks' files, all spoiled: reading any would set it aside.
+    for (int n = 0; n < 50; ++n) ScratchDir::write(toFsPath(trackRecordsPath(1000 + n)), "not records");
+    fakeReportText().clear();
+    loadPlayerChoices();
+    EXPECT_EQ(menuTrackRecord(0), nullptr);
+    mainMenu.selection = kStatsTrack;
+    tap(kKeyRight);
+    ASSERT_EQ(playerChoices.track, 1);
+    const RecordLap* record = menuTrackRecord(1);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->pilot, "ZED");
+    EXPECT_EQ(record->time, 38000);
+    EXPECT_EQ(fakeReportText(), "");
+    EXPECT_EQ(fileText((toFsPath(track2) + ".bad").c_str()), "<none>");
+
+    // Track 2's own file is read when it is chosen, and only then set aside.
+    tap(kKeyRight);
+    EXPECT_EQ(menuTrackRecord(2), nullptr);
+    EXPECT_EQ(fakeReportText(), track2 + ": not a records file; set aside as " + track2 + ".bad, new records start\n");
+    for (int n = 0; n < 50; ++n)
+        EXPECT_EQ(fileText(toFsPath(trackRecordsPath(1000 + n)).c_str()), "not records") << n;
+    configVars = saved;
 }
 
 }  // namespace
