@@ -24,7 +24,9 @@ struct RecordLap;
 const RecordLap* menuTrackRecord(int track);
 // Looks for the track files.
 std::vector<int> findTrackFiles();
-// Reads player.dat; a missing or bad file gives one reported line and the defaults.
+// Reads player.dat, each line on its own: a bad line gives its default and
+// keeps the other. No file is a first start and says nothing; a bad one, or
+// one that will not open, gives one reported line.
 PlayerChoices readPlayerChoices();
 // Replaces player.dat with the choices; false (and one reported line) when it fails.
 bool writePlayerChoices(const PlayerChoices& choices);

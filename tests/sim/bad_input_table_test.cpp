@@ -172,7 +172,12 @@ const Case kCases[] = {
     {"a number too large for a single in OBJ or MTL", {{"<path>", "data\\props\\m.obj"}, {"N numbers", "2 numbers"}},
      [] { loadModelFile("data\\props\\m.obj", "data/props/m.obj", "v 1e999 0 -1e39\nv 1 2 3\n"); }, nullptr},
     {"`data\\5x5.fnt` missing", {}, [] { loadBlockFont(); }, nullptr},
-    {"`player.dat` missing", {}, [] { readPlayerChoices(); }, nullptr},
+    {"`player.dat` is a folder, a FIFO or a device, or will not open", {},
+     [] {
+         if (mkfifo("player.dat", 0644) != 0) std::abort();
+         readPlayerChoices();
+     },
+     nullptr},
     {"`player.dat` whose first line is not a number from 0 to 99", {},
      [] {
          ScratchDir::write("player.dat", "one\nZED\n");
