@@ -416,5 +416,5 @@ TEST_F(MenuScreens, StatisticsPanelShowsTheChosenTracksRecord) {
     // Its backdrop is dark where no letter is: at the row's right end.
     const unsigned char* backdrop = overlayPixel(with, right - 5, top + 2);
     EXPECT_LT(backdrop[0] + backdrop[1] + backdrop[2], 200);
-    EXPECT_EQ(statsRecordLine(records.tracks[1].laps[0]), "record: 00.41.23 OLVEK");
+    EXPECT_EQ(statsRecordLine({41230, "OLVEK", 20261216}), "record: 00.41.23 OLVEK");
 }
