@@ -47,6 +47,18 @@ std::string gameFileProblem(const std::string& gamePath) {
     return problem;
 }
 
+bool gameFileAbsent(const std::string& gamePath) {
+    struct stat info;
+    return lstat(toFsPath(gamePath).c_str(), &info) != 0 && errno == ENOENT;
+}
+
+bool makeGameFolder(const std::string& gamePath) {
+    const std::string path = toFsPath(gamePath);
+    if (mkdir(path.c_str(), 0755) == 0) return true;
+    struct stat info;
+    return errno == EEXIST && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool writeGameFileAtomically(const std::string& gamePath, const std::string& contents) {
     const std::string target = toFsPath(gamePath);
     const std::string temp = target + ".tmp";

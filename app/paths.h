@@ -13,6 +13,12 @@ FILE* openGameFileForReading(const std::string& gamePath, std::string* problem =
 FILE* openRegularFile(const std::string& fsPath, std::string* problem = nullptr);
 // The same test without opening: "" when the file can be read.
 std::string gameFileProblem(const std::string& gamePath);
+// Nothing at all at the path (a broken link or a file in the way of a folder
+// is something): a file the game makes itself is then simply not made yet,
+// where anything else that will not open must be left as it is.
+bool gameFileAbsent(const std::string& gamePath);
+// Makes a folder the game writes into; true when it is there afterwards.
+bool makeGameFolder(const std::string& gamePath);
 
 // Replaces the file atomically: written beside it, then renamed over it.
 bool writeGameFileAtomically(const std::string& gamePath, const std::string& contents);

@@ -51,7 +51,7 @@
 #include "race/enter.h"
 #include "session/ghost.h"
 #include "session/lap.h"
-#include "session/laprecords.h"
+#include "session/racerecords.h"
 #include "race/render.h"
 #include "race/loop.h"
 #include "ship/ship.h"

@@ -125,8 +125,9 @@ put("collision", "road-and-wall", polygon + mesh)
 put("collision", "on-node-300", polygon + bytes([300 & 255, 300 >> 8]) + mesh[2:])
 put("collision", "triangle-only", bytes([1]) + polygon[1:])
 
-# records.dat: two tracks, one with three laps and a short ghost, one with a
-# lap and none; the same cut short; and a file of another version.
+# Records: the old records.dat of two tracks, one with three laps and a short
+# ghost, one with a lap and none; the same cut short; a file of another
+# version; and each track's own file.
 def rec_u32(v):
     return struct.pack("<I", v & 0xffffffff)
 
@@ -147,6 +148,9 @@ records = b"SKRECORD" + rec_u32(1) + rec_u32(2) + track_a + track_b
 put("records", "two-tracks", records)
 put("records", "cut-short", records[:len(records) - 37])
 put("records", "other-version", b"SKRECORD" + rec_u32(2) + rec_u32(0))
+# A track's own file: the same bytes with a count of one.
+put("records", "one-track", b"SKRECORD" + rec_u32(1) + rec_u32(1) + track_a)
+put("records", "one-track-no-ghost", b"SKRECORD" + rec_u32(1) + rec_u32(1) + track_b)
 
 # Sounds: a generated click, and hand-made WAVs the loader takes (8-bit
 # stereo, a chunk before the format) or refuses (cut short, compressed, a

@@ -18,7 +18,7 @@
 #include "track/track.h"
 #include "race/enter.h"
 #include "session/lap.h"
-#include "session/laprecords.h"
+#include "session/recordsfile.h"
 #include "ship/ship.h"
 
 MenuState mainMenu;

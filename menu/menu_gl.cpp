@@ -14,7 +14,7 @@
 #include "model/font.h"
 #include "model/model.h"
 #include "session/ghost.h"
-#include "session/laprecords.h"
+#include "session/recordsfile.h"
 #include "ship/ship.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // races' laps may become records.
 #include "menu/menu.h"
 #include "programs/startup.h"
-#include "session/laprecords.h"
+#include "session/racerecords.h"
 
 int main() {
     startUp([] {

@@ -4,7 +4,7 @@
 #include "session/player.h"
 #include "programs/startup.h"
 #include "race/enter.h"
-#include "session/laprecords.h"
+#include "session/racerecords.h"
 
 int main() {
     startUp([] {

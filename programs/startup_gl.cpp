@@ -13,7 +13,7 @@
 #include "model/texture.h"
 #include "race/effects.h"
 #include "race/loop.h"
-#include "session/laprecords.h"
+#include "session/racerecords.h"
 #include "ship/ship.h"
 #include "testbench/testbench.h"  // gravity
 #include "track/track.h"

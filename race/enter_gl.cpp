@@ -9,7 +9,7 @@
 #include "model/texture.h"
 #include "race/effects.h"
 #include "race/enter.h"
-#include "session/laprecords.h"
+#include "session/racerecords.h"
 #include "session/player.h"
 #include "ship/ship.h"
 #include "track/track.h"
@@ -46,13 +46,12 @@ void enterRaceOn(const std::string& trackPath, const RaceSetup& setup) {
     // A half-read track would put the ship among stale nodes: no race then
     // (loadTrack has said what is wrong).
     if (!loadTrack(trackPath.c_str())) return;
+    // Before the clock starts, as the sound is: reading and hashing files is no part of the first frame.
+    const uint64_t key = trackFileKey(trackPath);
+    beginRaceRecords(gameRace.records, readRaceRecords(key), key, keepLapRecords, playerChoices.pilot, todaysDate());
     soundStart();  // before the clock starts: opening a device takes time the first frame must not count
     buildTrackLists();
     buildDomeList();
-    // The records are read before the clock starts: the first frame's time
-    // counts no file reading.
-    beginRaceRecords(gameRace.records, readRecordsFile(), trackFileKey(trackPath), keepLapRecords,
-                     playerChoices.pilot, todaysDate());
     prepareRaceState(gameRace, setup);
     raceLoop();
     // Nothing is written while the race runs.

@@ -2,10 +2,11 @@
 
 #include <cctype>
 
+#include "app/config.h"
 #include "app/console.h"
 #include "app/paths.h"
 #include "app/textio.h"
-#include "session/laprecords.h"
+#include "session/recordsfile.h"
 #include "track/track.h"
 
 PlayerChoices playerChoices;
@@ -33,13 +34,17 @@ RecordLap trackRecord;
 }  // namespace
 
 const RecordLap* menuTrackRecord(int track) {
+    // Records come with option 11: off, no records file is read, split or set aside.
+    if (!optionOn(kOptionGhost)) return nullptr;
     if (track != recordTrack || recordsWrites != recordWrites) {
+        // Only this track's file: the others are not read however many there are.
+        const uint64_t key = trackFileKey(trackFilePath(track));
+        const TrackRecordsRead read = key != 0 ? readTrackRecords(key) : TrackRecordsRead();
+        // Noted after the read, whose split of an old file counts as writes.
         recordTrack = track;
         recordWrites = recordsWrites;
-        const RecordsFile records = readRecordsFile();
-        const TrackRecords* t = findTrackRecords(records, trackFileKey(trackFilePath(track)));
-        recordKnown = t && !t->laps.empty();
-        if (recordKnown) trackRecord = t->laps.front();
+        recordKnown = read.state == RecordsRead::kFound && !read.records.laps.empty();
+        if (recordKnown) trackRecord = read.records.laps.front();
     }
     return recordKnown ? &trackRecord : nullptr;
 }
@@ -64,34 +69,43 @@ std::string pilotNameFrom(const std::string& text) {
     return name;
 }
 
+bool pilotNameUsable(const std::string& name) { return !name.empty() && pilotNameFrom(name) == name; }
+
 PlayerChoices readPlayerChoices() {
-    const PlayerChoices defaults;
-    const std::string fallback = "; using track 0 and pilot " + defaults.pilot;
+    PlayerChoices c;
+    const std::string defaultPilot = c.pilot;
     TextReader reader(kPlayerFilePath);
     if (!reader.isOpen()) {
-        reportProblem(kPlayerFilePath,
-                      (reader.problem() == "not a regular file" ? "not a regular file" : "missing") + fallback);
-        return defaults;
+        // No file is the first start; anything else there is worth a line.
+        if (!gameFileAbsent(kPlayerFilePath))
+            reportProblem(kPlayerFilePath,
+                          (reader.problem() == "not a regular file" ? "not a regular file" : "cannot be opened") +
+                              std::string("; using track 0 and pilot ") + defaultPilot);
+        return c;
     }
     const std::string trackText(reader.readText());
     const std::string pilotText(reader.readText());
-    PlayerChoices c;
+    // Each line stands alone: a track that is gone keeps the pilot, and a bad name the track.
+    std::string problems;
+    auto note = [&problems](const std::string& what) { problems += (problems.empty() ? "" : "; ") + what; };
     bool digits = !trackText.empty() && trackText.size() <= 2;
     for (char ch : trackText) digits = digits && std::isdigit(static_cast<unsigned char>(ch));
     if (!digits) {
-        reportProblem(kPlayerFilePath, "line 1 is not a track number from 0 to 99" + fallback);
-        return defaults;
+        note("line 1 is not a track number from 0 to 99; using track 0");
+    } else {
+        const int track = parseIntPrefix(trackText);
+        // Track 0 is the fallback itself: its file's absence is the race's to report.
+        if (track == 0 || gameFileProblem(trackFilePath(track)).empty())
+            c.track = track;
+        else
+            note(trackFilePath(track) + " is not there; using track 0");
     }
-    c.track = parseIntPrefix(trackText);
-    c.pilot = pilotNameFrom(pilotText);
-    if (c.pilot.empty()) {
-        reportProblem(kPlayerFilePath, "line 2 is not a pilot's name of 1 to 12 letters, digits or spaces" + fallback);
-        return defaults;
-    }
-    if (!gameFileProblem(trackFilePath(c.track)).empty()) {
-        reportProblem(kPlayerFilePath, trackFilePath(c.track) + " is not there" + fallback);
-        return defaults;
-    }
+    const std::string pilot = pilotNameFrom(pilotText);
+    if (!pilot.empty())
+        c.pilot = pilot;
+    else
+        note("line 2 is not a pilot's name of 1 to 12 letters, digits or spaces; using pilot " + defaultPilot);
+    if (!problems.empty()) reportProblem(kPlayerFilePath, problems);
     return c;
 }
 

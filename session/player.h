@@ -18,17 +18,21 @@ extern std::vector<int> foundTracks;
 
 // The name the menu shows for track n, from the tracks' names file.
 std::string menuTrackName(int track);
-// Track n's best lap, from records.dat as it was when the choice or the
-// records last changed; null when the track has none.
+// Track n's best lap, from its records file as it was when the choice or
+// the records last changed; null when the track has none or option 11 is off.
 struct RecordLap;
 const RecordLap* menuTrackRecord(int track);
 // Looks for the track files.
 std::vector<int> findTrackFiles();
-// Reads player.dat; a missing or bad file gives one reported line and the defaults.
+// Reads player.dat, each line on its own: a bad line gives its default and
+// keeps the other. No file is a first start and says nothing; a bad one, or
+// one that will not open, gives one reported line.
 PlayerChoices readPlayerChoices();
 // Replaces player.dat with the choices; false (and one reported line) when it fails.
 bool writePlayerChoices(const PlayerChoices& choices);
 // A pilot's name as stored: upper case; empty when it is not a usable name.
 std::string pilotNameFrom(const std::string& text);
+// A name already as stored (player.dat, the records): pilotNameFrom keeps it as it is.
+bool pilotNameUsable(const std::string& name);
 // Menu start: the track files found and the choices read.
 void loadPlayerChoices();

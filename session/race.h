@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "session/lap.h"
-#include "session/laprecords.h"
+#include "session/racerecords.h"
 #include "session/steady.h"
 #include "ship/autopilot.h"
 #include "ship/ship.h"

@@ -11,7 +11,7 @@
 #include "maths/vecmath.h"
 #include "race/loop.h"
 #include "session/lap.h"
-#include "session/laprecords.h"
+#include "session/racerecords.h"
 #include "ship/ship.h"
 
 inline ShipState& shipState = gameRace.racers[0].ship;

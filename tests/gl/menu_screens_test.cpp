@@ -13,7 +13,7 @@
 #include "menu/menu.h"
 #include "session/player.h"
 #include "model/font.h"
-#include "session/laprecords.h"
+#include "session/racerecords.h"
 #include "ship/ship.h"
 #include "tests/gl/race_scene.h"
 #include "tests/sim/scratch_dir.h"
@@ -373,12 +373,9 @@ TEST_F(MenuScreens, StatisticsPanelShowsTheChosenTracksRecord) {
     frames(3, 1.0);
     const Frame without = frames(1, 0.0);
 
-    RecordsFile records;
-    addRecordLap(records, trackFileKey("data\\tracks\\1.trk"), {38000, "ZED", 20261216}, {});
-    ASSERT_TRUE(writeRecordsFile(records));
+    ASSERT_TRUE(writeTrackRecords(TrackRecords{trackFileKey("data\\tracks\\1.trk"), {{38000, "ZED", 20261216}}, {}}));
     const Frame otherTrack = frames(1, 0.0);
-    addRecordLap(records, trackFileKey("data\\tracks\\0.trk"), {41230, "OLVEK", 20261216}, {});
-    ASSERT_TRUE(writeRecordsFile(records));
+    ASSERT_TRUE(writeTrackRecords(TrackRecords{trackFileKey("data\\tracks\\0.trk"), {{41230, "OLVEK", 20261216}}, {}}));
     // The row comes with option 11, as the race's ghost does.
     const int8_t savedGhost = configVars.option[kOptionGhost];
     configVars.option[kOptionGhost] = 0;
@@ -419,5 +416,5 @@ TEST_F(MenuScreens, StatisticsPanelShowsTheChosenTracksRecord) {
     // Its backdrop is dark where no letter is: at the row's right end.
     const unsigned char* backdrop = overlayPixel(with, right - 5, top + 2);
     EXPECT_LT(backdrop[0] + backdrop[1] + backdrop[2], 200);
-    EXPECT_EQ(statsRecordLine(records.tracks[1].laps[0]), "record: 00.41.23 OLVEK");
+    EXPECT_EQ(statsRecordLine({41230, "OLVEK", 20261216}), "record: 00.41.23 OLVEK");
 }

@@ -11,7 +11,7 @@
 #include "race/render.h"
 #include "session/ghost.h"
 #include "race/hud.h"
-#include "session/laprecords.h"
+#include "session/racerecords.h"
 #include "session/steady.h"
 #include "tests/gl/race_scene.h"
 

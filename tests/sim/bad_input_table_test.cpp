@@ -17,7 +17,7 @@
 #include "menu/options.h"
 #include "app/sound.h"
 #include "session/player.h"
-#include "session/laprecords.h"
+#include "session/recordsfile.h"
 #include "model/font.h"
 #include "model/model.h"
 #include "tests/sim/bad_input_doc.h"
@@ -172,7 +172,12 @@ const Case kCases[] = {
     {"a number too large for a single in OBJ or MTL", {{"<path>", "data\\props\\m.obj"}, {"N numbers", "2 numbers"}},
      [] { loadModelFile("data\\props\\m.obj", "data/props/m.obj", "v 1e999 0 -1e39\nv 1 2 3\n"); }, nullptr},
     {"`data\\5x5.fnt` missing", {}, [] { loadBlockFont(); }, nullptr},
-    {"`player.dat` missing", {}, [] { readPlayerChoices(); }, nullptr},
+    {"`player.dat` is a folder, a FIFO or a device, or will not open", {},
+     [] {
+         if (mkfifo("player.dat", 0644) != 0) std::abort();
+         readPlayerChoices();
+     },
+     nullptr},
     {"`player.dat` whose first line is not a number from 0 to 99", {},
      [] {
          ScratchDir::write("player.dat", "one\nZED\n");
@@ -209,24 +214,54 @@ const Case kCases[] = {
          fakeSetKey(kKeyRight, false);
      },
      nullptr},
-    {"`records.dat` that is not a records file, cut short, of another version, or with laps, names or poses out of "
-     "range or order",
+    {"a track's records file that is not a records file, cut short, of another version, of another track, or with "
+     "laps, names or poses out of range or order",
+     {{"<key>", "000000000000002a"}, {"<what>", "version 2 is not known"}, {"<key>", "000000000000002a"}},
+     [] {
+         if (mkdir("records", 0755) != 0) std::abort();
+         ScratchDir::write("records/000000000000002a.rec", std::string("SKRECORD\x02\0\0\0\0\0\0\0", 16));
+         readTrackRecords(42);
+     },
+     nullptr},
+    {"a track's records file is a folder, a FIFO or a device", {{"<key>", "000000000000002a"}},
+     [] {
+         if (mkdir("records", 0755) != 0 || mkfifo("records/000000000000002a.rec", 0644) != 0) std::abort();
+         readTrackRecords(42);
+     },
+     nullptr},
+    {"a track's records file that exists but will not open (no permission, an I/O error, a link that loops, a file "
+     "in the place of `records`)",
+     {{"<key>", "000000000000002a"}},
+     [] {
+         ScratchDir::write("records", "a file, not a folder");
+         readTrackRecords(42);
+     },
+     nullptr},
+    {"something in the way of a track's records file's temporary file", {{"<key>", "000000000000002a"}},
+     [] {
+         if (mkdir("records", 0755) != 0 || mkdir("records/000000000000002a.rec.tmp", 0755) != 0) std::abort();
+         writeTrackRecords(TrackRecords{42, {}, {}});
+     },
+     nullptr},
+    {"an old `records.dat` that is not a records file, cut short, of another version, or with laps, names or poses "
+     "out of range or order",
      {{"<what>", "version 2 is not known"}},
      [] {
+         oldRecordsSplitFailed = false;
          ScratchDir::write("records.dat", std::string("SKRECORD\x02\0\0\0\0\0\0\0", 16));
-         readRecordsFile();
+         readTrackRecords(42);
      },
      nullptr},
-    {"`records.dat` is a folder, a FIFO or a device", {},
+    {"an old `records.dat` that cannot be split: a track's file in the way, or one that cannot be written",
+     {{"<key>", "0000000000000007"}},
      [] {
-         if (mkfifo("records.dat", 0644) != 0) std::abort();
-         readRecordsFile();
-     },
-     nullptr},
-    {"something in the way of `records.dat`'s temporary file", {},
-     [] {
-         if (mkdir("records.dat.tmp", 0755) != 0) std::abort();
-         writeRecordsFile(RecordsFile());
+         oldRecordsSplitFailed = false;
+         RecordsFile old;
+         old.tracks.push_back(TrackRecords{7, {{41000, "OLVEK", 20261216}}, {}});
+         ScratchDir::write("records.dat", recordsFileBytes(old));
+         if (mkdir("records", 0755) != 0 || mkdir("records/0000000000000007.rec", 0755) != 0) std::abort();
+         readTrackRecords(42);
+         oldRecordsSplitFailed = false;
      },
      nullptr},
     {"a sound file missing (`data\\sounds\\engine.wav` and the others), with option 12 on",

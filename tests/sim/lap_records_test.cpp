@@ -1,11 +1,16 @@
-// Lap records and the ghost's lap: records.dat read and written, a bad file
-// set aside, the best five kept per track, laps weighed as they are flown,
-// and a lap flown, saved and played back at the poses it was flown at.
+// Lap records and the ghost's lap: a track's records file read and written,
+// a bad file set aside and one that will not open left alone, the old
+// records.dat split, records only with option 11, the best five kept per
+// track, laps weighed as they are flown, and a lap flown, saved and played
+// back at the poses it was flown at.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -15,9 +20,11 @@
 
 #include "app/console.h"
 #include "app/platform_fake.h"
+#include "app/config.h"
 #include "session/ghost.h"
 #include "session/lap.h"
-#include "session/laprecords.h"
+#include "session/player.h"
+#include "session/racerecords.h"
 #include "session/steady.h"
 #include "tests/game_records.h"
 #include "tests/sim/flight_setup.h"
@@ -143,54 +150,226 @@ TEST(RecordsFileFormat, SpoiledBytesAreRefusedWithTheReason) {
     }
 }
 
+// A track's own file is the old file's bytes with a count of one, and it is
+// taken only as that track's.
+TEST(RecordsFileFormat, ATracksFileHoldsThatTrackAlone) {
+    const RecordsFile r = sampleRecords();
+    // "SKRECORD", version 1, one track; key 7; one lap: 99999 ms, 2020-02-29, "A"; no poses.
+    const std::string expected = std::string("SKRECORD\x01\0\0\0\x01\0\0\0", 16) + std::string("\x07\0\0\0\0\0\0\0", 8) +
+                                 "\x01" + std::string("\x9f\x86\x01\0", 4) + std::string("\x25\x3b\x34\x01", 4) +
+                                 "\x01" "A" + std::string(4, '\0');
+    EXPECT_EQ(trackRecordsBytes(r.tracks[1]), expected);
+    TrackRecords back;
+    std::string problem;
+    ASSERT_TRUE(parseTrackRecords(expected, 7, back, problem)) << problem;
+    ASSERT_EQ(back.laps.size(), 1u);
+    EXPECT_EQ(back.laps[0].pilot, "A");
+    EXPECT_EQ(back.laps[0].date, 20200229);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        uint64_t key;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"two tracks", recordsFileBytes(r), 7, "holds 2 tracks, not 1"},
+        {"no track", recordsFileBytes(RecordsFile()), 7, "holds 0 tracks, not 1"},
+        {"another track's file", expected, 8, "holds another track's records"},
+        {"cut short", expected.substr(0, 30), 7, "cut short in track 1"},
+    };
+    for (const Case& c : cases) {
+        TrackRecords out = r.tracks[0];
+        EXPECT_FALSE(parseTrackRecords(c.bytes, c.key, out, problem)) << c.name;
+        EXPECT_EQ(problem, c.problem) << c.name;
+        EXPECT_TRUE(out.laps.empty() && out.ghost.empty()) << c.name;
+    }
+    EXPECT_EQ(trackRecordsPath(0x0123456789abcdefull), "records\\0123456789abcdef.rec");
+    EXPECT_EQ(trackRecordsPath(42), "records\\000000000000002a.rec");
+}
+
+// What is in a folder, names and kinds, links with their targets, files
+// with their bytes: the same text means nothing was written or renamed.
+std::string treeOf(const std::string& dir) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return "";
+    std::vector<std::string> names;
+    while (dirent* e = readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (const std::string& name : names) {
+        const std::string path = dir + "/" + name;
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0) continue;
+        text += path;
+        if (S_ISLNK(info.st_mode)) {
+            char target[4096];
+            const ssize_t n = readlink(path.c_str(), target, sizeof target);
+            text += " -> " + std::string(target, n > 0 ? static_cast<size_t>(n) : 0) + "\n";
+        } else if (S_ISDIR(info.st_mode)) {
+            text += "/\n" + treeOf(path);
+        } else if (S_ISFIFO(info.st_mode)) {
+            text += " (fifo)\n";
+        } else {
+            text += ": " + fileBytes(path) + "\n";
+        }
+    }
+    return text;
+}
+
+constexpr uint64_t kKey = 42;
+const char* const kRecPath = "records/000000000000002a.rec";
+const std::string kRecGamePath = "records\\000000000000002a.rec";
+
 class RecordsOnDisk : public ::testing::Test {
 protected:
-    void SetUp() override { fakeReset(); }
+    void SetUp() override {
+        fakeReset();
+        oldRecordsSplitFailed = false;
+    }
+    void TearDown() override { oldRecordsSplitFailed = false; }
     ScratchDir dir_;
 };
 
 TEST_F(RecordsOnDisk, MissingFileIsAnEmptyStartWithoutALine) {
     const int lines = reportedLineCount();
-    EXPECT_TRUE(readRecordsFile().tracks.empty());
+    const TrackRecordsRead read = readTrackRecords(kKey);
+    EXPECT_EQ(read.state, RecordsRead::kNone);
+    EXPECT_EQ(read.records.key, kKey);
+    EXPECT_TRUE(read.records.laps.empty());
     EXPECT_EQ(reportedLineCount(), lines);
+    EXPECT_EQ(treeOf("."), "") << "reading makes nothing";
 }
 
 TEST_F(RecordsOnDisk, BadFilesAreSetAsideNeverOverEachOtherAndSayOneLineEach) {
-    ScratchDir::write("records.dat", "first bad");
+    ASSERT_EQ(mkdir("records", 0755), 0);
+    ScratchDir::write(kRecPath, "first bad");
     int lines = reportedLineCount();
-    EXPECT_TRUE(readRecordsFile().tracks.empty());
+    EXPECT_EQ(readTrackRecords(kKey).state, RecordsRead::kSetAside);
     EXPECT_EQ(reportedLineCount(), lines + 1);
-    EXPECT_EQ(lastReportedLine(), "records.dat: not a records file; set aside as records.dat.bad, new records start");
-    EXPECT_EQ(fileBytes("records.dat"), "<none>");
-    EXPECT_EQ(fileBytes("records.dat.bad"), "first bad");
+    EXPECT_EQ(lastReportedLine(), kRecGamePath + ": not a records file; set aside as " + kRecGamePath +
+                                      ".bad, new records start");
+    EXPECT_EQ(fileBytes(kRecPath), "<none>");
+    EXPECT_EQ(fileBytes(kRecPath + std::string(".bad")), "first bad");
 
-    ScratchDir::write("records.dat", "SKRECORD\x01");
+    ScratchDir::write(kRecPath, "SKRECORD\x01");
     lines = reportedLineCount();
-    EXPECT_TRUE(readRecordsFile().tracks.empty());
+    EXPECT_EQ(readTrackRecords(kKey).state, RecordsRead::kSetAside);
     EXPECT_EQ(reportedLineCount(), lines + 1);
-    EXPECT_EQ(lastReportedLine(), "records.dat: cut short; set aside as records.dat.bad2, new records start");
-    EXPECT_EQ(fileBytes("records.dat.bad"), "first bad");
-    EXPECT_EQ(fileBytes("records.dat.bad2"), "SKRECORD\x01");
+    EXPECT_EQ(lastReportedLine(), kRecGamePath + ": cut short; set aside as " + kRecGamePath + ".bad2, new records start");
+    EXPECT_EQ(fileBytes(kRecPath + std::string(".bad")), "first bad");
+    EXPECT_EQ(fileBytes(kRecPath + std::string(".bad2")), "SKRECORD\x01");
+
+    // Another track's file under this track's name.
+    ScratchDir::write(kRecPath, trackRecordsBytes(sampleRecords().tracks[1]));
+    EXPECT_EQ(readTrackRecords(kKey).state, RecordsRead::kSetAside);
+    EXPECT_EQ(lastReportedLine(), kRecGamePath + ": holds another track's records; set aside as " + kRecGamePath +
+                                      ".bad3, new records start");
 
     // A new file starts and reads back.
-    ASSERT_TRUE(writeRecordsFile(sampleRecords()));
-    EXPECT_EQ(readRecordsFile().tracks.size(), 2u);
+    TrackRecords mine = sampleRecords().tracks[0];
+    mine.key = kKey;
+    ASSERT_TRUE(writeTrackRecords(mine));
+    const TrackRecordsRead read = readTrackRecords(kKey);
+    EXPECT_EQ(read.state, RecordsRead::kFound);
+    EXPECT_EQ(read.records.laps.size(), 3u);
+    EXPECT_EQ(read.records.ghost.size(), 4u);
 }
 
 TEST_F(RecordsOnDisk, AWriteThatFailsKeepsTheOldFileAndSaysSo) {
-    ASSERT_TRUE(writeRecordsFile(sampleRecords()));
-    const std::string before = fileBytes("records.dat");
-    ASSERT_EQ(mkdir("records.dat.tmp", 0755), 0);
+    TrackRecords mine = sampleRecords().tracks[0];
+    mine.key = kKey;
+    ASSERT_TRUE(writeTrackRecords(mine));
+    const std::string before = fileBytes(kRecPath);
+    ASSERT_EQ(mkdir((kRecPath + std::string(".tmp")).c_str(), 0755), 0);
     const int lines = reportedLineCount();
-    EXPECT_FALSE(writeRecordsFile(RecordsFile()));
+    EXPECT_FALSE(writeTrackRecords(TrackRecords{kKey, {}, {}}));
     EXPECT_EQ(reportedLineCount(), lines + 1);
-    EXPECT_EQ(lastReportedLine(), "records.dat: could not be written; this race's records are lost");
-    EXPECT_EQ(fileBytes("records.dat"), before);
+    EXPECT_EQ(lastReportedLine(), kRecGamePath + ": could not be written; this race's records are lost");
+    EXPECT_EQ(fileBytes(kRecPath), before);
+}
+
+// The old single file goes into one file per track, joined to what a
+// track's own file holds already (a lap both hold kept once), and is
+// removed once every track's file is written.
+TEST_F(RecordsOnDisk, TheOldFileIsSplitIntoOneFilePerTrackThenRemoved) {
+    const RecordsFile old = sampleRecords();
+    ScratchDir::write("records.dat", recordsFileBytes(old));
+    TrackRecords mine;
+    mine.key = old.tracks[0].key;
+    mine.laps = {{40000, "NEW", 20270101}, {45250, "MARA", 20250101}};
+    mine.ghost = {pose(0, 5, 0, 0), pose(40000, 6, 0, 300)};
+    ASSERT_TRUE(writeTrackRecords(mine));
+    const int lines = reportedLineCount();
+
+    const TrackRecordsRead b = readTrackRecords(7);
+    EXPECT_EQ(reportedLineCount(), lines);
+    ASSERT_EQ(b.state, RecordsRead::kFound);
+    ASSERT_EQ(b.records.laps.size(), 1u);
+    EXPECT_EQ(b.records.laps[0].time, 99999);
+    EXPECT_EQ(fileBytes("records.dat"), "<none>");
+
+    const TrackRecordsRead a = readTrackRecords(old.tracks[0].key);
+    ASSERT_EQ(a.state, RecordsRead::kFound);
+    std::string order;
+    for (const RecordLap& lap : a.records.laps) order += lap.pilot + ",";
+    EXPECT_EQ(order, "NEW,OLVEK,ZED 9,MARA,");
+    ASSERT_EQ(a.records.ghost.size(), 2u);  // the new best's poses, not the old file's
+    EXPECT_EQ(a.records.ghost.back().lapTime, 40000);
+    EXPECT_EQ(treeOf("records"),
+              "records/0000000000000007.rec: " + trackRecordsBytes(b.records) + "\n" +
+                  "records/0123456789abcdef.rec: " + trackRecordsBytes(a.records) + "\n");
+}
+
+// A track's file in the way stops the split before anything is written:
+// the old file stays as it was, is not tried again this run, and splits at
+// a later start once the way is clear. A bad old file is set aside.
+TEST_F(RecordsOnDisk, AnOldFileThatCannotBeSplitIsKeptUntilItCanBe) {
+    const RecordsFile old = sampleRecords();
+    const std::string bytes = recordsFileBytes(old);
+    ScratchDir::write("records.dat", bytes);
+    ASSERT_EQ(mkdir("records", 0755), 0);
+    ASSERT_EQ(mkdir("records/0123456789abcdef.rec", 0755), 0);
+    int lines = reportedLineCount();
+    EXPECT_EQ(readTrackRecords(7).state, RecordsRead::kNone);
+    EXPECT_EQ(reportedLineCount(), lines + 1);
+    EXPECT_EQ(lastReportedLine(), "records.dat: not split, records\\0123456789abcdef.rec is in the way; kept until it can be");
+    EXPECT_EQ(fileBytes("records.dat"), bytes);
+    EXPECT_EQ(treeOf("records"), "records/0123456789abcdef.rec/\n") << "no track's file was written";
+
+    lines = reportedLineCount();
+    readTrackRecords(7);
+    EXPECT_EQ(reportedLineCount(), lines) << "tried once a run";
+
+    // The next start, the way clear.
+    ASSERT_EQ(rmdir("records/0123456789abcdef.rec"), 0);
+    oldRecordsSplitFailed = false;
+    EXPECT_EQ(readTrackRecords(7).state, RecordsRead::kFound);
+    EXPECT_EQ(fileBytes("records.dat"), "<none>");
+    const TrackRecordsRead a = readTrackRecords(old.tracks[0].key);
+    EXPECT_EQ(a.state, RecordsRead::kFound);
+    EXPECT_EQ(a.records.laps.size(), 3u);
+    EXPECT_EQ(a.records.ghost.size(), 4u);
+
+    // A split that stopped after some files is run again without doubling their laps.
+    ScratchDir::write("records.dat", bytes);
+    readTrackRecords(7);
+    EXPECT_EQ(readTrackRecords(old.tracks[0].key).records.laps.size(), 3u);
+    EXPECT_EQ(readTrackRecords(7).records.laps.size(), 1u);
+
+    ScratchDir::write("records.dat", "first bad");
+    lines = reportedLineCount();
+    readTrackRecords(7);
+    EXPECT_EQ(reportedLineCount(), lines + 1);
+    EXPECT_EQ(lastReportedLine(), "records.dat: not a records file; set aside as records.dat.bad, new records start");
+    EXPECT_EQ(fileBytes("records.dat.bad"), "first bad");
 }
 
 TEST(RecordsKeeping, TheFiveBestStayInOrderAndOnlyANewBestBringsItsPoses) {
-    RecordsFile r;
-    const std::vector<GhostPose> posesOf40 = {pose(0, 0, 0, 0), pose(40000, 1, 0, 300)};
+    TrackRecords r;
+    r.key = 5;
     struct Step {
         int32_t time;
         const char* pilot;
@@ -201,19 +380,13 @@ TEST(RecordsKeeping, TheFiveBestStayInOrderAndOnlyANewBestBringsItsPoses) {
                           {60000, "E", 4}, {70000, "F", -1}, {40000, "G", 0}, {61000, "H", -1}};
     for (const Step& s : steps) {
         const std::vector<GhostPose> poses = {pose(0, 0, 0, 0), pose(s.time, 1, 0, 300)};
-        EXPECT_EQ(addRecordLap(r, 5, {s.time, s.pilot, 20260101}, poses), s.place) << s.pilot;
+        EXPECT_EQ(addRecordLap(r, {s.time, s.pilot, 20260101}, poses), s.place) << s.pilot;
     }
-    ASSERT_EQ(r.tracks.size(), 1u);
     std::string order;
-    for (const RecordLap& lap : r.tracks[0].laps) order += lap.pilot;
+    for (const RecordLap& lap : r.laps) order += lap.pilot;
     EXPECT_EQ(order, "GBDAC");
-    ASSERT_EQ(r.tracks[0].ghost.size(), 2u);
-    EXPECT_EQ(r.tracks[0].ghost.back().lapTime, 40000);
-
-    // Another track's laps stand apart.
-    EXPECT_EQ(addRecordLap(r, 6, {90000, "Z", 20260101}, posesOf40), 0);
-    EXPECT_EQ(findTrackRecords(r, 5)->laps.front().pilot, "G");
-    EXPECT_EQ(findTrackRecords(r, 6)->laps.front().pilot, "Z");
+    ASSERT_EQ(r.ghost.size(), 2u);
+    EXPECT_EQ(r.ghost.back().lapTime, 40000);
 }
 
 TEST(RecordsKeeping, AnEditedTrackHasAKeyOfItsOwn) {
@@ -227,12 +400,12 @@ TEST(RecordsKeeping, AnEditedTrackHasAKeyOfItsOwn) {
     EXPECT_EQ(trackFileKey("missing.trk"), 0u);
     // A race on a track that cannot be read keeps nothing.
     RaceRecords race;
-    beginRaceRecords(race, RecordsFile(), 0, true, "OLVEK", 20260101);
+    beginRaceRecords(race, TrackRecordsRead(), 0, true, "OLVEK", 20260101);
     EXPECT_FALSE(race.keep);
     // Nor one under a name the file could not hold.
-    beginRaceRecords(race, RecordsFile(), a, true, "olvek!", 20260101);
+    beginRaceRecords(race, TrackRecordsRead(), a, true, "olvek!", 20260101);
     EXPECT_FALSE(race.keep);
-    beginRaceRecords(race, RecordsFile(), a, true, "OLVEK", 20260101);
+    beginRaceRecords(race, TrackRecordsRead(), a, true, "OLVEK", 20260101);
     EXPECT_TRUE(race.keep);
 }
 
@@ -311,7 +484,7 @@ protected:
 };
 
 TEST_F(LapSteps, AKeptRaceRecordsItsLapsAndTheBestLapsPoses) {
-    beginRaceRecords(race_, RecordsFile(), 42, true, "OLVEK", 20261216);
+    beginRaceRecords(race_, TrackRecordsRead(), 42, true, "OLVEK", 20261216);
     fly(1 + 2 * 100, true, 100);  // two laps of 2000 ms
     ASSERT_EQ(race_.standing.laps.size(), 2u);
     EXPECT_EQ(race_.standing.laps[0].time, 2000);
@@ -329,7 +502,7 @@ TEST_F(LapSteps, AKeptRaceRecordsItsLapsAndTheBestLapsPoses) {
 }
 
 TEST_F(LapSteps, ALapNotFlownByThePlayerOrInARaceNotKeptIsNoRecord) {
-    beginRaceRecords(race_, RecordsFile(), 42, true, "OLVEK", 20261216);
+    beginRaceRecords(race_, TrackRecordsRead(), 42, true, "OLVEK", 20261216);
     fly(50, true, 100);
     fly(1, false, 100);  // one step from another source spoils this lap
     fly(50, true, 100);
@@ -340,15 +513,17 @@ TEST_F(LapSteps, ALapNotFlownByThePlayerOrInARaceNotKeptIsNoRecord) {
     LapSteps::SetUp();
     step_ = 0;
     lapStartStep_ = 0;
-    beginRaceRecords(race_, RecordsFile(), 42, false, "OLVEK", 20261216);
+    beginRaceRecords(race_, TrackRecordsRead(), 42, false, "OLVEK", 20261216);
     fly(301, true, 100);
     EXPECT_TRUE(race_.standing.laps.empty());
     EXPECT_TRUE(race_.newLaps.empty());
 }
 
 TEST_F(LapSteps, AFasterLapIsANewRecordAndItsPosesBecomeTheGhost) {
-    RecordsFile file;
-    addRecordLap(file, 42, {1500, "ZED", 20250101}, {pose(0, 9, 0, 0), pose(1500, 9, 0, 299)});
+    TrackRecordsRead file;
+    file.state = RecordsRead::kFound;
+    file.records.key = 42;
+    addRecordLap(file.records, {1500, "ZED", 20250101}, {pose(0, 9, 0, 0), pose(1500, 9, 0, 299)});
     beginRaceRecords(race_, file, 42, true, "OLVEK", 20261216);
     fly(1 + 100, true, 100);  // 2000 ms: second place
     EXPECT_EQ(newRecords_, 0);
@@ -366,26 +541,117 @@ TEST_F(LapSteps, AFasterLapIsANewRecordAndItsPosesBecomeTheGhost) {
 
 TEST_F(LapSteps, TheRaceEndMergesItsLapsIntoTheFileAsItIsNow) {
     ScratchDir dir;
-    beginRaceRecords(race_, RecordsFile(), 42, true, "OLVEK", 20261216);
+    beginRaceRecords(race_, TrackRecordsRead(), 42, true, "OLVEK", 20261216);
     fly(1 + 100, true, 100);
     // Meanwhile another race wrote a slower lap on the same track and one elsewhere.
-    RecordsFile other;
-    addRecordLap(other, 42, {2500, "MARA", 20261215}, {});
-    addRecordLap(other, 43, {9000, "MARA", 20261215}, {});
-    ASSERT_TRUE(writeRecordsFile(other));
+    ASSERT_TRUE(writeTrackRecords(TrackRecords{42, {{2500, "MARA", 20261215}}, {}}));
+    ASSERT_TRUE(writeTrackRecords(TrackRecords{43, {{9000, "MARA", 20261215}}, {}}));
+    const std::string elsewhere = fileBytes("records/000000000000002b.rec");
     finishRaceRecords(race_);
-    const RecordsFile after = readRecordsFile();
-    ASSERT_EQ(after.tracks.size(), 2u);
-    const TrackRecords* t = findTrackRecords(after, 42);
-    ASSERT_NE(t, nullptr);
+    const TrackRecordsRead after = readTrackRecords(42);
+    ASSERT_EQ(after.state, RecordsRead::kFound);
+    const TrackRecords* t = &after.records;
     ASSERT_EQ(t->laps.size(), 2u);
     EXPECT_EQ(t->laps[0].pilot, "OLVEK");
     EXPECT_EQ(t->laps[1].pilot, "MARA");
     EXPECT_EQ(t->ghost.size(), 101u);
+    EXPECT_EQ(fileBytes("records/000000000000002b.rec"), elsewhere);
     // Nothing more to write: a second end leaves the file alone.
-    std::remove("records.dat");
+    std::remove(kRecPath);
     finishRaceRecords(race_);
-    EXPECT_EQ(fileBytes("records.dat"), "<none>");
+    EXPECT_EQ(fileBytes(kRecPath), "<none>");
+}
+
+// Something at the track's records path that will not open (a link that
+// loops, a folder, a FIFO, a plain file where the records folder goes) says
+// so once and stays as it was: the race keeps no records, so its end cannot
+// write over it. Only nothing there is a start.
+TEST_F(LapSteps, ARecordsFileThatWillNotOpenIsLeftAloneAndTheRaceKeepsNone) {
+    const ConfigVars saved = configVars;
+    configVars.option[kOptionGhost] = 1;
+    struct Case {
+        const char* what;
+        void (*make)();
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a link to itself",
+         [] {
+             mkdir("records", 0755);
+             if (symlink("000000000000002a.rec", kRecPath) != 0) std::abort();
+         },
+         "records\\000000000000002a.rec: cannot be opened; left as it is, the records of this run are not kept"},
+        {"a folder",
+         [] {
+             mkdir("records", 0755);
+             mkdir(kRecPath, 0755);
+         },
+         "records\\000000000000002a.rec: not a regular file; left as it is, the records of this run are not kept"},
+        {"a FIFO",
+         [] {
+             mkdir("records", 0755);
+             if (mkfifo(kRecPath, 0644) != 0) std::abort();
+         },
+         "records\\000000000000002a.rec: not a regular file; left as it is, the records of this run are not kept"},
+        {"a file where the folder goes", [] { ScratchDir::write("records", "not a folder"); },
+         "records\\000000000000002a.rec: cannot be opened; left as it is, the records of this run are not kept"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        c.make();
+        const std::string before = treeOf(".");
+        SetUp();
+        step_ = lapStartStep_ = newRecords_ = 0;
+        const int lines = reportedLineCount();
+        const TrackRecordsRead read = readRaceRecords(kKey);
+        EXPECT_EQ(read.state, RecordsRead::kUnreadable) << c.what;
+        EXPECT_EQ(lastReportedLine(), c.line) << c.what;
+        beginRaceRecords(race_, read, kKey, true, "OLVEK", 20261216);
+        EXPECT_FALSE(race_.keep) << c.what;
+        fly(1 + 2 * 100, true, 100);
+        finishRaceRecords(race_);
+        EXPECT_EQ(reportedLineCount(), lines + 1) << c.what;
+        EXPECT_EQ(treeOf("."), before) << c.what;
+    }
+    configVars = saved;
+}
+
+// Records follow option 11: off, as without configVars.dat, no records file
+// is read, split, set aside or written, by the race or the menu.
+TEST_F(LapSteps, WithOption11OffNoRecordsFileIsWrittenOrRenamed) {
+    const ConfigVars saved = configVars;
+    configVars = defaultConfig();
+    ASSERT_FALSE(optionOn(kOptionGhost)) << "without configVars.dat the option is off";
+    ScratchDir dir;
+    fakeReset();
+    oldRecordsSplitFailed = false;
+    ScratchDir::write("records.dat", recordsFileBytes(sampleRecords()));  // would be split
+    ASSERT_EQ(mkdir("records", 0755), 0);
+    ScratchDir::write(kRecPath, "bad");  // would be set aside
+    ASSERT_EQ(mkdir("data", 0755), 0);
+    ASSERT_EQ(mkdir("data/tracks", 0755), 0);
+    ScratchDir::write("data/tracks/0.trk", "a track\r\n");
+    const std::string before = treeOf(".");
+    const int lines = reportedLineCount();
+
+    const TrackRecordsRead read = readRaceRecords(kKey);
+    EXPECT_EQ(read.state, RecordsRead::kOff);
+    beginRaceRecords(race_, read, kKey, true, "OLVEK", 20261216);
+    EXPECT_FALSE(race_.keep);
+    fly(1 + 2 * 100, true, 100);
+    EXPECT_TRUE(race_.standing.laps.empty());
+    finishRaceRecords(race_);
+    loadPlayerChoices();
+    EXPECT_EQ(menuTrackRecord(0), nullptr);
+    EXPECT_EQ(treeOf("."), before);
+    EXPECT_EQ(reportedLineCount(), lines);
+
+    // On, the same reading splits the old file and sets the bad one aside.
+    configVars.option[kOptionGhost] = 1;
+    EXPECT_EQ(readRaceRecords(kKey).state, RecordsRead::kSetAside);
+    EXPECT_NE(treeOf("."), before);
+    configVars = saved;
+    oldRecordsSplitFailed = false;
 }
 
 // The player's keys pressed by the autopilot through the keyboard, so the
@@ -428,7 +694,7 @@ TEST_P(RecordedFlight, ASavedLapPlaysBackAtThePosesItWasFlownAt) {
     const bool steady = GetParam() == 1;
     configVars.option[kOptionSteadyGameSpeed] = steady ? 1 : 0;
     configVars.option[kOptionGhost] = 1;
-    beginRaceRecords(raceRecords, RecordsFile(), trackFileKey(kTrackFilePath), true, "TESTER", 20261216);
+    beginRaceRecords(raceRecords, TrackRecordsRead(), trackFileKey(kTrackFilePath), true, "TESTER", 20261216);
     std::vector<RecordedFrame> frames;
     framesSeen = &frames;
     fakeOnPoll(keyboardPilot);
@@ -446,9 +712,9 @@ TEST_P(RecordedFlight, ASavedLapPlaysBackAtThePosesItWasFlownAt) {
     // stands where the ship stood at that lap time.
     ScratchDir dir;
     finishRaceRecords(raceRecords);
-    const RecordsFile file = readRecordsFile();
-    const TrackRecords* t = findTrackRecords(file, raceRecords.trackKey);
-    ASSERT_NE(t, nullptr);
+    const TrackRecordsRead file = readTrackRecords(raceRecords.trackKey);
+    ASSERT_EQ(file.state, RecordsRead::kFound);
+    const TrackRecords* t = &file.records;
     ASSERT_EQ(t->laps.size(), 2u);
     const int bestLap = lapTimer.lapTimes[1] < lapTimer.lapTimes[0] ? 1 : 0;
     RaceRecords played;
@@ -521,7 +787,7 @@ TEST(AutopilotLaps, KeysFromTheControlKeySourceSetNoRecord) {
     char cwd[4096];
     const std::string previousDir = getcwd(cwd, sizeof cwd) ? cwd : "/tmp";
     ASSERT_EQ(flight::enterRaceWithoutWindow(GAME_DIR), "") << "build the gamedata target first";
-    beginRaceRecords(raceRecords, RecordsFile(), trackFileKey(kTrackFilePath), true, "TESTER", 20261216);
+    beginRaceRecords(raceRecords, TrackRecordsRead(), trackFileKey(kTrackFilePath), true, "TESTER", 20261216);
     gameRace.racers[0].human = false;  // the autopilot flies
     fakeOnPoll(escapeAfterALap);
     raceLoop();

@@ -106,6 +106,8 @@ TEST_F(Launcher, ANewerPackageReachesThePlayerWithoutTouchingTheirFiles) {
     ScratchDir::write(game + "/data/tracks/0.trk", "track 0 as edited");
     ScratchDir::write(game + "/player.dat", "1\nMIRA\n");
     ScratchDir::write(game + "/records.dat", "records");
+    ASSERT_EQ(mkdir((game + "/records").c_str(), 0755), 0);
+    ScratchDir::write(game + "/records/000000000000002a.rec", "track records");
 
     // The newer package: a new track, a new data file, a changed config and
     // track 0, and one file gone.
@@ -120,6 +122,8 @@ TEST_F(Launcher, ANewerPackageReachesThePlayerWithoutTouchingTheirFiles) {
     EXPECT_EQ(slurp(game + "/data/tracks/0.trk"), "track 0 as edited");
     EXPECT_EQ(slurp(game + "/player.dat"), "1\nMIRA\n");
     EXPECT_EQ(slurp(game + "/records.dat"), "records");
+    EXPECT_EQ(slurp(game + "/records/000000000000002a.rec"), "track records");
+    EXPECT_FALSE(isLink(game + "/records"));
     EXPECT_EQ(slurp(game + "/data/tracks/3.trk"), "track 3");
     EXPECT_EQ(slurp(game + "/data/sounds.wav"), "new sound");
     EXPECT_FALSE(isLink(game + "/data/5x5.fnt")) << "a link to a file the package no longer has stays behind";

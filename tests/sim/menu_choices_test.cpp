@@ -1,6 +1,7 @@
 // The statistics screen's track and pilot entries: choosing with fed keys,
 // racing the chosen track, typing a name, and player.dat across a restart.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "app/config.h"
 #include "app/frameclock.h"
 #include "app/input.h"
+#include "app/paths.h"
 #include "app/platform_fake.h"
 #include "menu/menu.h"
 #include "session/player.h"
+#include "session/recordsfile.h"
 #include "ship/ship.h"
 #include "tests/sim/scratch_dir.h"
 #include "tests/game_records.h"
@@ -78,7 +82,7 @@ protected:
 TEST_F(MenuChoices, ChosenTrackAndPilotRaceThatTrackAndSurviveARestart) {
     makeTracks({0, 1, 2});
     loadPlayerChoices();
-    EXPECT_EQ(fakeReportText(), "player.dat: missing; using track 0 and pilot OLVEK\n");
+    EXPECT_EQ(fakeReportText(), "") << "no file is the first start";
     EXPECT_EQ(statsEntryName(kStatsTrack), "BRENLO");
     EXPECT_EQ(statsEntryName(kStatsPilot), "OLVEK");
 
@@ -228,7 +232,9 @@ TEST_F(MenuChoices, HeldKeysActOnceAndTweakLettersType) {
     EXPECT_EQ(mainMenu.editingName, 0);
 }
 
-// A bad file gives one line naming it and the defaults; a good one is read as written.
+// Each line is read on its own: a bad one gives its default and one line
+// naming the file, and the other line is kept. No file says nothing; a file
+// that is there but will not open says so.
 TEST_F(MenuChoices, PlayerFileReading) {
     makeTracks({0, 1, 2});
     const struct {
@@ -240,17 +246,19 @@ TEST_F(MenuChoices, PlayerFileReading) {
         {"2\nZED\n", 2, "ZED", ""},
         {"1\r\nmixed Case 9\r\n", 1, "MIXED CASE 9", ""},
         {"0\nABCDEFGHIJKL", 0, "ABCDEFGHIJKL", ""},
-        {nullptr, 0, "OLVEK", "player.dat: missing; using track 0 and pilot OLVEK\n"},
-        {"", 0, "OLVEK", "player.dat: line 1 is not a track number from 0 to 99; using track 0 and pilot OLVEK\n"},
-        {"x\nZED\n", 0, "OLVEK", "player.dat: line 1 is not a track number from 0 to 99; using track 0 and pilot OLVEK\n"},
-        {"-1\nZED\n", 0, "OLVEK", "player.dat: line 1 is not a track number from 0 to 99; using track 0 and pilot OLVEK\n"},
-        {"1\n", 0, "OLVEK",
-         "player.dat: line 2 is not a pilot's name of 1 to 12 letters, digits or spaces; using track 0 and pilot OLVEK\n"},
-        {"1\nABCDEFGHIJKLM\n", 0, "OLVEK",
-         "player.dat: line 2 is not a pilot's name of 1 to 12 letters, digits or spaces; using track 0 and pilot OLVEK\n"},
-        {"1\nZ-D\n", 0, "OLVEK",
-         "player.dat: line 2 is not a pilot's name of 1 to 12 letters, digits or spaces; using track 0 and pilot OLVEK\n"},
-        {"5\nZED\n", 0, "OLVEK", "player.dat: data\\tracks\\5.trk is not there; using track 0 and pilot OLVEK\n"},
+        {nullptr, 0, "OLVEK", ""},
+        {"", 0, "OLVEK",
+         "player.dat: line 1 is not a track number from 0 to 99; using track 0; line 2 is not a pilot's name of 1 to "
+         "12 letters, digits or spaces; using pilot OLVEK\n"},
+        {"x\nZED\n", 0, "ZED", "player.dat: line 1 is not a track number from 0 to 99; using track 0\n"},
+        {"-1\nZED\n", 0, "ZED", "player.dat: line 1 is not a track number from 0 to 99; using track 0\n"},
+        {"1\n", 1, "OLVEK",
+         "player.dat: line 2 is not a pilot's name of 1 to 12 letters, digits or spaces; using pilot OLVEK\n"},
+        {"1\nABCDEFGHIJKLM\n", 1, "OLVEK",
+         "player.dat: line 2 is not a pilot's name of 1 to 12 letters, digits or spaces; using pilot OLVEK\n"},
+        {"2\nZ-D\n", 2, "OLVEK",
+         "player.dat: line 2 is not a pilot's name of 1 to 12 letters, digits or spaces; using pilot OLVEK\n"},
+        {"5\nZED\n", 0, "ZED", "player.dat: data\\tracks\\5.trk is not there; using track 0\n"},
     };
     for (const auto& c : cases) {
         std::remove("player.dat");
@@ -261,6 +269,68 @@ TEST_F(MenuChoices, PlayerFileReading) {
         EXPECT_EQ(read.pilot, c.pilot) << (c.text ? c.text : "none");
         EXPECT_EQ(fakeReportText(), c.report) << (c.text ? c.text : "none");
     }
+
+    // Something there that will not open is no first start.
+    std::remove("player.dat");
+    ASSERT_EQ(mkdir("player.dat", 0755), 0);
+    fakeReportText().clear();
+    readPlayerChoices();
+    EXPECT_EQ(fakeReportText(), "player.dat: not a regular file; using track 0 and pilot OLVEK\n");
+    ASSERT_EQ(rmdir("player.dat"), 0);
+    ASSERT_EQ(symlink("player.dat", "player.dat"), 0);
+    fakeReportText().clear();
+    readPlayerChoices();
+    EXPECT_EQ(fakeReportText(), "player.dat: cannot be opened; using track 0 and pilot OLVEK\n");
+    std::remove("player.dat");
+}
+
+// A track that is gone keeps the pilot, and the next change in the menu
+// writes the pilot back as it was, not the default.
+TEST_F(MenuChoices, ATrackThatIsGoneKeepsThePilot) {
+    makeTracks({0, 1, 2});
+    ScratchDir::write("player.dat", "7\nMIRA\n");
+    loadPlayerChoices();
+    EXPECT_EQ(playerChoices.track, 0);
+    EXPECT_EQ(playerChoices.pilot, "MIRA");
+    EXPECT_EQ(statsEntryName(kStatsPilot), "MIRA");
+    mainMenu.selection = kStatsTrack;
+    tap(kKeyRight);
+    EXPECT_EQ(fileText("player.dat"), "1\nMIRA\n");
+}
+
+// A track change reads that track's records file alone, whatever else lies
+// in the records folder: the others, even bad ones, are not opened.
+TEST_F(MenuChoices, ATrackChangeReadsOnlyThatTracksRecords) {
+    const ConfigVars saved = configVars;
+    configVars.option[kOptionGhost] = 1;
+    for (int n = 0; n < 3; ++n)
+        ScratchDir::write("data/tracks/" + std::to_string(n) + ".trk", "track " + std::to_string(n) + "\r\n");
+    ScratchDir::write("data/tracks/names.txt", "BRENLO\r\nHALDEN REACH\r\nKORRIN KNOT\r\n");
+    ASSERT_TRUE(writeTrackRecords(TrackRecords{trackKey("track 1\r\n"), {{38000, "ZED", 20261216}}, {}}));
+    const std::string track2 = trackRecordsPath(trackKey("track 2\r\n"));
+    ScratchDir::write(toFsPath(track2), "not records");
+    // Many other tracks' files, all spoiled: reading any would set it aside.
+    for (int n = 0; n < 50; ++n) ScratchDir::write(toFsPath(trackRecordsPath(1000 + n)), "not records");
+    fakeReportText().clear();
+    loadPlayerChoices();
+    EXPECT_EQ(menuTrackRecord(0), nullptr);
+    mainMenu.selection = kStatsTrack;
+    tap(kKeyRight);
+    ASSERT_EQ(playerChoices.track, 1);
+    const RecordLap* record = menuTrackRecord(1);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->pilot, "ZED");
+    EXPECT_EQ(record->time, 38000);
+    EXPECT_EQ(fakeReportText(), "");
+    EXPECT_EQ(fileText((toFsPath(track2) + ".bad").c_str()), "<none>");
+
+    // Track 2's own file is read when it is chosen, and only then set aside.
+    tap(kKeyRight);
+    EXPECT_EQ(menuTrackRecord(2), nullptr);
+    EXPECT_EQ(fakeReportText(), track2 + ": not a records file; set aside as " + track2 + ".bad, new records start\n");
+    for (int n = 0; n < 50; ++n)
+        EXPECT_EQ(fileText(toFsPath(trackRecordsPath(1000 + n)).c_str()), "not records") << n;
+    configVars = saved;
 }
 
 }  // namespace
