@@ -6,10 +6,14 @@
 #include <vector>
 
 // Event kinds the game cares about; everything else arrives as Other.
-enum class PlatformEventType { Other, MouseButtonDown, Quit };
+enum class PlatformEventType { Other, MouseButtonDown, Quit, KeyDown };
 struct PlatformEvent {
     PlatformEventType type = PlatformEventType::Other;
     int button = 0;
+    // KeyDown: the SDL key code and the character it typed (0 for none), so
+    // a key pressed and released between two frames still arrives.
+    int key = 0;
+    uint32_t character = 0;
 };
 
 // One joystick reading: buttons as a bit mask, six axes X Y Z R U V in -1..1,

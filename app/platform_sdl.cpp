@@ -39,6 +39,8 @@ bool platformOpenWindow(const VideoRequest& request) {
     }
     if (!SDL_SetVideoMode(request.width, request.height, request.depth, flags)) return false;
     SDL_WM_SetCaption(request.caption, "");
+    // Key events carry the character typed: names are typed from events.
+    SDL_EnableUNICODE(1);
     return true;
 }
 
@@ -79,6 +81,10 @@ bool platformPollEvent(PlatformEvent& event) {
         event.button = e.button.button;
     } else if (e.type == SDL_QUIT) {
         event.type = PlatformEventType::Quit;
+    } else if (e.type == SDL_KEYDOWN) {
+        event.type = PlatformEventType::KeyDown;
+        event.key = e.key.keysym.sym;
+        event.character = e.key.keysym.unicode;
     }
     return true;
 }

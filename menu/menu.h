@@ -61,6 +61,8 @@ struct MenuState {
     float viewStart[6] = {};
     int32_t editingName = 0;  // the pilot entry takes typed keys
     std::string nameDraft;    // the name being typed, upper case
+    int32_t nameSelected = 0; // the old name shows selected: a typed letter replaces it
+    int32_t nameCursor = 0;   // where the next letter goes, 0 to the draft's length
 };
 extern MenuState mainMenu;
 
@@ -79,8 +81,17 @@ enum StatsEntry : int32_t {
     kStatsLeave = 4,
 };
 // What entries 1 and 2 show after their sheet labels: the track's name and
-// the pilot's (the draft and a cursor while it is typed).
+// the pilot's (while it is typed: the draft, with a "_" after it when the
+// cursor stands at its end and there is room).
 std::string statsEntryName(int entry);
+// Typing the pilot's name, for the picture: the selection or the cursor.
+struct PilotEntryView {
+    bool editing = false;
+    bool selected = false;  // the whole name shows selected
+    int cursor = 0;         // letters before the cursor
+    int length = 0;         // letters in the draft
+};
+PilotEntryView pilotEntryView();
 // The row under the statistics for the chosen track's best lap: time and pilot.
 struct RecordLap;
 std::string statsRecordLine(const RecordLap& record);
