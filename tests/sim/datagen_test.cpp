@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/platform_fake.h"
+#include "app/wavcheck.h"
 #include "model/font.h"
 #include "model/model.h"
 #include "maths/vecmath.h"
@@ -152,6 +153,67 @@ TEST_F(GeneratedData, ImagesHaveTheChannelsAndSizesTheirLoadersNeed) {
         ASSERT_TRUE(h.ok) << path;
         EXPECT_TRUE(h.width == 16 && h.height == 16 && h.depth == 8 && h.colourType == 6) << path;
     }
+}
+
+std::vector<int16_t> wavSamples(const fs::path& path, int* rate = nullptr) {
+    const std::string bytes = readBytes(path);
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    WavLayout layout;
+    if (!wavPcmLayout(data, bytes.size(), layout)) return {};
+    if (rate) *rate = layout.rate;
+    return wavMonoSamples(data, layout);
+}
+
+// The rush at a steady speed: its level in tenths of a second, in dB, over
+// the loop; the discrete Fourier transform of that level gives every
+// periodic swell, and none may move the level by more than 1 dB (peak to
+// peak). A gust once a loop, as it was, swelled it by about 5 dB.
+TEST_F(GeneratedData, TheRushHasNoSwellThatSoundsLikeALoop) {
+    int rate = 0;
+    const std::vector<int16_t> rush = wavSamples(fs::path(dirs_[0]) / "data/sounds/rush.wav", &rate);
+    ASSERT_GT(rate, 0);
+    const size_t window = static_cast<size_t>(rate / 10);
+    std::vector<double> level;
+    for (size_t at = 0; at + window <= rush.size(); at += window) {
+        double power = 0.0;
+        for (size_t i = at; i < at + window; ++i) power += double(rush[i]) * rush[i];
+        level.push_back(10.0 * std::log10(power / window + 1e-9));
+    }
+    ASSERT_GE(level.size(), 20u) << "a loop of at least two seconds";
+    const double n = static_cast<double>(level.size());
+    double worst = 0.0;
+    for (size_t k = 1; k <= level.size() / 2; ++k) {
+        double re = 0.0, im = 0.0;
+        for (size_t j = 0; j < level.size(); ++j) {
+            re += level[j] * std::cos(2.0 * M_PI * k * j / n);
+            im -= level[j] * std::sin(2.0 * M_PI * k * j / n);
+        }
+        worst = std::max(worst, 2.0 * 2.0 * std::hypot(re, im) / n);  // peak to peak of component k
+    }
+    EXPECT_LE(worst, 1.0) << "dB";
+    EXPECT_GE(rush.size() / static_cast<size_t>(rate), 4u) << "long enough to hide its own length";
+}
+
+// The scrape starts from silence: over its first 5 ms its loudest sample in
+// each half millisecond grows step by step from almost nothing, and the
+// loop's end runs into that start without a step.
+TEST_F(GeneratedData, TheScrapeRisesSmoothlyFromItsFirstSample) {
+    int rate = 0;
+    const std::vector<int16_t> scrape = wavSamples(fs::path(dirs_[0]) / "data/sounds/scrape.wav", &rate);
+    ASSERT_GT(rate, 0);
+    int peak = 0;
+    for (int16_t v : scrape) peak = std::max(peak, std::abs(int(v)));
+    ASSERT_GT(peak, 10000);
+    EXPECT_LT(std::abs(int(scrape[0])), peak / 100);
+    const size_t step = static_cast<size_t>(rate / 2000);
+    int previous = 0;
+    for (size_t at = 0; at + step <= static_cast<size_t>(rate / 200); at += step) {
+        int loudest = 0;
+        for (size_t i = at; i < at + step; ++i) loudest = std::max(loudest, std::abs(int(scrape[i])));
+        EXPECT_LE(loudest, previous + peak / 5) << "at " << at << " samples: a jump";
+        previous = std::max(previous, loudest);
+    }
+    EXPECT_LT(std::abs(int(scrape.back()) - int(scrape.front())), peak / 50);
 }
 
 TEST_F(GeneratedData, BlockFontHasFortyOneGlyphsOfFiveRows) {
