@@ -26,6 +26,18 @@ extern MenuAssets menuAssets;
 
 void loadMenuAssets();  // GL layer
 
+// The statistics screen's logo for a track: the track's name as the heading
+// over "SKARN", and its two glow layers. Track 0's is the menu's own logo;
+// another's is loaded from "data\logos\<n>.png", "<n>blur0.png" and
+// "<n>blur1.png" the first time it is shown. Null when the track has none
+// (a track of the player's own): the name is then written in its place.
+struct MenuLogo {
+    uint32_t logo = 0;
+    uint32_t blur[2] = {};
+};
+const MenuLogo* trackLogo(int track);  // GL layer
+std::string trackLogoPath(int track, const char* suffix);  // "data\logos\<n><suffix>.png"
+
 // Menu states.
 enum MenuScreen : int32_t {
     kMenuStats = 0,       // ship statistics screen, five entries

@@ -1,5 +1,6 @@
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -29,18 +30,20 @@ Units layoutUnits() {
 
 float blurAlpha(int k, float phase) { return static_cast<float>(std::fabs(std::sin(k * 1.570795 + phase))); }
 
-// The logo's top strip and its lower part, side by side from x0.
-void drawLogoQuads(const Units& s, float x0) {
+// The logo's top strip (the heading) and its lower part, side by side from x0.
+void drawLogoQuads(const Units& s, float x0, bool heading = true) {
     const float u = s.u, v = s.v;
     glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(x0, 28.5f * v);
-    glTexCoord2f(0, 0.188f);
-    glVertex2f(x0, 28.5f * v + 27.9f * v);
-    glTexCoord2f(1, 0.188f);
-    glVertex2f(x0 + 190 * u, 28.5f * v + 27.9f * v);
-    glTexCoord2f(1, 0);
-    glVertex2f(x0 + 190 * u, 28.5f * v);
+    if (heading) {
+        glTexCoord2f(0, 0);
+        glVertex2f(x0, 28.5f * v);
+        glTexCoord2f(0, 0.188f);
+        glVertex2f(x0, 28.5f * v + 27.9f * v);
+        glTexCoord2f(1, 0.188f);
+        glVertex2f(x0 + 190 * u, 28.5f * v + 27.9f * v);
+        glTexCoord2f(1, 0);
+        glVertex2f(x0 + 190 * u, 28.5f * v);
+    }
 
     glTexCoord2f(0, 0.275f);
     glVertex2f(x0 + 190 * u, 28.6f * v);
@@ -53,18 +56,40 @@ void drawLogoQuads(const Units& s, float x0) {
     glEnd();
 }
 
-// Two pulsing blur layers under the logo; fade scales every alpha.
-void drawLogo(const Units& s, float x0, float fade) {
+// Two pulsing blur layers under the logo; fade scales every alpha. Without
+// its heading the strip is left for the caller.
+void drawLogo(const Units& s, float x0, float fade, const MenuLogo& logo, bool heading = true) {
     for (int k = 0; k < 2; ++k) {
-        glBindTexture(GL_TEXTURE_2D, menuAssets.logoBlurTextures[k]);
+        glBindTexture(GL_TEXTURE_2D, logo.blur[k]);
         glColor4f(1, 1, 1, fade * blurAlpha(k, mainMenu.blurPhase));
-        drawLogoQuads(s, x0);
+        drawLogoQuads(s, x0, heading);
     }
-    glBindTexture(GL_TEXTURE_2D, menuAssets.logoTexture);
+    glBindTexture(GL_TEXTURE_2D, logo.logo);
     glColor4f(1, 1, 1, fade);
-    drawLogoQuads(s, x0);
+    drawLogoQuads(s, x0, heading);
 }
 
+// A track without a logo of its own: its name in the heading's strip, in
+// the texture font, as tall as the strip allows and no wider than it.
+void drawHeadingText(const Units& s, float x0, const std::string& name) {
+    constexpr float kCapTop = 2.3f, kCapHeight = 10.3f;  // the font's capitals in its 16-unit cell
+    int advance = 0;
+    for (unsigned char ch : name) advance += textureFont.spacing + fontAdvance(ch);
+    if (advance <= 0) return;
+    float k = 18.0f * s.v / kCapHeight;
+    k = std::min(k, 180.0f * s.u / static_cast<float>(advance));
+    const float width = static_cast<float>(advance) * k;
+    glColor4f(0.85f, 0.93f, 1.0f, 1.0f);
+    // Twice, a little apart, as the entries' names: the font's strokes are thin.
+    for (int pass = 0; pass < 2; ++pass) {
+        glPushMatrix();
+        glTranslatef(x0 + (190 * s.u - width) / 2 + pass * 0.9f * k,
+                     28.5f * s.v + (27.9f * s.v - kCapHeight * k) / 2 - kCapTop * k, 0);
+        glScalef(k / textureFont.scaleX, k / textureFont.scaleY, 1);
+        drawFontText(0, 0, name);
+        glPopMatrix();
+    }
+}
 
 void drawGears() {
     const MenuState& m = mainMenu;
@@ -428,7 +453,7 @@ void drawGearScene() {
 
     beginOverlay2D();
     glEnable(GL_TEXTURE_2D);
-    drawLogo(s, 0.0f, m.logoProgress);
+    drawLogo(s, 0.0f, m.logoProgress, *trackLogo(0));
     if (m.menuState == kMenuGearList || m.menuState == kMenuGearShip) drawGearEntries(s);
     glDisable(GL_TEXTURE_2D);
     endOverlay2D();
@@ -540,8 +565,16 @@ void drawMenuBanner() {
     }
     glEnd();
 
+    // The heading names the chosen track.
     glEnable(GL_TEXTURE_2D);
-    drawLogo(s, width / 2 - 190 * s.u, 1.0f);
+    const float x0 = width / 2 - 190 * s.u;
+    const MenuLogo* logo = trackLogo(playerChoices.track);
+    if (logo) {
+        drawLogo(s, x0, 1.0f, *logo);
+    } else {
+        drawLogo(s, x0, 1.0f, *trackLogo(0), false);
+        drawHeadingText(s, x0, menuTrackName(playerChoices.track));
+    }
     glDisable(GL_TEXTURE_2D);
 }
 

@@ -137,6 +137,8 @@ TEST_F(GeneratedData, ImagesHaveTheChannelsAndSizesTheirLoadersNeed) {
         {"data/menuLogin.png", 4, true, 1},        {"data/ships/pigeon4/body.png", 3, false, 1},
     };
     for (int i = 0; i < 4; ++i) table.push_back({"data/logoBlur/logoBlur" + std::to_string(i) + ".png", 4, true, 1});
+    for (const char* logo : {"1", "1blur0", "1blur1", "2", "2blur0", "2blur1"})
+        table.push_back({std::string("data/logos/") + logo + ".png", 4, true, 256});
     for (const Expected& e : table) {
         PngHeader h = pngHeader(fs::path(dirs_[0]) / e.path);
         ASSERT_TRUE(h.ok) << e.path;
@@ -153,6 +155,37 @@ TEST_F(GeneratedData, ImagesHaveTheChannelsAndSizesTheirLoadersNeed) {
         ASSERT_TRUE(h.ok) << path;
         EXPECT_TRUE(h.width == 16 && h.height == 16 && h.depth == 8 && h.colourType == 6) << path;
     }
+}
+
+std::string sha256Of(const fs::path& path) {
+    FILE* pipe = popen(("sha256sum '" + path.string() + "'").c_str(), "r");
+    if (!pipe) return "";
+    char digest[65] = {};
+    const size_t got = std::fread(digest, 1, 64, pipe);
+    pclose(pipe);
+    return std::string(digest, got);
+}
+
+// The default circuit keeps the logo it always had, to the byte (these are
+// the digests of the files before the other circuits got headings); each
+// other circuit gets a logo of its own and its two glow layers.
+TEST_F(GeneratedData, EachCircuitHasItsHeadingAndTheDefaultLogoIsUnchanged) {
+    const fs::path data = fs::path(dirs_[0]) / "data";
+    EXPECT_EQ(sha256Of(data / "menuLogo.png"), "e7ce02fcba43e430e06bdd52ff9e52343d4978ec5764924828157ee1e2455eae");
+    EXPECT_EQ(sha256Of(data / "logoBlur/logoBlur0.png"),
+              "ac68610466f3730e6106fa6b844f4d8e12b796f47b85fc5faf9793047afbcb0e");
+    EXPECT_EQ(sha256Of(data / "logoBlur/logoBlur1.png"),
+              "e62c87a5b369ab8d1d1b174f9e81b850a670f1f7819b3cf6444f6dd897ad809b");
+    const std::string standard = readBytes(data / "menuLogo.png");
+    for (const char* track : {"1", "2"}) {
+        const std::string own = readBytes(data / "logos" / (std::string(track) + ".png"));
+        EXPECT_FALSE(own.empty()) << track;
+        EXPECT_NE(own, standard) << "circuit " << track << " shows the default heading";
+        EXPECT_NE(readBytes(data / "logos" / (std::string(track) + "blur0.png")),
+                  readBytes(data / "logos" / (std::string(track) + "blur1.png")));
+    }
+    EXPECT_FALSE(fs::exists(data / "logos" / "0.png")) << "the default circuit's logo is the menu's own";
+    EXPECT_FALSE(fs::exists(data / "logos" / "3.png"));
 }
 
 std::vector<int16_t> wavSamples(const fs::path& path, int* rate = nullptr) {
