@@ -307,25 +307,61 @@ void drawStatsGauges(const Units& s, const MenuColour& c) {
 
 // A name after an entry's sheet label ("TRACK:", "PILOT:"), in the texture
 // font with its capitals as tall as the sheet's (12.3 units, from 0.26 down),
-// in the entry's colour. A name too long for the entry's panel is drawn
-// smaller, centred on the same line, rather than spilling over the tunnel.
-void drawEntryName(const Units& s, const std::string& name) {
-    // The font's capitals fill rows 2.3 to 12.6 of its 16-unit cell.
-    constexpr float kCapTop = 2.3f, kCapHeight = 10.3f;
-    constexpr float kNameX = 83.0f, kNameEnd = 176.0f;
+// in the entry's colour, at that size however long it is: its panel grows
+// to hold it (panelStretch).
+constexpr float kNameCapTop = 2.3f, kNameCapHeight = 10.3f;  // the font's capitals in its 16-unit cell
+constexpr float kNameX = 83.0f;
+
+float entryNameScale(const Units& s) { return 12.3f * s.v / kNameCapHeight; }
+
+float textAdvance(const std::string& text) {
     int advance = 0;
-    for (unsigned char ch : name) advance += textureFont.spacing + fontAdvance(ch);
-    const float full = 12.3f * s.v / kCapHeight;
-    const float fit = (kNameEnd - kNameX) * s.u / (static_cast<float>(advance) * full);
-    const float k = fit < 1.0f ? full * fit : full;
-    const float capsTop = 0.26f * s.v + (full - k) * kCapHeight / 2;
+    for (unsigned char ch : text) advance += textureFont.spacing + fontAdvance(ch);
+    return static_cast<float>(advance);
+}
+
+// How far an entry's panel reaches past its own right end to hold the name.
+float panelStretch(const Units& s, int entry) {
+    const std::string name = statsEntryName(entry);
+    if (name.empty()) return 0.0f;
+    // A name that ends by 176 units fits the panel as it is.
+    const float end = kNameX * s.u + textAdvance(name) * entryNameScale(s);
+    return std::max(0.0f, end - 176 * s.u);
+}
+
+// The pilot's name while it is typed: selected whole (dark letters on a
+// light band), or with the cursor under the letter it stands before.
+void drawEntryName(const Units& s, const std::string& name, const PilotEntryView& typing) {
+    const float k = entryNameScale(s);
+    const float capsTop = 0.26f * s.v;
+    const float x = kNameX * s.u;
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    if (typing.selected) {
+        glDisable(GL_TEXTURE_2D);
+        glColor4f(1, 1, 1, 0.85f);
+        menuQuad(x - 2 * k, capsTop - 2 * k, x - 2 * k, capsTop + (kNameCapHeight + 2) * k,
+                 x + textAdvance(name) * k + 2 * k, capsTop + (kNameCapHeight + 2) * k, x + textAdvance(name) * k + 2 * k,
+                 capsTop - 2 * k);
+        glEnable(GL_TEXTURE_2D);
+        glColor4f(0, 0, 0, 1);
+    }
     // Twice, a little apart: the font's strokes are thin beside the sheet's bold ones.
     for (int pass = 0; pass < 2; ++pass) {
         glPushMatrix();
-        glTranslatef(kNameX * s.u + pass * 0.9f * k, capsTop - kCapTop * k, 0);
+        glTranslatef(x + pass * 0.9f * k, capsTop - kNameCapTop * k, 0);
         glScalef(k / textureFont.scaleX, k / textureFont.scaleY, 1);
         drawFontText(0, 0, name);
         glPopMatrix();
+    }
+    glColor4fv(colour);
+    if (typing.editing && !typing.selected && typing.cursor < typing.length) {
+        const float from = x + textAdvance(name.substr(0, static_cast<size_t>(typing.cursor))) * k;
+        const float width = textAdvance(name.substr(static_cast<size_t>(typing.cursor), 1)) * k;
+        const float y = capsTop + (kNameCapHeight + 1.5f) * k;
+        glDisable(GL_TEXTURE_2D);
+        menuQuad(from, y, from, y + 1.5f * k, from + width, y + 1.5f * k, from + width, y);
+        glEnable(GL_TEXTURE_2D);
     }
 }
 
@@ -340,7 +376,8 @@ void drawStatsEntries(const Units& s, const MenuColour& c) {
     glTranslatef(24 * u, 0, 0);
     for (int i = 1; i <= 5; ++i) {
         glTranslatef(12 * u, 24 * v, 0);
-        menuQuad(-24 * u, -3.2f * v, -12 * u, 16 * v, 184 * u, 16 * v, 172 * u, -3.2f * v);
+        const float stretch = panelStretch(s, i - 1);
+        menuQuad(-24 * u, -3.2f * v, -12 * u, 16 * v, 184 * u + stretch, 16 * v, 172 * u + stretch, -3.2f * v);
     }
     glPopMatrix();
 
@@ -373,7 +410,7 @@ void drawStatsEntries(const Units& s, const MenuColour& c) {
         glBindTexture(GL_TEXTURE_2D, menuAssets.optionsTexture);
         label(i / 6.0f, -3.2f * v, 16 * v);
         const std::string name = statsEntryName(i - 1);
-        if (!name.empty()) drawEntryName(s, name);
+        if (!name.empty()) drawEntryName(s, name, i - 1 == kStatsPilot ? pilotEntryView() : PilotEntryView());
         glEnable(GL_TEXTURE_2D);
     }
     glPopMatrix();

@@ -318,16 +318,21 @@ TEST_F(MenuScreens, StatisticsEntriesShowTheChosenNames) {
         }
     }
 
-    // The widest name of twelve letters stays within its entry's panel,
-    // which ends 184 units from the label's left edge.
+    // The widest name of twelve letters keeps the label's size: it runs on
+    // past the panel's old end (184 units from the label's left edge), and
+    // the panel grows under it.
     const Frame shortName = racescene::readFrame();
     playerChoices.pilot = "WWWWWWWWWWWW";
     renderMenu();
     glFinish();
     const Frame longName = racescene::readFrame();
     racescene::saveFrame(longName, "menu_stats_long_name");
-    EXPECT_GT(differing(shortName, longName, band(kStatsPilot, 140, 178)), 40);
-    EXPECT_EQ(differing(shortName, longName, band(kStatsPilot, 179, 260)), 0);
+    int labelLow, labelHigh, nameLow, nameHigh;
+    inkRows(longName, band(kStatsPilot, 4, 60), 600, labelLow, labelHigh);
+    inkRows(longName, band(kStatsPilot, 78, 320), 600, nameLow, nameHigh);
+    EXPECT_NEAR(nameLow, labelLow, 1.5 + v);
+    EXPECT_NEAR(nameHigh, labelHigh, 1.5 + v);
+    EXPECT_GT(differing(shortName, longName, band(kStatsPilot, 190, 230)), 40) << "the name ends past the old panel";
     playerChoices = savedChoices;
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
