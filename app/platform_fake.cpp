@@ -74,7 +74,8 @@ void platformSleep(int ms) {
     fake.slept += ms;
     fake.ticks += static_cast<uint32_t>(ms);
 }
-bool platformInitSubsystems() { return true; }
+bool platformInitSubsystems(bool) { return true; }
+std::string platformDisplayProblem() { return ""; }
 bool platformOpenWindow(const VideoRequest&) { return true; }
 void platformWindowSize(int&, int&) {}
 std::vector<VideoSize> platformVideoModes(bool* anySize) {

@@ -26,10 +26,13 @@ struct ProgramRun {
     std::string errors;
 };
 
-// Runs a game program in dir with a time limit; stderr is collected.
-ProgramRun runProgram(const std::string& dir, const std::string& program, int seconds) {
-    std::string command = "cd '" + dir + "' && SDL_AUDIODRIVER=dummy timeout " + std::to_string(seconds) + " '" +
-                          std::string(GAME_DIR) + "/" + program + "' 2>&1 >/dev/null";
+// Runs a game program in dir with a time limit; stderr is collected, and
+// stdout too with bothStreams. environment goes before it (env's syntax:
+// its -u options first).
+ProgramRun runProgram(const std::string& dir, const std::string& program, int seconds,
+                      const std::string& environment = "SDL_AUDIODRIVER=dummy", bool bothStreams = false) {
+    std::string command = "cd '" + dir + "' && env " + environment + " timeout " + std::to_string(seconds) + " '" +
+                          std::string(GAME_DIR) + "/" + program + "' " + (bothStreams ? "2>&1" : "2>&1 >/dev/null");
     ProgramRun run;
     FILE* pipe = popen(command.c_str(), "r");
     char buffer[512];
@@ -98,6 +101,72 @@ void startChild() {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
+// A game folder of its own in /tmp: the shipped config and a link to the data.
+std::string makeGameFolder(const char* name, const std::string& config = "") {
+    std::string pattern = std::string("/tmp/") + name + "-XXXXXX";
+    const std::string dir = mkdtemp(pattern.data());
+    const std::string copy = config.empty() ? "cp '" + std::string(GAME_DIR) + "/configVars.dat' '" + dir + "/'"
+                                            : "printf '%s' '" + config + "' > '" + dir + "/configVars.dat'";
+    if (std::system(("ln -s '" + std::string(GAME_DIR) + "/data' '" + dir + "/data' && " + copy).c_str()) != 0)
+        return "";
+    return dir;
+}
+
+size_t lineCount(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+// Without a display the game never takes over the terminal with a text-mode
+// video driver: one line says there is no display and how to run it
+// headless, and it ends with status 1, before a window or a sound.
+TEST(StartUp, WithoutADisplayOneLineSaysHowToRunIt) {
+    const std::string dir = makeGameFolder("skarn-nodisplay");
+    ASSERT_FALSE(dir.empty());
+    const struct {
+        const char* environment;
+        const char* begins;
+    } cases[] = {
+        {"-u DISPLAY -u SDL_VIDEODRIVER", "No display: DISPLAY is not set"},
+        {"-u SDL_VIDEODRIVER DISPLAY=", "No display: DISPLAY is not set"},
+        {"-u DISPLAY SDL_VIDEODRIVER=aalib", "SDL_VIDEODRIVER=aalib does not open a window with OpenGL"},
+        {"SDL_VIDEODRIVER=caca", "SDL_VIDEODRIVER=caca does not open a window with OpenGL"},
+        {"-u DISPLAY SDL_VIDEODRIVER=fbcon", "SDL_VIDEODRIVER=fbcon does not open a window with OpenGL"},
+    };
+    for (const auto& c : cases) {
+        for (const char* program : {"skarn", "skarn-menu", "skarn-demo"}) {
+            SCOPED_TRACE(std::string(c.environment) + " " + program);
+            const ProgramRun run =
+                runProgram(dir, program, 20, std::string(c.environment) + " SDL_AUDIODRIVER=dummy", true);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.errors.rfind(c.begins, 0), 0u) << run.errors;
+            EXPECT_EQ(lineCount(run.errors), 1u) << "one line and nothing else on the terminal: " << run.errors;
+            EXPECT_NE(run.errors.find("xvfb-run -a -s '-screen 0 1024x768x24' " + std::string(program)),
+                      std::string::npos)
+                << run.errors;
+        }
+    }
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
+// With sound on and no sound card, SDL's own audio stays shut: the only
+// line is the game's own about the sound (ALSA, were it asked, would print
+// its complaints about card 0). The gear scene opens the sound at once and
+// runs until stopped.
+TEST(StartUp, SoundOnWithoutASoundCardPrintsOnlyTheGamesLine) {
+    std::string config = "800\n600\n32\n0\n0\n";
+    for (int k = 0; k < 6; ++k) config += "-1\n1\n";
+    config += "0\n86\n87\n54\n52\n84\n84\n85\n0\n0\n0\n";
+    for (int i = 0; i < 24; ++i) config += i == 12 ? "1\n" : "0\n";
+    const std::string dir = makeGameFolder("skarn-quiet", config);
+    ASSERT_FALSE(dir.empty());
+    // No driver named: each library looks for the machine's own device.
+    const ProgramRun run = runProgram(dir, "skarn-gears", 4, "-u SDL_AUDIODRIVER -u ALSOFT_DRIVERS -u AUDIODEV");
+    EXPECT_EQ(run.status, 124) << "the gear scene ran until stopped: " << run.errors;
+    EXPECT_EQ(run.errors.find("ALSA"), std::string::npos) << run.errors;
+    if (!run.errors.empty()) {
+        EXPECT_EQ(run.errors, "sound: no audio device could be opened; the game goes on silent\n");
+    }
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
 // A display of the test's own, so the screen's size is known here and no
