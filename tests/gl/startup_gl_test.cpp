@@ -2,7 +2,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -168,6 +170,99 @@ TEST(StartUp, SoundOnWithoutASoundCardPrintsOnlyTheGamesLine) {
     }
     ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
+
+// An advisory lock on the game folder in this process, as a running copy holds it.
+struct FolderLock {
+    explicit FolderLock(const std::string& dir) {
+        fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~FolderLock() {
+        if (fd >= 0) close(fd);
+    }
+    int fd = -1;
+    bool held = false;
+};
+
+// Two copies in one game folder would each write player.dat, configVars.dat
+// and records.dat over the other's. The programs that write them refuse to
+// start beside another: one line, status 1, before any window. The demo and
+// the gear scene write nothing and run beside them, as the tests run them.
+TEST(StartUp, ASecondCopyInTheSameFolderSaysSoAndStops) {
+    const std::string dir = makeGameFolder("skarn-twice");
+    ASSERT_FALSE(dir.empty());
+    const std::string busy =
+        "The game is already running in this folder (" + dir + "); close it before starting another.\n";
+    {
+        FolderLock running(dir);
+        ASSERT_TRUE(running.held);
+        for (const char* program : {"skarn", "skarn-menu", "skarn-editor"}) {
+            const ProgramRun run = runProgram(dir, program, 20);
+            EXPECT_EQ(run.status, 1) << program;
+            EXPECT_EQ(run.errors, busy) << program;
+        }
+        for (const char* program : {"skarn-gears", "skarn-demo"}) {
+            const ProgramRun run = runProgram(dir, program, 3);
+            EXPECT_EQ(run.status, 124) << program << " runs until stopped: " << run.errors;
+            EXPECT_EQ(run.errors.find("already running"), std::string::npos) << program;
+        }
+    }
+
+    // Two real copies: the menu holds the folder while it runs, a second
+    // race is refused, and the folder is free again once the menu has gone.
+    const pid_t menu = fork();
+    if (menu == 0) {
+        startChild();
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        closefrom(3);
+        const std::string program = std::string(GAME_DIR) + "/skarn-menu";
+        execl(program.c_str(), "skarn-menu", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    bool taken = false;
+    for (int tries = 0; tries < 200 && !taken; ++tries) {
+        usleep(50000);
+        taken = !FolderLock(dir).held;
+    }
+    EXPECT_TRUE(taken) << "the menu never held its folder";
+    const ProgramRun second = runProgram(dir, "skarn", 20);
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.errors, busy);
+    EXPECT_EQ(waitpid(menu, nullptr, WNOHANG), 0) << "the first copy runs on";
+    kill(menu, SIGKILL);
+    waitpid(menu, nullptr, 0);
+    EXPECT_TRUE(FolderLock(dir).held) << "the lock ends with the copy that held it";
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
+// A game folder that cannot be written still starts the game, which says
+// once that nothing is saved. Root writes anywhere, so as root the program
+// runs as nobody; nobody may not reach this display, so the run ends at the
+// window, after the line.
+TEST(StartUp, AReadOnlyFolderIsSaidOnceAtTheStart) {
+    const std::string dir = makeGameFolder("skarn-readonly");
+    ASSERT_FALSE(dir.empty());
+    chmod(dir.c_str(), 0555);
+    const std::string as = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const std::string command = "cd '" + dir + "' && SDL_AUDIODRIVER=dummy timeout 3 " + as + "'" +
+                                std::string(GAME_DIR) + "/skarn-menu' 2>&1 >/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string said;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) said += buffer;
+    pclose(pipe);
+    const std::string line = "This game folder (" + dir + ") cannot be written: nothing is saved in this run.\n";
+    EXPECT_EQ(said.rfind(line, 0), 0u) << said;
+    EXPECT_EQ(said.find(line, 1), std::string::npos) << "said once";
+    chmod(dir.c_str(), 0755);
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
 
 // A display of the test's own, so the screen's size is known here and no
 // other test's window lies over the game's.
