@@ -60,7 +60,8 @@ protected:
 
     // Runs a launcher by name with HOME (and XDG_DATA_HOME when given); the exit status.
     int launch(const std::string& name, const std::string& xdg = "") {
-        std::string command = "env -u XDG_DATA_HOME HOME='" + home + "' ";
+        // The fake programs need no display, but the launcher asks for one.
+        std::string command = "env -u XDG_DATA_HOME HOME='" + home + "' DISPLAY=:9 ";
         if (!xdg.empty()) command += "XDG_DATA_HOME='" + xdg + "' ";
         command += prefix + "/games/" + name + " >/dev/null 2>&1";
         return WEXITSTATUS(std::system(command.c_str()));
@@ -72,17 +73,17 @@ protected:
         int status = -1;
         std::string errors;
     };
-    // Runs the menu's launcher with the environment given before the command
+    // Runs a launcher (the menu's unless named) with the environment given before the command
     // (env's own syntax), as a plain user: root writes into any folder, so as
     // root the launcher runs as nobody. What it prints on stderr comes back.
-    Run launchAsPlayer(const std::string& environment) {
+    Run launchAsPlayer(const std::string& environment, const std::string& name = "skarn") {
         const std::string errors = scratch.path() + "/errors";
-        std::string command = "env " + environment + " ";
+        std::string command = "env " + environment + (environment.find("DISPLAY") == std::string::npos ? " DISPLAY=:9 " : " ");
         if (geteuid() == 0) {
             chmod(scratch.path().c_str(), 0777);  // nobody reaches the tree and writes "started"
             command += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
         }
-        command += prefix + "/games/skarn >/dev/null 2>'" + errors + "'";
+        command += prefix + "/games/" + name + " >/dev/null 2>'" + errors + "'";
         Run run;
         run.status = WEXITSTATUS(std::system(command.c_str()));
         run.errors = slurp(errors);
@@ -206,6 +207,22 @@ TEST_F(Launcher, AReadOnlyFolderStillStartsTheGame) {
     EXPECT_EQ(started(), "skarn-menu " + game + "\n");
     EXPECT_FALSE(exists(game + "/data/sounds.wav"));
     for (const char* folder : {"", "/data", "/data/tracks"}) chmod((game + folder).c_str(), 0755);
+}
+
+// Without a display the launcher says so in one line, with the command to
+// run under Xvfb in the name the player typed (the game's own programs are
+// not on the player's path), and starts nothing.
+TEST_F(Launcher, WithoutADisplayOneLineNamesTheLauncher) {
+    for (const char* name : {"skarn", "skarn-race", "skarn-editor"}) {
+        const Run run = launchAsPlayer("-u DISPLAY -u SDL_VIDEODRIVER HOME='" + home + "'", name);
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_EQ(run.errors,
+                  "No display: DISPLAY is not set, so the game has nowhere to open its window; run it on a desktop, "
+                  "or without one under Xvfb: xvfb-run -a -s '-screen 0 1024x768x24' " +
+                      std::string(name) + "\n");
+        EXPECT_FALSE(exists(scratch.path() + "/started")) << name;
+        EXPECT_FALSE(exists(home + "/.local/share/skarn")) << name;
+    }
 }
 
 }  // namespace
