@@ -11,7 +11,14 @@
 
 void initVideo() {
     // Start-up failures end the run with status 1, but never silently.
-    if (!platformInitSubsystems()) {
+    const std::string noWindow = platformDisplayProblem();
+    if (!noWindow.empty()) {
+        reportLine(noWindow);
+        platformExit(1);
+    }
+    // With the game's own sound on, SDL's audio would only probe the sound
+    // card a second time (and print ALSA's complaints when there is none).
+    if (!platformInitSubsystems(!optionOn(kOptionSound))) {
         reportLine("Unable to start SDL: " + platformLastError());
         platformExit(1);
     }

@@ -32,9 +32,13 @@ void pollInput() {
     const int previousX = mouse.x;
     const int previousY = mouse.y;
 
+    inputState.typedCount = 0;
     PlatformEvent event;
     while (platformPollEvent(event)) {
-        if (event.type == PlatformEventType::MouseButtonDown) {
+        if (event.type == PlatformEventType::KeyDown) {
+            if (inputState.typedCount < kTypedKeysMax)
+                inputState.typedKeys[inputState.typedCount++] = {event.key, event.character};
+        } else if (event.type == PlatformEventType::MouseButtonDown) {
             if (event.button == 4) mouse.scrollUp = 1;
             if (event.button == 5) mouse.scrollDown = 1;
         } else if (event.type == PlatformEventType::Quit) {

@@ -13,6 +13,13 @@ struct MouseData {
     int deltaY = 0;
 };
 
+// A key pressed since the previous poll, in the order typed.
+struct TypedKey {
+    int key = 0;             // SDL key code
+    uint32_t character = 0;  // what it typed, 0 for none
+};
+constexpr int kTypedKeysMax = 64;
+
 struct InputState {
     const uint8_t* keyState = nullptr;  // indexed by SDL key code
     int keyCount = 512;                 // entries in keyState; SDL's own array is shorter than 512
@@ -20,6 +27,10 @@ struct InputState {
     int rawY = 0;
     uint8_t buttonMask = 0;
     MouseData mouseData;
+    // Key presses from the events drained by the last poll; typing reads
+    // these, everything else the key states.
+    TypedKey typedKeys[kTypedKeysMax];
+    int typedCount = 0;
 };
 extern InputState inputState;
 

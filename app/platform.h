@@ -6,10 +6,14 @@
 #include <vector>
 
 // Event kinds the game cares about; everything else arrives as Other.
-enum class PlatformEventType { Other, MouseButtonDown, Quit };
+enum class PlatformEventType { Other, MouseButtonDown, Quit, KeyDown };
 struct PlatformEvent {
     PlatformEventType type = PlatformEventType::Other;
     int button = 0;
+    // KeyDown: the SDL key code and the character it typed (0 for none), so
+    // a key pressed and released between two frames still arrives.
+    int key = 0;
+    uint32_t character = 0;
 };
 
 // One joystick reading: buttons as a bit mask, six axes X Y Z R U V in -1..1,
@@ -41,8 +45,14 @@ struct VideoRequest {
 uint32_t platformTicks();
 void platformSleep(int ms);
 
-// Video: false when SDL or the video mode cannot be had.
-bool platformInitSubsystems();
+// Video: false when SDL or the video mode cannot be had. Without
+// platformAudio SDL's own audio is left alone (the game's sound goes through
+// OpenAL), so nothing probes the sound card twice.
+bool platformInitSubsystems(bool platformAudio = true);
+// Why no window can be opened before SDL tries: "" when there may be one,
+// else one line for the player (no display, or a video driver that draws in
+// the terminal rather than in a window).
+std::string platformDisplayProblem();
 bool platformOpenWindow(const VideoRequest& request);
 // The size of the window as opened (SDL picks the screen's size for 0 x 0).
 void platformWindowSize(int& width, int& height);

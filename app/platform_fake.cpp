@@ -45,6 +45,13 @@ void fakeSetMouse(int x, int y, uint8_t buttons) {
     fake.buttons = buttons;
 }
 void fakePushEvent(const PlatformEvent& event) { fake.events.push_back(event); }
+void fakeTypeKey(int code, uint32_t character) {
+    PlatformEvent event;
+    event.type = PlatformEventType::KeyDown;
+    event.key = code;
+    event.character = character;
+    fake.events.push_back(event);
+}
 void fakeSetFocus(bool focus) { fake.focus = focus; }
 void fakeSetJoystick(int id, bool answers, const JoystickReading& reading) {
     if (id < 0 || id >= 16) return;
@@ -67,7 +74,8 @@ void platformSleep(int ms) {
     fake.slept += ms;
     fake.ticks += static_cast<uint32_t>(ms);
 }
-bool platformInitSubsystems() { return true; }
+bool platformInitSubsystems(bool) { return true; }
+std::string platformDisplayProblem() { return ""; }
 bool platformOpenWindow(const VideoRequest&) { return true; }
 void platformWindowSize(int&, int&) {}
 std::vector<VideoSize> platformVideoModes(bool* anySize) {

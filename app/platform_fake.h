@@ -15,6 +15,8 @@ void fakeSetKey(int code, bool down);
 void fakeSetKeyCount(int count);
 void fakeSetMouse(int x, int y, uint8_t buttons);
 void fakePushEvent(const PlatformEvent& event);
+// Queues a key press as SDL reports it: the key code and the character typed.
+void fakeTypeKey(int code, uint32_t character);
 void fakeSetFocus(bool focus);
 void fakeSetJoystick(int id, bool answers, const JoystickReading& reading);
 int fakeJoystickReads();          // reads since the last reset

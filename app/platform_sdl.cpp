@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +19,29 @@
 uint32_t platformTicks() { return SDL_GetTicks(); }
 void platformSleep(int ms) { SDL_Delay(static_cast<Uint32>(ms)); }
 
-bool platformInitSubsystems() {
+namespace {
+// SDL 1.2's drivers that give a window with GL: X11's own, and DGA on X.
+bool drawsInAWindow(const std::string& driver) { return driver == "x11" || driver == "dga"; }
+}  // namespace
+
+std::string platformDisplayProblem() {
+    const std::string how = std::string("; run it on a desktop, or without one under Xvfb: xvfb-run -a -s '-screen 0 "
+                                        "1024x768x24' ") +
+                            program_invocation_short_name;
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen && *chosen) {
+        // aalib, caca, fbcon and the like take over the terminal and have no GL.
+        if (!drawsInAWindow(chosen))
+            return std::string("SDL_VIDEODRIVER=") + chosen + " does not open a window with OpenGL; unset it" + how;
+    }
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return "No display: DISPLAY is not set, so the game has nowhere to open its window" + how;
+    // Left to itself SDL would fall back to a text-mode driver when X fails.
+    if (!chosen || !*chosen) setenv("SDL_VIDEODRIVER", "x11", 1);
+    return "";
+}
+
+bool platformInitSubsystems(bool platformAudio) {
 #ifdef __GLIBC__
     // A software GL driver allocates and frees large vertex and scene buffers
     // every frame. By default glibc hands such memory back to the kernel, and
@@ -27,7 +50,8 @@ bool platformInitSubsystems() {
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
 #endif
-    return SDL_Init(0xFFFF) == 0;
+    if (platformAudio) return SDL_Init(0xFFFF) == 0;
+    return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_JOYSTICK) == 0;
 }
 
 bool platformOpenWindow(const VideoRequest& request) {
@@ -39,6 +63,8 @@ bool platformOpenWindow(const VideoRequest& request) {
     }
     if (!SDL_SetVideoMode(request.width, request.height, request.depth, flags)) return false;
     SDL_WM_SetCaption(request.caption, "");
+    // Key events carry the character typed: names are typed from events.
+    SDL_EnableUNICODE(1);
     return true;
 }
 
@@ -79,6 +105,10 @@ bool platformPollEvent(PlatformEvent& event) {
         event.button = e.button.button;
     } else if (e.type == SDL_QUIT) {
         event.type = PlatformEventType::Quit;
+    } else if (e.type == SDL_KEYDOWN) {
+        event.type = PlatformEventType::KeyDown;
+        event.key = e.key.keysym.sym;
+        event.character = e.key.keysym.unicode;
     }
     return true;
 }

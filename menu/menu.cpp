@@ -37,39 +37,78 @@ void rememberKeys() {
     for (int code = 0; code < kKeyStateSize; ++code) lastFrameKeys[code] = keyDown(code) ? 1 : 0;
 }
 
-// The character a typing key gives in a pilot's name, 0 for other keys.
-char typedCharacter(int code) {
-    if (code >= 'a' && code <= 'z') return static_cast<char>(std::toupper(code));
-    if (code >= '0' && code <= '9') return static_cast<char>(code);
-    if (code >= kKeyPad0 && code <= kKeyPad9) return static_cast<char>('0' + (code - kKeyPad0));
-    if (code == kKeySpace) return ' ';
+// The character a key press types in a pilot's name, 0 for none: SDL's
+// character when it gives one, else the key's own (the keypad's digits).
+char typedCharacter(const TypedKey& typed) {
+    const uint32_t c = typed.character != 0 ? typed.character : static_cast<uint32_t>(typed.key);
+    if (c >= 'a' && c <= 'z') return static_cast<char>(std::toupper(static_cast<int>(c)));
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ') return static_cast<char>(c);
+    if (typed.character == 0 && typed.key >= kKeyPad0 && typed.key <= kKeyPad9)
+        return static_cast<char>('0' + (typed.key - kKeyPad0));
     return 0;
 }
 
-// One frame of typing the pilot's name.
-void pilotNameKeys() {
+void stopTyping() {
     MenuState& m = mainMenu;
-    if (freshPress(kKeyEscape)) {
-        m.editingName = 0;
-        m.nameDraft.clear();
-        return;
+    m.editingName = 0;
+    m.nameDraft.clear();
+    m.nameSelected = 0;
+    m.nameCursor = 0;
+}
+
+// One key press while the name is typed; false once the entry has closed.
+bool pilotNameKey(const TypedKey& typed) {
+    MenuState& m = mainMenu;
+    std::string& draft = m.nameDraft;
+    if (typed.key == kKeyEscape) {
+        stopTyping();
+        return false;
     }
-    if (freshPress(kKeyReturn)) {
-        const std::string name = pilotNameFrom(m.nameDraft);
-        if (name.empty()) return;  // nothing usable typed yet: keep typing
-        m.editingName = 0;
-        m.nameDraft.clear();
+    if (typed.key == kKeyReturn || typed.key == kKeyPadEnter) {
+        const std::string name = pilotNameFrom(draft);
+        if (name.empty()) return true;  // nothing usable typed yet: keep typing
+        stopTyping();
         if (name != playerChoices.pilot) {
             playerChoices.pilot = name;
             writePlayerChoices(playerChoices);
         }
-        return;
+        return false;
     }
-    if (freshPress(kKeyBackspace) && !m.nameDraft.empty()) m.nameDraft.pop_back();
-    for (int code = 0; code < kKeyStateSize; ++code) {
-        const char c = typedCharacter(code);
-        if (c != 0 && freshPress(code) && m.nameDraft.size() < static_cast<size_t>(kPilotNameMax)) m.nameDraft += c;
+    const char c = typedCharacter(typed);
+    const bool editKey = typed.key == kKeyLeft || typed.key == kKeyRight || typed.key == kKeyBackspace ||
+                         typed.key == kKeyHome || typed.key == kKeyEnd || typed.key == kKeyDelete;
+    if (m.nameSelected) {
+        // The first letter replaces the old name; the editing keys keep it.
+        if (c != 0) {
+            draft.clear();
+            m.nameCursor = 0;
+        }
+        if (c != 0 || editKey) m.nameSelected = 0;
     }
+    int& cursor = m.nameCursor;
+    cursor = std::clamp(cursor, 0, static_cast<int>(draft.size()));
+    switch (typed.key) {
+        case kKeyLeft: cursor = std::max(cursor - 1, 0); return true;
+        case kKeyRight: cursor = std::min(cursor + 1, static_cast<int>(draft.size())); return true;
+        case kKeyHome: cursor = 0; return true;
+        case kKeyEnd: cursor = static_cast<int>(draft.size()); return true;
+        case kKeyBackspace:
+            if (cursor > 0) draft.erase(static_cast<size_t>(--cursor), 1);
+            return true;
+        case kKeyDelete:
+            if (cursor < static_cast<int>(draft.size())) draft.erase(static_cast<size_t>(cursor), 1);
+            return true;
+        default: break;
+    }
+    if (c != 0 && draft.size() < static_cast<size_t>(kPilotNameMax)) draft.insert(static_cast<size_t>(cursor++), 1, c);
+    return true;
+}
+
+// One frame of typing the pilot's name: every key pressed since the last
+// frame, in order, however short it was held.
+void pilotNameKeys() {
+    for (int i = 0; i < inputState.typedCount; ++i)
+        if (!pilotNameKey(inputState.typedKeys[i])) return;
 }
 
 // The next or previous track file found, wrapping; the current one when none is found.
@@ -160,6 +199,8 @@ void menuKeys() {
                     if (freshPress(kKeyReturn)) {
                         m.editingName = 1;
                         m.nameDraft = playerChoices.pilot;
+                        m.nameSelected = 1;
+                        m.nameCursor = static_cast<int32_t>(m.nameDraft.size());
                     }
                 } else if (m.selection == kStatsOptions) {
                     openOptionsScreen();
@@ -243,7 +284,19 @@ std::string statsEntryName(int entry) {
     if (entry == kStatsTrack) return menuTrackName(playerChoices.track);
     if (entry != kStatsPilot) return "";
     if (!m.editingName) return playerChoices.pilot;
-    return m.nameDraft.size() < static_cast<size_t>(kPilotNameMax) ? m.nameDraft + "_" : m.nameDraft;
+    const bool caretAtEnd = !m.nameSelected && m.nameCursor >= static_cast<int32_t>(m.nameDraft.size());
+    return caretAtEnd && m.nameDraft.size() < static_cast<size_t>(kPilotNameMax) ? m.nameDraft + "_" : m.nameDraft;
+}
+
+PilotEntryView pilotEntryView() {
+    const MenuState& m = mainMenu;
+    PilotEntryView view;
+    view.editing = m.editingName != 0;
+    if (!view.editing) return view;
+    view.selected = m.nameSelected != 0;
+    view.length = static_cast<int>(m.nameDraft.size());
+    view.cursor = std::clamp(static_cast<int>(m.nameCursor), 0, view.length);
+    return view;
 }
 
 std::string statsRecordLine(const RecordLap& record) {

@@ -26,6 +26,18 @@ extern MenuAssets menuAssets;
 
 void loadMenuAssets();  // GL layer
 
+// The statistics screen's logo for a track: the track's name as the heading
+// over "SKARN", and its two glow layers. Track 0's is the menu's own logo;
+// another's is loaded from "data\logos\<n>.png", "<n>blur0.png" and
+// "<n>blur1.png" the first time it is shown. Null when the track has none
+// (a track of the player's own): the name is then written in its place.
+struct MenuLogo {
+    uint32_t logo = 0;
+    uint32_t blur[2] = {};
+};
+const MenuLogo* trackLogo(int track);  // GL layer
+std::string trackLogoPath(int track, const char* suffix);  // "data\logos\<n><suffix>.png"
+
 // Menu states.
 enum MenuScreen : int32_t {
     kMenuStats = 0,       // ship statistics screen, five entries
@@ -61,6 +73,8 @@ struct MenuState {
     float viewStart[6] = {};
     int32_t editingName = 0;  // the pilot entry takes typed keys
     std::string nameDraft;    // the name being typed, upper case
+    int32_t nameSelected = 0; // the old name shows selected: a typed letter replaces it
+    int32_t nameCursor = 0;   // where the next letter goes, 0 to the draft's length
 };
 extern MenuState mainMenu;
 
@@ -79,8 +93,17 @@ enum StatsEntry : int32_t {
     kStatsLeave = 4,
 };
 // What entries 1 and 2 show after their sheet labels: the track's name and
-// the pilot's (the draft and a cursor while it is typed).
+// the pilot's (while it is typed: the draft, with a "_" after it when the
+// cursor stands at its end and there is room).
 std::string statsEntryName(int entry);
+// Typing the pilot's name, for the picture: the selection or the cursor.
+struct PilotEntryView {
+    bool editing = false;
+    bool selected = false;  // the whole name shows selected
+    int cursor = 0;         // letters before the cursor
+    int length = 0;         // letters in the draft
+};
+PilotEntryView pilotEntryView();
 // The row under the statistics for the chosen track's best lap: time and pilot.
 struct RecordLap;
 std::string statsRecordLine(const RecordLap& record);

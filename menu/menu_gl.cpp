@@ -1,5 +1,6 @@
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -29,18 +30,20 @@ Units layoutUnits() {
 
 float blurAlpha(int k, float phase) { return static_cast<float>(std::fabs(std::sin(k * 1.570795 + phase))); }
 
-// The logo's top strip and its lower part, side by side from x0.
-void drawLogoQuads(const Units& s, float x0) {
+// The logo's top strip (the heading) and its lower part, side by side from x0.
+void drawLogoQuads(const Units& s, float x0, bool heading = true) {
     const float u = s.u, v = s.v;
     glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(x0, 28.5f * v);
-    glTexCoord2f(0, 0.188f);
-    glVertex2f(x0, 28.5f * v + 27.9f * v);
-    glTexCoord2f(1, 0.188f);
-    glVertex2f(x0 + 190 * u, 28.5f * v + 27.9f * v);
-    glTexCoord2f(1, 0);
-    glVertex2f(x0 + 190 * u, 28.5f * v);
+    if (heading) {
+        glTexCoord2f(0, 0);
+        glVertex2f(x0, 28.5f * v);
+        glTexCoord2f(0, 0.188f);
+        glVertex2f(x0, 28.5f * v + 27.9f * v);
+        glTexCoord2f(1, 0.188f);
+        glVertex2f(x0 + 190 * u, 28.5f * v + 27.9f * v);
+        glTexCoord2f(1, 0);
+        glVertex2f(x0 + 190 * u, 28.5f * v);
+    }
 
     glTexCoord2f(0, 0.275f);
     glVertex2f(x0 + 190 * u, 28.6f * v);
@@ -53,18 +56,40 @@ void drawLogoQuads(const Units& s, float x0) {
     glEnd();
 }
 
-// Two pulsing blur layers under the logo; fade scales every alpha.
-void drawLogo(const Units& s, float x0, float fade) {
+// Two pulsing blur layers under the logo; fade scales every alpha. Without
+// its heading the strip is left for the caller.
+void drawLogo(const Units& s, float x0, float fade, const MenuLogo& logo, bool heading = true) {
     for (int k = 0; k < 2; ++k) {
-        glBindTexture(GL_TEXTURE_2D, menuAssets.logoBlurTextures[k]);
+        glBindTexture(GL_TEXTURE_2D, logo.blur[k]);
         glColor4f(1, 1, 1, fade * blurAlpha(k, mainMenu.blurPhase));
-        drawLogoQuads(s, x0);
+        drawLogoQuads(s, x0, heading);
     }
-    glBindTexture(GL_TEXTURE_2D, menuAssets.logoTexture);
+    glBindTexture(GL_TEXTURE_2D, logo.logo);
     glColor4f(1, 1, 1, fade);
-    drawLogoQuads(s, x0);
+    drawLogoQuads(s, x0, heading);
 }
 
+// A track without a logo of its own: its name in the heading's strip, in
+// the texture font, as tall as the strip allows and no wider than it.
+void drawHeadingText(const Units& s, float x0, const std::string& name) {
+    constexpr float kCapTop = 2.3f, kCapHeight = 10.3f;  // the font's capitals in its 16-unit cell
+    int advance = 0;
+    for (unsigned char ch : name) advance += textureFont.spacing + fontAdvance(ch);
+    if (advance <= 0) return;
+    float k = 18.0f * s.v / kCapHeight;
+    k = std::min(k, 180.0f * s.u / static_cast<float>(advance));
+    const float width = static_cast<float>(advance) * k;
+    glColor4f(0.85f, 0.93f, 1.0f, 1.0f);
+    // Twice, a little apart, as the entries' names: the font's strokes are thin.
+    for (int pass = 0; pass < 2; ++pass) {
+        glPushMatrix();
+        glTranslatef(x0 + (190 * s.u - width) / 2 + pass * 0.9f * k,
+                     28.5f * s.v + (27.9f * s.v - kCapHeight * k) / 2 - kCapTop * k, 0);
+        glScalef(k / textureFont.scaleX, k / textureFont.scaleY, 1);
+        drawFontText(0, 0, name);
+        glPopMatrix();
+    }
+}
 
 void drawGears() {
     const MenuState& m = mainMenu;
@@ -282,25 +307,61 @@ void drawStatsGauges(const Units& s, const MenuColour& c) {
 
 // A name after an entry's sheet label ("TRACK:", "PILOT:"), in the texture
 // font with its capitals as tall as the sheet's (12.3 units, from 0.26 down),
-// in the entry's colour. A name too long for the entry's panel is drawn
-// smaller, centred on the same line, rather than spilling over the tunnel.
-void drawEntryName(const Units& s, const std::string& name) {
-    // The font's capitals fill rows 2.3 to 12.6 of its 16-unit cell.
-    constexpr float kCapTop = 2.3f, kCapHeight = 10.3f;
-    constexpr float kNameX = 83.0f, kNameEnd = 176.0f;
+// in the entry's colour, at that size however long it is: its panel grows
+// to hold it (panelStretch).
+constexpr float kNameCapTop = 2.3f, kNameCapHeight = 10.3f;  // the font's capitals in its 16-unit cell
+constexpr float kNameX = 83.0f;
+
+float entryNameScale(const Units& s) { return 12.3f * s.v / kNameCapHeight; }
+
+float textAdvance(const std::string& text) {
     int advance = 0;
-    for (unsigned char ch : name) advance += textureFont.spacing + fontAdvance(ch);
-    const float full = 12.3f * s.v / kCapHeight;
-    const float fit = (kNameEnd - kNameX) * s.u / (static_cast<float>(advance) * full);
-    const float k = fit < 1.0f ? full * fit : full;
-    const float capsTop = 0.26f * s.v + (full - k) * kCapHeight / 2;
+    for (unsigned char ch : text) advance += textureFont.spacing + fontAdvance(ch);
+    return static_cast<float>(advance);
+}
+
+// How far an entry's panel reaches past its own right end to hold the name.
+float panelStretch(const Units& s, int entry) {
+    const std::string name = statsEntryName(entry);
+    if (name.empty()) return 0.0f;
+    // A name that ends by 176 units fits the panel as it is.
+    const float end = kNameX * s.u + textAdvance(name) * entryNameScale(s);
+    return std::max(0.0f, end - 176 * s.u);
+}
+
+// The pilot's name while it is typed: selected whole (dark letters on a
+// light band), or with the cursor under the letter it stands before.
+void drawEntryName(const Units& s, const std::string& name, const PilotEntryView& typing) {
+    const float k = entryNameScale(s);
+    const float capsTop = 0.26f * s.v;
+    const float x = kNameX * s.u;
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    if (typing.selected) {
+        glDisable(GL_TEXTURE_2D);
+        glColor4f(1, 1, 1, 0.85f);
+        menuQuad(x - 2 * k, capsTop - 2 * k, x - 2 * k, capsTop + (kNameCapHeight + 2) * k,
+                 x + textAdvance(name) * k + 2 * k, capsTop + (kNameCapHeight + 2) * k, x + textAdvance(name) * k + 2 * k,
+                 capsTop - 2 * k);
+        glEnable(GL_TEXTURE_2D);
+        glColor4f(0, 0, 0, 1);
+    }
     // Twice, a little apart: the font's strokes are thin beside the sheet's bold ones.
     for (int pass = 0; pass < 2; ++pass) {
         glPushMatrix();
-        glTranslatef(kNameX * s.u + pass * 0.9f * k, capsTop - kCapTop * k, 0);
+        glTranslatef(x + pass * 0.9f * k, capsTop - kNameCapTop * k, 0);
         glScalef(k / textureFont.scaleX, k / textureFont.scaleY, 1);
         drawFontText(0, 0, name);
         glPopMatrix();
+    }
+    glColor4fv(colour);
+    if (typing.editing && !typing.selected && typing.cursor < typing.length) {
+        const float from = x + textAdvance(name.substr(0, static_cast<size_t>(typing.cursor))) * k;
+        const float width = textAdvance(name.substr(static_cast<size_t>(typing.cursor), 1)) * k;
+        const float y = capsTop + (kNameCapHeight + 1.5f) * k;
+        glDisable(GL_TEXTURE_2D);
+        menuQuad(from, y, from, y + 1.5f * k, from + width, y + 1.5f * k, from + width, y);
+        glEnable(GL_TEXTURE_2D);
     }
 }
 
@@ -315,7 +376,8 @@ void drawStatsEntries(const Units& s, const MenuColour& c) {
     glTranslatef(24 * u, 0, 0);
     for (int i = 1; i <= 5; ++i) {
         glTranslatef(12 * u, 24 * v, 0);
-        menuQuad(-24 * u, -3.2f * v, -12 * u, 16 * v, 184 * u, 16 * v, 172 * u, -3.2f * v);
+        const float stretch = panelStretch(s, i - 1);
+        menuQuad(-24 * u, -3.2f * v, -12 * u, 16 * v, 184 * u + stretch, 16 * v, 172 * u + stretch, -3.2f * v);
     }
     glPopMatrix();
 
@@ -348,7 +410,7 @@ void drawStatsEntries(const Units& s, const MenuColour& c) {
         glBindTexture(GL_TEXTURE_2D, menuAssets.optionsTexture);
         label(i / 6.0f, -3.2f * v, 16 * v);
         const std::string name = statsEntryName(i - 1);
-        if (!name.empty()) drawEntryName(s, name);
+        if (!name.empty()) drawEntryName(s, name, i - 1 == kStatsPilot ? pilotEntryView() : PilotEntryView());
         glEnable(GL_TEXTURE_2D);
     }
     glPopMatrix();
@@ -428,7 +490,7 @@ void drawGearScene() {
 
     beginOverlay2D();
     glEnable(GL_TEXTURE_2D);
-    drawLogo(s, 0.0f, m.logoProgress);
+    drawLogo(s, 0.0f, m.logoProgress, *trackLogo(0));
     if (m.menuState == kMenuGearList || m.menuState == kMenuGearShip) drawGearEntries(s);
     glDisable(GL_TEXTURE_2D);
     endOverlay2D();
@@ -540,8 +602,16 @@ void drawMenuBanner() {
     }
     glEnd();
 
+    // The heading names the chosen track.
     glEnable(GL_TEXTURE_2D);
-    drawLogo(s, width / 2 - 190 * s.u, 1.0f);
+    const float x0 = width / 2 - 190 * s.u;
+    const MenuLogo* logo = trackLogo(playerChoices.track);
+    if (logo) {
+        drawLogo(s, x0, 1.0f, *logo);
+    } else {
+        drawLogo(s, x0, 1.0f, *trackLogo(0), false);
+        drawHeadingText(s, x0, menuTrackName(playerChoices.track));
+    }
     glDisable(GL_TEXTURE_2D);
 }
 

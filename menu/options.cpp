@@ -38,6 +38,18 @@ int wrapped(int value, int count) { return ((value % count) + count) % count; }
 
 bool flagOn(int8_t value) { return value == 1; }
 
+// The bindings the game reads, in the file's order; the rest are not shown.
+constexpr bool kBindingShown[10] = {true, true, true, true, true, true, true, false, false, false};
+
+// The next shown line up or down, wrapping.
+int steppedLine(int line, int direction) {
+    for (int i = 0; i < kOptionsLineCount; ++i) {
+        line = wrapped(line + direction, kOptionsLineCount);
+        if (optionsLineShown(line)) break;
+    }
+    return line;
+}
+
 OptionFlag flagOfLine(int line) {
     switch (line) {
         case kLineSkyDome: return kOptionSkyDome;
@@ -139,8 +151,9 @@ void bind(int index, int code) {
         o.status = "BINDING UNCHANGED";
         return;
     }
+    // A hidden binding keeps its item as read, whatever key it names.
     for (int j = 0; j < 10; ++j)
-        if (j != index && binding[j] == code && !mayShare(index, j)) binding[j] = old;
+        if (j != index && kBindingShown[j] && binding[j] == code && !mayShare(index, j)) binding[j] = old;
     binding[index] = static_cast<int8_t>(code);
     commit("SAVED");
 }
@@ -249,11 +262,11 @@ bool navigationStep(int32_t now) {
     if (fresh(kKeyEscape)) return false;
     bool moved = false;
     if (pressedOrRepeated(kKeyDown, now)) {
-        o.line = wrapped(o.line + 1, kOptionsLineCount);
+        o.line = steppedLine(o.line, 1);
         o.status.clear();
         moved = true;
     } else if (pressedOrRepeated(kKeyUp, now)) {
-        o.line = wrapped(o.line - 1, kOptionsLineCount);
+        o.line = steppedLine(o.line, -1);
         o.status.clear();
         moved = true;
     } else if (pressedOrRepeated(kKeyRight, now)) {
@@ -310,6 +323,11 @@ bool optionsScreenStep() {
 }
 
 bool optionsTakeKeys() { return optionsScreen.capturing >= 0; }
+
+bool optionsLineShown(int line) {
+    if (line >= kLineBinding0 && line < kLineBinding0 + 10) return kBindingShown[line - kLineBinding0];
+    return line >= 0 && line < kOptionsLineCount;
+}
 
 OptionsSection optionsLineSection(int line) {
     if (line <= kLineFullScreen) return kSectionScreen;

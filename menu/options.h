@@ -68,6 +68,10 @@ bool optionsScreenStep();
 // True while a key press is taken as a binding: other key readers leave the keys alone.
 bool optionsTakeKeys();
 
+// Whether the screen shows a line: every line but the bindings nothing reads
+// yet (the three spares), which stay in configVars.dat as they were read.
+// A binding that gains a meaning is shown by its entry in kBindingShown.
+bool optionsLineShown(int line);
 // What the screen shows: each line's section, label and value, and whether
 // its change waits for the next start.
 OptionsSection optionsLineSection(int line);

@@ -186,6 +186,7 @@ void drawOptionsScreen() {
     float y[2] = {kTop, kTop};
     int section = -1;
     for (int line = 0; line < kOptionsLineCount; ++line) {
+        if (!optionsLineShown(line)) continue;
         const OptionsSection here = optionsLineSection(line);
         const int column = here >= kSectionControls ? 1 : 0;
         if (column == 1 && o.calibrating) continue;

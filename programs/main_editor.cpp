@@ -2,4 +2,4 @@
 #include "editor/editor.h"
 #include "programs/startup.h"
 
-int main() { startUp(enterEditor); }
+int main() { startUp(enterEditor, true); }

@@ -9,5 +9,5 @@ int main() {
     startUp([] {
         keepLapRecords = true;
         runMenu(kMenuStats);
-    });
+    }, true);
 }

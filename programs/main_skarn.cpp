@@ -11,5 +11,5 @@ int main() {
         keepLapRecords = true;
         if (gameFileProblem(kPlayerFilePath).empty()) playerChoices.pilot = readPlayerChoices().pilot;
         enterRace();
-    });
+    }, true);
 }

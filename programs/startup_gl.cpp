@@ -5,7 +5,10 @@
 #include <ctime>
 
 #include "app/config.h"
+#include "app/console.h"
 #include "app/display.h"
+#include "app/gamelock.h"
+#include "app/platform.h"
 #include "app/random.h"
 #include "menu/menu.h"
 #include "model/font.h"
@@ -51,7 +54,13 @@ void loadSharedAssets() {
     loadTextureRgba("data\\metaBall.png", metaBallTexture);
 }
 
-void startUp(void (*enterMode)()) {
+void startUp(void (*enterMode)(), bool keepsPlayerFiles) {
+    // Before the window: the second copy stays on the terminal.
+    if (keepsPlayerFiles && lockGameFolder() == GameFolderLock::Busy) {
+        reportLine(gameFolderBusyLine());
+        platformExit(1);
+    }
+    if (keepsPlayerFiles && !gameFolderWritable()) reportLine(gameFolderReadOnlyLine());
     seedRandom(static_cast<uint32_t>(std::time(nullptr)));
     modelTable = ModelTable();
     setQuitCleanup(quitCleanup);

@@ -6,6 +6,7 @@
 
 #include "tools/geom.h"
 #include "tools/image_draw.h"
+#include "tools/track_design.h"
 
 namespace {
 
@@ -151,9 +152,10 @@ Image menuMap() {
     return image;
 }
 
-// Two-line logo: the top strip (t 0 to 0.188) and the main block (t 0.275 to 1)
-// are shown side by side, 190 x 27.9 and 190 x 95.8 units.
-Image menuLogo() {
+// Two-line logo: the top strip (t 0 to 0.188), the heading that names a
+// circuit, and the main block (t 0.275 to 1) are shown side by side, 190 x
+// 27.9 and 190 x 95.8 units.
+Image menuLogo(const std::string& heading) {
     Image image(256, 256, 4);
     fillTransparent(image, 1, 1, 1);
     const double sx = 190.0 / 256;
@@ -163,7 +165,7 @@ Image menuLogo() {
             return mix(Rgba{1, 1, 1, 1}, Rgba{0.45, 0.8, 1.0, 1}, t);
         };
     };
-    drawTextFitted(image, kSansBoldFont, "BRENLO", 6, 4, 244, 40, sx, 27.9 / 48.1, true, chrome(8, 44));
+    drawTextFitted(image, kSansBoldFont, heading, 6, 4, 244, 40, sx, 27.9 / 48.1, true, chrome(8, 44));
     const double top = 0.275 * 256, height = 256 - top, sy = 95.8 / height;
     drawTextFitted(image, kSansBoldFont, "SKARN", 4, top + 4, 248, height * 0.62, sx, sy, true,
                    chrome(top + 4, top + height * 0.62));
@@ -271,11 +273,21 @@ std::vector<NamedImage> buildImages() {
                                                      {0.10, 0.11, 0.14, 1}, {1, 1, 1, 1}, 23)});
     images.push_back({"data/menuMapS2.png", sphereMap({0.55, 0.35, 0.10, 1}, {1.0, 0.88, 0.55, 1},
                                                       {0.18, 0.10, 0.04, 1}, {1, 0.97, 0.85, 1}, 31)});
-    Image logo = menuLogo();
+    // The default circuit's logo is the menu's own; each other circuit gets
+    // one with its name as the heading, with the two glow layers the menu draws.
+    Image logo = menuLogo(designedTrackName(0));
     for (int i = 0; i < 4; ++i)
         images.push_back({"data/logoBlur/logoBlur" + std::to_string(i) + ".png",
                           glowOf(logo, 2 + 2 * i, Rgba{0.4, 0.8, 1.0, 1}, 1.6)});
     images.push_back({"data/menuLogo.png", logo});
+    for (int track = 1; track < designedTrackCount(); ++track) {
+        const std::string base = "data/logos/" + std::to_string(track);
+        Image own = menuLogo(designedTrackName(track));
+        for (int i = 0; i < 2; ++i)
+            images.push_back({base + "blur" + std::to_string(i) + ".png",
+                              glowOf(own, 2 + 2 * i, Rgba{0.4, 0.8, 1.0, 1}, 1.6)});
+        images.push_back({base + ".png", own});
+    }
     Image emblem = seven();
     for (int i = 0; i < 2; ++i)
         images.push_back({"data/sevenBlur" + std::to_string(i) + ".png",

@@ -68,18 +68,25 @@ std::vector<double> filteredNoiseLoop(double seconds, uint32_t seed, double lowC
     return out;
 }
 
+// Long, so the ear finds no cycle in it at any pitch; its slow swells are
+// whole cycles of the loop and stay under 1 dB together.
 std::vector<double> rushLoop() {
-    std::vector<double> w = filteredNoiseLoop(2.0, 7u, 120.0, 700.0);
-    for (size_t i = 0; i < w.size(); ++i) w[i] *= 1.0 + 0.3 * sine(0.5, i);  // one gust per loop
+    std::vector<double> w = filteredNoiseLoop(6.0, 7u, 120.0, 700.0);
+    for (size_t i = 0; i < w.size(); ++i) w[i] *= 1.0 + 0.03 * sine(1.0 / 3.0, i) + 0.02 * sine(5.0 / 6.0, i);
     return w;
 }
 
 std::vector<double> scrapeLoop() {
     std::vector<double> w = filteredNoiseLoop(1.0, 29u, 1500.0, 6000.0);
+    // It rises over the first 5 ms and falls over the last: the scrape
+    // starts without a click, and the loop still joins end to start.
+    const double edge = 0.005 * kSoundRate;
     for (size_t i = 0; i < w.size(); ++i) {
+        const double fromEdge = std::fmin(static_cast<double>(i), static_cast<double>(w.size() - i));
+        const double attack = fromEdge >= edge ? 1.0 : 0.5 - 0.5 * std::cos(kPi * fromEdge / edge);
         const double grit = 0.6 + 0.4 * sine(31.0, i) * sine(7.0, i);
         const double ring = 0.3 * sine(1210.0, i) + 0.2 * sine(1873.0, i) + 0.15 * sine(2633.0, i);
-        w[i] = w[i] * grit * 2.0 + ring;
+        w[i] = (w[i] * grit * 2.0 + ring) * attack;
     }
     return w;
 }

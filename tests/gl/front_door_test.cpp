@@ -66,6 +66,7 @@ TEST(FrontDoor, MenuThenRaceThenMenuThenLeave) {
     setControlKeySource(walkKeys);
     runMenu(kMenuStats);
     setControlKeySource(nullptr);
+    pollInput();  // the snapshot later tests read no longer holds the walk's keys
     ASSERT_EQ(chdir(cwd), 0);
 
     EXPECT_EQ(walk.menuFramesBefore, 3);

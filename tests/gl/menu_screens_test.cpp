@@ -4,11 +4,13 @@
 #include <GL/gl.h>
 #include <sys/stat.h>
 #include <algorithm>
+#include <cstring>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 
 #include "app/frameclock.h"
+#include "app/input.h"
 #include "app/platform.h"
 #include "menu/menu.h"
 #include "session/player.h"
@@ -316,17 +318,74 @@ TEST_F(MenuScreens, StatisticsEntriesShowTheChosenNames) {
         }
     }
 
-    // The widest name of twelve letters stays within its entry's panel,
-    // which ends 184 units from the label's left edge.
+    // The widest name of twelve letters keeps the label's size: it runs on
+    // past the panel's old end (184 units from the label's left edge), and
+    // the panel grows under it.
     const Frame shortName = racescene::readFrame();
     playerChoices.pilot = "WWWWWWWWWWWW";
     renderMenu();
     glFinish();
     const Frame longName = racescene::readFrame();
     racescene::saveFrame(longName, "menu_stats_long_name");
-    EXPECT_GT(differing(shortName, longName, band(kStatsPilot, 140, 178)), 40);
-    EXPECT_EQ(differing(shortName, longName, band(kStatsPilot, 179, 260)), 0);
+    int labelLow, labelHigh, nameLow, nameHigh;
+    inkRows(longName, band(kStatsPilot, 4, 60), 600, labelLow, labelHigh);
+    inkRows(longName, band(kStatsPilot, 78, 320), 600, nameLow, nameHigh);
+    EXPECT_NEAR(nameLow, labelLow, 1.5 + v);
+    EXPECT_NEAR(nameHigh, labelHigh, 1.5 + v);
+    EXPECT_GT(differing(shortName, longName, band(kStatsPilot, 190, 230)), 40) << "the name ends past the old panel";
     playerChoices = savedChoices;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The heading over the logo names the chosen track: the generated logo of
+// each circuit, or for a track without one (a player's own) its name in the
+// texture font. Only the heading's strip changes; the rest of the logo and
+// the screen stay as they are.
+TEST_F(MenuScreens, TheHeadingNamesTheChosenTrack) {
+    mainMenu.menuState = kMenuStats;
+    setUpStatsScreen();
+    const PlayerChoices savedChoices = playerChoices;
+    playerChoices = PlayerChoices();
+    frames(10, 1.0);
+    // The logos and the names are read as the screen first shows a track.
+    racescene::InGameDir gameDir;
+    ASSERT_TRUE(gameDir.ok());
+    auto drawn = [](int track) {
+        playerChoices.track = track;
+        renderMenu();
+        glFinish();
+        return racescene::readFrame();
+    };
+    const Frame brenlo = drawn(0), halden = drawn(1), korrin = drawn(2), own = drawn(7);
+    racescene::saveFrame(halden, "menu_stats_heading_1");
+    racescene::saveFrame(own, "menu_stats_heading_own");
+    playerChoices = savedChoices;
+    EXPECT_NE(trackLogo(1), nullptr);
+    EXPECT_EQ(trackLogo(7), nullptr);
+    const double u = displayState.width / 800.0, v = displayState.viewportHeight / 500.0;
+    // Window boxes of layout rectangles: the heading strip and the logo's lower part.
+    auto box = [&](double x0, double y0, double x1, double y1, int& ax, int& ay, int& bx, int& by) {
+        racescene::overlayToWindow(x0 * u, y1 * v, ax, ay);
+        racescene::overlayToWindow(x1 * u, y0 * v, bx, by);
+    };
+    auto differing = [&](const Frame& a, const Frame& b, double x0, double y0, double x1, double y1) {
+        int ax, ay, bx, by, n = 0;
+        box(x0, y0, x1, y1, ax, ay, bx, by);
+        ax = std::max(ax, 0);
+        bx = std::min(bx, a.width - 1);
+        for (int y = std::max(std::min(ay, by), 0); y <= std::min(std::max(ay, by), a.height - 1); ++y)
+            for (int x = ax; x <= bx; ++x) n += std::memcmp(a.at(x, y), b.at(x, y), 3) != 0 ? 1 : 0;
+        return n;
+    };
+    for (const Frame* other : {&halden, &korrin, &own}) {
+        EXPECT_GT(differing(brenlo, *other, 210, 29, 400, 56), 300) << "the heading";
+        // Short of its last row, where the texture's repeat reaches its top strip.
+        EXPECT_EQ(differing(brenlo, *other, 402, 29, 590, 123), 0) << "the logo's lower part";
+        EXPECT_EQ(differing(brenlo, *other, 420, 130, 800, 500), 0) << "the rest of the screen";
+    }
+    EXPECT_GT(differing(halden, korrin, 210, 29, 400, 56), 300);
+    // The name written in the strip is white ink inside it.
+    EXPECT_GT(scan(own, 215, 30, 395, 55).lit, 200);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
@@ -343,6 +402,7 @@ TEST_F(MenuScreens, RunMenuEndsOnTheLastStatisticsEntry) {
     runMenu(kMenuStats);
     platformHoldKey(SDLK_UP, false);
     platformHoldKey(SDLK_RETURN, false);
+    pollInput();  // the snapshot the next test reads no longer holds them
 
     EXPECT_EQ(mainMenu.menuState, kMenuStats);
     EXPECT_EQ(mainMenu.selection, 4);

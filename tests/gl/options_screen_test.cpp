@@ -55,7 +55,8 @@ Box layoutBox(double x0, double y0, double x1, double y1) {
 
 // The row band of a line, worked out from the layout: rows of 21 units from
 // 136, a header row where each section begins; screen, picture and game on
-// the left from 46, controls and joystick on the right from 426, 336 wide.
+// the left from 46, controls and joystick on the right from 426, 336 wide;
+// the right column holds the control mode, seven bindings, the joystick.
 Box lineBox(int line, double from = 0, double to = 336, double top = 2, double bottom = 19) {
     int row = 0;
     double x = 46;
@@ -67,7 +68,8 @@ Box lineBox(int line, double from = 0, double to = 336, double top = 2, double b
         row = 3 + line;
     } else {
         x = 426;
-        row = (line < kLineJoystick ? 1 : 2) + (line - kLineControlMode);
+        // The three spare bindings take no row.
+        row = line < kLineJoystick ? 1 + (line - kLineControlMode) : 2 + (line - kLineControlMode) - 3;
     }
     const double y = 136 + 21 * row;
     return layoutBox(x + from, y + top, x + to, y + bottom);
@@ -187,7 +189,7 @@ TEST_F(OptionsScreenGl, HighlightFollowsTheChosenLine) {
 
     // Every other line: white ink in its label and in its value.
     for (int line = 0; line < kOptionsLineCount; ++line) {
-        if (line == kLineBinding0 + 2) continue;
+        if (line == kLineBinding0 + 2 || !optionsLineShown(line)) continue;
         EXPECT_GT(whiteInk(second, lineBox(line, 0, 140)), 40) << optionsLineLabel(line);
         if (!optionsLineValue(line).empty()) {
             EXPECT_GT(whiteInk(second, lineBox(line, 148, 260)), 20) << optionsLineLabel(line);
@@ -201,12 +203,22 @@ TEST_F(OptionsScreenGl, WindowLinesSayTheyWaitForTheNextStart) {
     optionsScreen.line = kLineCalibrate;
     const Frame f = draw();
     for (int line = 0; line < kOptionsLineCount; ++line) {
+        if (!optionsLineShown(line)) continue;
         const int ink = whiteInk(f, lineBox(line, 270, 336));
         if (line == kLineWindowSize || line == kLineFullScreen || line == kLineMultisample)
             EXPECT_GT(ink, 30) << optionsLineLabel(line);
         else
             EXPECT_EQ(ink, 0) << optionsLineLabel(line);
     }
+}
+
+// The spare bindings take no rows: the right column ends with CALIBRATE,
+// eleven rows down, and the three rows below it up to the foot stay dark.
+TEST_F(OptionsScreenGl, SpareBindingsLeaveNoRows) {
+    optionsScreen.line = kLineWindowSize;
+    const Frame f = draw();
+    EXPECT_GT(whiteInk(f, lineBox(kLineCalibrate, 0, 140)), 40);
+    EXPECT_EQ(whiteInk(f, layoutBox(426, 136 + 21 * 12 + 2, 426 + 336, 136 + 21 * 14 + 19)), 0);
 }
 
 // The calibration replaces the right column: each axis's live reading is a

@@ -2,7 +2,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,10 +28,13 @@ struct ProgramRun {
     std::string errors;
 };
 
-// Runs a game program in dir with a time limit; stderr is collected.
-ProgramRun runProgram(const std::string& dir, const std::string& program, int seconds) {
-    std::string command = "cd '" + dir + "' && SDL_AUDIODRIVER=dummy timeout " + std::to_string(seconds) + " '" +
-                          std::string(GAME_DIR) + "/" + program + "' 2>&1 >/dev/null";
+// Runs a game program in dir with a time limit; stderr is collected, and
+// stdout too with bothStreams. environment goes before it (env's syntax:
+// its -u options first).
+ProgramRun runProgram(const std::string& dir, const std::string& program, int seconds,
+                      const std::string& environment = "SDL_AUDIODRIVER=dummy", bool bothStreams = false) {
+    std::string command = "cd '" + dir + "' && env " + environment + " timeout " + std::to_string(seconds) + " '" +
+                          std::string(GAME_DIR) + "/" + program + "' " + (bothStreams ? "2>&1" : "2>&1 >/dev/null");
     ProgramRun run;
     FILE* pipe = popen(command.c_str(), "r");
     char buffer[512];
@@ -99,6 +104,165 @@ void startChild() {
     sigprocmask(SIG_SETMASK, &none, nullptr);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
+
+// A game folder of its own in /tmp: the shipped config and a link to the data.
+std::string makeGameFolder(const char* name, const std::string& config = "") {
+    std::string pattern = std::string("/tmp/") + name + "-XXXXXX";
+    const std::string dir = mkdtemp(pattern.data());
+    const std::string copy = config.empty() ? "cp '" + std::string(GAME_DIR) + "/configVars.dat' '" + dir + "/'"
+                                            : "printf '%s' '" + config + "' > '" + dir + "/configVars.dat'";
+    if (std::system(("ln -s '" + std::string(GAME_DIR) + "/data' '" + dir + "/data' && " + copy).c_str()) != 0)
+        return "";
+    return dir;
+}
+
+size_t lineCount(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+// Without a display the game never takes over the terminal with a text-mode
+// video driver: one line says there is no display and how to run it
+// headless, and it ends with status 1, before a window or a sound.
+TEST(StartUp, WithoutADisplayOneLineSaysHowToRunIt) {
+    const std::string dir = makeGameFolder("skarn-nodisplay");
+    ASSERT_FALSE(dir.empty());
+    const struct {
+        const char* environment;
+        const char* begins;
+    } cases[] = {
+        {"-u DISPLAY -u SDL_VIDEODRIVER", "No display: DISPLAY is not set"},
+        {"-u SDL_VIDEODRIVER DISPLAY=", "No display: DISPLAY is not set"},
+        {"-u DISPLAY SDL_VIDEODRIVER=aalib", "SDL_VIDEODRIVER=aalib does not open a window with OpenGL"},
+        {"SDL_VIDEODRIVER=caca", "SDL_VIDEODRIVER=caca does not open a window with OpenGL"},
+        {"-u DISPLAY SDL_VIDEODRIVER=fbcon", "SDL_VIDEODRIVER=fbcon does not open a window with OpenGL"},
+    };
+    for (const auto& c : cases) {
+        for (const char* program : {"skarn", "skarn-menu", "skarn-demo"}) {
+            SCOPED_TRACE(std::string(c.environment) + " " + program);
+            const ProgramRun run =
+                runProgram(dir, program, 20, std::string(c.environment) + " SDL_AUDIODRIVER=dummy", true);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.errors.rfind(c.begins, 0), 0u) << run.errors;
+            EXPECT_EQ(lineCount(run.errors), 1u) << "one line and nothing else on the terminal: " << run.errors;
+            EXPECT_NE(run.errors.find("xvfb-run -a -s '-screen 0 1024x768x24' " + std::string(program)),
+                      std::string::npos)
+                << run.errors;
+        }
+    }
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
+// With sound on and no sound card, SDL's own audio stays shut: the only
+// line is the game's own about the sound (ALSA, were it asked, would print
+// its complaints about card 0). The gear scene opens the sound at once and
+// runs until stopped.
+TEST(StartUp, SoundOnWithoutASoundCardPrintsOnlyTheGamesLine) {
+    std::string config = "800\n600\n32\n0\n0\n";
+    for (int k = 0; k < 6; ++k) config += "-1\n1\n";
+    config += "0\n86\n87\n54\n52\n84\n84\n85\n0\n0\n0\n";
+    for (int i = 0; i < 24; ++i) config += i == 12 ? "1\n" : "0\n";
+    const std::string dir = makeGameFolder("skarn-quiet", config);
+    ASSERT_FALSE(dir.empty());
+    // No driver named: each library looks for the machine's own device.
+    const ProgramRun run = runProgram(dir, "skarn-gears", 4, "-u SDL_AUDIODRIVER -u ALSOFT_DRIVERS -u AUDIODEV");
+    EXPECT_EQ(run.status, 124) << "the gear scene ran until stopped: " << run.errors;
+    EXPECT_EQ(run.errors.find("ALSA"), std::string::npos) << run.errors;
+    if (!run.errors.empty()) {
+        EXPECT_EQ(run.errors, "sound: no audio device could be opened; the game goes on silent\n");
+    }
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
+// An advisory lock on the game folder in this process, as a running copy holds it.
+struct FolderLock {
+    explicit FolderLock(const std::string& dir) {
+        fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~FolderLock() {
+        if (fd >= 0) close(fd);
+    }
+    int fd = -1;
+    bool held = false;
+};
+
+// Two copies in one game folder would each write player.dat, configVars.dat
+// and records.dat over the other's. The programs that write them refuse to
+// start beside another: one line, status 1, before any window. The demo and
+// the gear scene write nothing and run beside them, as the tests run them.
+TEST(StartUp, ASecondCopyInTheSameFolderSaysSoAndStops) {
+    const std::string dir = makeGameFolder("skarn-twice");
+    ASSERT_FALSE(dir.empty());
+    const std::string busy =
+        "The game is already running in this folder (" + dir + "); close it before starting another.\n";
+    {
+        FolderLock running(dir);
+        ASSERT_TRUE(running.held);
+        for (const char* program : {"skarn", "skarn-menu", "skarn-editor"}) {
+            const ProgramRun run = runProgram(dir, program, 20);
+            EXPECT_EQ(run.status, 1) << program;
+            EXPECT_EQ(run.errors, busy) << program;
+        }
+        for (const char* program : {"skarn-gears", "skarn-demo"}) {
+            const ProgramRun run = runProgram(dir, program, 3);
+            EXPECT_EQ(run.status, 124) << program << " runs until stopped: " << run.errors;
+            EXPECT_EQ(run.errors.find("already running"), std::string::npos) << program;
+        }
+    }
+
+    // Two real copies: the menu holds the folder while it runs, a second
+    // race is refused, and the folder is free again once the menu has gone.
+    const pid_t menu = fork();
+    if (menu == 0) {
+        startChild();
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        closefrom(3);
+        const std::string program = std::string(GAME_DIR) + "/skarn-menu";
+        execl(program.c_str(), "skarn-menu", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    bool taken = false;
+    for (int tries = 0; tries < 200 && !taken; ++tries) {
+        usleep(50000);
+        taken = !FolderLock(dir).held;
+    }
+    EXPECT_TRUE(taken) << "the menu never held its folder";
+    const ProgramRun second = runProgram(dir, "skarn", 20);
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.errors, busy);
+    EXPECT_EQ(waitpid(menu, nullptr, WNOHANG), 0) << "the first copy runs on";
+    kill(menu, SIGKILL);
+    waitpid(menu, nullptr, 0);
+    EXPECT_TRUE(FolderLock(dir).held) << "the lock ends with the copy that held it";
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
+// A game folder that cannot be written still starts the game, which says
+// once that nothing is saved. Root writes anywhere, so as root the program
+// runs as nobody; nobody may not reach this display, so the run ends at the
+// window, after the line.
+TEST(StartUp, AReadOnlyFolderIsSaidOnceAtTheStart) {
+    const std::string dir = makeGameFolder("skarn-readonly");
+    ASSERT_FALSE(dir.empty());
+    chmod(dir.c_str(), 0555);
+    const std::string as = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const std::string command = "cd '" + dir + "' && SDL_AUDIODRIVER=dummy timeout 3 " + as + "'" +
+                                std::string(GAME_DIR) + "/skarn-menu' 2>&1 >/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string said;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) said += buffer;
+    pclose(pipe);
+    const std::string line = "This game folder (" + dir + ") cannot be written: nothing is saved in this run.\n";
+    EXPECT_EQ(said.rfind(line, 0), 0u) << said;
+    EXPECT_EQ(said.find(line, 1), std::string::npos) << "said once";
+    chmod(dir.c_str(), 0755);
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
 
 // A display of the test's own, so the screen's size is known here and no
 // other test's window lies over the game's.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/platform_fake.h"
+#include "app/wavcheck.h"
 #include "model/font.h"
 #include "model/model.h"
 #include "maths/vecmath.h"
@@ -136,6 +137,8 @@ TEST_F(GeneratedData, ImagesHaveTheChannelsAndSizesTheirLoadersNeed) {
         {"data/menuLogin.png", 4, true, 1},        {"data/ships/pigeon4/body.png", 3, false, 1},
     };
     for (int i = 0; i < 4; ++i) table.push_back({"data/logoBlur/logoBlur" + std::to_string(i) + ".png", 4, true, 1});
+    for (const char* logo : {"1", "1blur0", "1blur1", "2", "2blur0", "2blur1"})
+        table.push_back({std::string("data/logos/") + logo + ".png", 4, true, 256});
     for (const Expected& e : table) {
         PngHeader h = pngHeader(fs::path(dirs_[0]) / e.path);
         ASSERT_TRUE(h.ok) << e.path;
@@ -152,6 +155,98 @@ TEST_F(GeneratedData, ImagesHaveTheChannelsAndSizesTheirLoadersNeed) {
         ASSERT_TRUE(h.ok) << path;
         EXPECT_TRUE(h.width == 16 && h.height == 16 && h.depth == 8 && h.colourType == 6) << path;
     }
+}
+
+std::string sha256Of(const fs::path& path) {
+    FILE* pipe = popen(("sha256sum '" + path.string() + "'").c_str(), "r");
+    if (!pipe) return "";
+    char digest[65] = {};
+    const size_t got = std::fread(digest, 1, 64, pipe);
+    pclose(pipe);
+    return std::string(digest, got);
+}
+
+// The default circuit keeps the logo it always had, to the byte (these are
+// the digests of the files before the other circuits got headings); each
+// other circuit gets a logo of its own and its two glow layers.
+TEST_F(GeneratedData, EachCircuitHasItsHeadingAndTheDefaultLogoIsUnchanged) {
+    const fs::path data = fs::path(dirs_[0]) / "data";
+    EXPECT_EQ(sha256Of(data / "menuLogo.png"), "e7ce02fcba43e430e06bdd52ff9e52343d4978ec5764924828157ee1e2455eae");
+    EXPECT_EQ(sha256Of(data / "logoBlur/logoBlur0.png"),
+              "ac68610466f3730e6106fa6b844f4d8e12b796f47b85fc5faf9793047afbcb0e");
+    EXPECT_EQ(sha256Of(data / "logoBlur/logoBlur1.png"),
+              "e62c87a5b369ab8d1d1b174f9e81b850a670f1f7819b3cf6444f6dd897ad809b");
+    const std::string standard = readBytes(data / "menuLogo.png");
+    for (const char* track : {"1", "2"}) {
+        const std::string own = readBytes(data / "logos" / (std::string(track) + ".png"));
+        EXPECT_FALSE(own.empty()) << track;
+        EXPECT_NE(own, standard) << "circuit " << track << " shows the default heading";
+        EXPECT_NE(readBytes(data / "logos" / (std::string(track) + "blur0.png")),
+                  readBytes(data / "logos" / (std::string(track) + "blur1.png")));
+    }
+    EXPECT_FALSE(fs::exists(data / "logos" / "0.png")) << "the default circuit's logo is the menu's own";
+    EXPECT_FALSE(fs::exists(data / "logos" / "3.png"));
+}
+
+std::vector<int16_t> wavSamples(const fs::path& path, int* rate = nullptr) {
+    const std::string bytes = readBytes(path);
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    WavLayout layout;
+    if (!wavPcmLayout(data, bytes.size(), layout)) return {};
+    if (rate) *rate = layout.rate;
+    return wavMonoSamples(data, layout);
+}
+
+// The rush at a steady speed: its level in tenths of a second, in dB, over
+// the loop; the discrete Fourier transform of that level gives every
+// periodic swell, and none may move the level by more than 1 dB (peak to
+// peak). A gust once a loop, as it was, swelled it by about 5 dB.
+TEST_F(GeneratedData, TheRushHasNoSwellThatSoundsLikeALoop) {
+    int rate = 0;
+    const std::vector<int16_t> rush = wavSamples(fs::path(dirs_[0]) / "data/sounds/rush.wav", &rate);
+    ASSERT_GT(rate, 0);
+    const size_t window = static_cast<size_t>(rate / 10);
+    std::vector<double> level;
+    for (size_t at = 0; at + window <= rush.size(); at += window) {
+        double power = 0.0;
+        for (size_t i = at; i < at + window; ++i) power += double(rush[i]) * rush[i];
+        level.push_back(10.0 * std::log10(power / window + 1e-9));
+    }
+    ASSERT_GE(level.size(), 20u) << "a loop of at least two seconds";
+    const double n = static_cast<double>(level.size());
+    double worst = 0.0;
+    for (size_t k = 1; k <= level.size() / 2; ++k) {
+        double re = 0.0, im = 0.0;
+        for (size_t j = 0; j < level.size(); ++j) {
+            re += level[j] * std::cos(2.0 * M_PI * k * j / n);
+            im -= level[j] * std::sin(2.0 * M_PI * k * j / n);
+        }
+        worst = std::max(worst, 2.0 * 2.0 * std::hypot(re, im) / n);  // peak to peak of component k
+    }
+    EXPECT_LE(worst, 1.0) << "dB";
+    EXPECT_GE(rush.size() / static_cast<size_t>(rate), 4u) << "long enough to hide its own length";
+}
+
+// The scrape starts from silence: over its first 5 ms its loudest sample in
+// each half millisecond grows step by step from almost nothing, and the
+// loop's end runs into that start without a step.
+TEST_F(GeneratedData, TheScrapeRisesSmoothlyFromItsFirstSample) {
+    int rate = 0;
+    const std::vector<int16_t> scrape = wavSamples(fs::path(dirs_[0]) / "data/sounds/scrape.wav", &rate);
+    ASSERT_GT(rate, 0);
+    int peak = 0;
+    for (int16_t v : scrape) peak = std::max(peak, std::abs(int(v)));
+    ASSERT_GT(peak, 10000);
+    EXPECT_LT(std::abs(int(scrape[0])), peak / 100);
+    const size_t step = static_cast<size_t>(rate / 2000);
+    int previous = 0;
+    for (size_t at = 0; at + step <= static_cast<size_t>(rate / 200); at += step) {
+        int loudest = 0;
+        for (size_t i = at; i < at + step; ++i) loudest = std::max(loudest, std::abs(int(scrape[i])));
+        EXPECT_LE(loudest, previous + peak / 5) << "at " << at << " samples: a jump";
+        previous = std::max(previous, loudest);
+    }
+    EXPECT_LT(std::abs(int(scrape.back()) - int(scrape.front())), peak / 50);
 }
 
 TEST_F(GeneratedData, BlockFontHasFortyOneGlyphsOfFiveRows) {

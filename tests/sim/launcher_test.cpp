@@ -60,13 +60,35 @@ protected:
 
     // Runs a launcher by name with HOME (and XDG_DATA_HOME when given); the exit status.
     int launch(const std::string& name, const std::string& xdg = "") {
-        std::string command = "env -u XDG_DATA_HOME HOME='" + home + "' ";
+        // The fake programs need no display, but the launcher asks for one.
+        std::string command = "env -u XDG_DATA_HOME HOME='" + home + "' DISPLAY=:9 ";
         if (!xdg.empty()) command += "XDG_DATA_HOME='" + xdg + "' ";
         command += prefix + "/games/" + name + " >/dev/null 2>&1";
         return WEXITSTATUS(std::system(command.c_str()));
     }
 
     std::string started() { return slurp(scratch.path() + "/started"); }
+
+    struct Run {
+        int status = -1;
+        std::string errors;
+    };
+    // Runs a launcher (the menu's unless named) with the environment given before the command
+    // (env's own syntax), as a plain user: root writes into any folder, so as
+    // root the launcher runs as nobody. What it prints on stderr comes back.
+    Run launchAsPlayer(const std::string& environment, const std::string& name = "skarn") {
+        const std::string errors = scratch.path() + "/errors";
+        std::string command = "env " + environment + (environment.find("DISPLAY") == std::string::npos ? " DISPLAY=:9 " : " ");
+        if (geteuid() == 0) {
+            chmod(scratch.path().c_str(), 0777);  // nobody reaches the tree and writes "started"
+            command += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        }
+        command += prefix + "/games/" + name + " >/dev/null 2>'" + errors + "'";
+        Run run;
+        run.status = WEXITSTATUS(std::system(command.c_str()));
+        run.errors = slurp(errors);
+        return run;
+    }
 
     ScratchDir scratch;
     std::string prefix, home, share;
@@ -144,6 +166,67 @@ TEST_F(Launcher, MissingInstalledDataFailsWithoutMakingAFolder) {
     EXPECT_NE(launch("skarn"), 0);
     EXPECT_FALSE(exists(home + "/.local/share/skarn"));
     EXPECT_FALSE(exists(scratch.path() + "/started"));
+}
+
+// Without HOME (and without a full XDG_DATA_HOME) there is no game folder:
+// the launcher says so in one line of its own and starts nothing.
+TEST_F(Launcher, WithoutHomeOneLineSaysSo) {
+    for (const char* xdg : {"-u XDG_DATA_HOME", "XDG_DATA_HOME=relative/place", "XDG_DATA_HOME="}) {
+        SCOPED_TRACE(xdg);
+        const Run run = launchAsPlayer(std::string("-u HOME ") + xdg);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors,
+                  "skarn: HOME is not set (nor XDG_DATA_HOME to a full path), so there is no place for the game "
+                  "folder\n");
+        EXPECT_FALSE(exists(scratch.path() + "/started"));
+    }
+    // A full XDG_DATA_HOME needs no HOME.
+    const Run run = launchAsPlayer("-u HOME XDG_DATA_HOME=" + scratch.path() + "/xdg");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(started(), "skarn-menu " + scratch.path() + "/xdg/skarn\n");
+}
+
+// A game folder that cannot be written: one line says so, and the game
+// starts all the same, in the player's folder when it was made before, else
+// in the installed data.
+TEST_F(Launcher, AReadOnlyFolderStillStartsTheGame) {
+    const std::string game = home + "/.local/share/skarn";
+    const std::string line = "skarn: the game folder " + game + " cannot be written, so nothing is saved in this run\n";
+    chmod(home.c_str(), 0555);
+    Run run = launchAsPlayer("-u XDG_DATA_HOME HOME='" + home + "'");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, line);
+    EXPECT_EQ(started(), "skarn-menu " + share + "\n") << "no folder could be made: the installed data";
+
+    chmod(home.c_str(), 0755);
+    ASSERT_EQ(launch("skarn"), 0);
+    // A newer package brings a file the read-only folder cannot link.
+    ScratchDir::write(share + "/data/sounds.wav", "new sound");
+    for (const char* folder : {"/data/tracks", "/data", ""}) chmod((game + folder).c_str(), 0555);
+    unlink((scratch.path() + "/started").c_str());
+    run = launchAsPlayer("-u XDG_DATA_HOME HOME='" + home + "'");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, line) << "one line, not ln's own";
+    EXPECT_EQ(started(), "skarn-menu " + game + "\n");
+    EXPECT_FALSE(exists(game + "/data/sounds.wav"));
+    for (const char* folder : {"", "/data", "/data/tracks"}) chmod((game + folder).c_str(), 0755);
+}
+
+// Without a display the launcher says so in one line, with the command to
+// run under Xvfb in the name the player typed (the game's own programs are
+// not on the player's path), and starts nothing.
+TEST_F(Launcher, WithoutADisplayOneLineNamesTheLauncher) {
+    for (const char* name : {"skarn", "skarn-race", "skarn-editor"}) {
+        const Run run = launchAsPlayer("-u DISPLAY -u SDL_VIDEODRIVER HOME='" + home + "'", name);
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_EQ(run.errors,
+                  "No display: DISPLAY is not set, so the game has nowhere to open its window; run it on a desktop, "
+                  "or without one under Xvfb: xvfb-run -a -s '-screen 0 1024x768x24' " +
+                      std::string(name) + "\n");
+        EXPECT_FALSE(exists(scratch.path() + "/started")) << name;
+        EXPECT_FALSE(exists(home + "/.local/share/skarn")) << name;
+    }
 }
 
 }  // namespace

@@ -61,11 +61,15 @@ protected:
         ScratchDir::write("data/tracks/names.txt", "BRENLO\r\nHALDEN REACH\r\nKORRIN KNOT\r\n");
     }
     // One frame with the key down, then one with it up, a quarter second on:
-    // a player's key tap, past the navigation's repeat delay.
+    // a player's key tap, past the navigation's repeat delay. The press comes
+    // as SDL gives it too: an event with the character typed.
     void tap(int key) {
+        fakeTypeKey(key, key < 128 ? static_cast<uint32_t>(key) : 0);
         fakeSetKey(key, true);
+        pollInput();
         menuLogic();
         fakeSetKey(key, false);
+        pollInput();
         menuLogic();
         ticks_ += 250;
         fakeSetTicks(ticks_);
@@ -93,8 +97,8 @@ TEST_F(MenuChoices, ChosenTrackAndPilotRaceThatTrackAndSurviveARestart) {
     tap(kKeyDown);  // PILOT
     tap(kKeyReturn);
     EXPECT_EQ(mainMenu.editingName, 1);
-    EXPECT_EQ(statsEntryName(kStatsPilot), "OLVEK_");
-    for (int i = 0; i < 5; ++i) tap(kKeyBackspace);
+    EXPECT_EQ(statsEntryName(kStatsPilot), "OLVEK") << "the old name shows selected, without a cursor";
+    EXPECT_TRUE(pilotEntryView().selected);
     type("ada 7");
     EXPECT_EQ(statsEntryName(kStatsPilot), "ADA 7_");
     EXPECT_EQ(fileText("player.dat"), "1\nOLVEK\n") << "nothing written while typing";
@@ -172,9 +176,9 @@ TEST_F(MenuChoices, HeldRightStepsAtTheRepeatRate) {
     EXPECT_EQ(playerChoices.track, 2);
 }
 
-// Name entry from "OLVEK" (or the given start): keys typed one tap each, then
-// what the entry shows and the name kept afterwards.
-TEST_F(MenuChoices, NameEntryEdgeCases) {
+// Name entry from the given start: Return on the entry, keys typed one tap
+// each, then what the entry shows and the name kept afterwards.
+TEST_F(MenuChoices, NameEntryEdits) {
     const struct {
         const char* what;
         const char* start;
@@ -183,16 +187,31 @@ TEST_F(MenuChoices, NameEntryEdgeCases) {
         const char* name;   // the pilot's name at the end
         int editing;
     } cases[] = {
-        {"a 13th character is refused", "ABCDEFGHIJKL", {'m', 'n', kKeyReturn}, "ABCDEFGHIJKL", "ABCDEFGHIJKL", 0},
-        {"the 12th is taken", "ABCDEFGHIJK", {'m', 'n'}, "ABCDEFGHIJKM", "ABCDEFGHIJK", 1},
-        {"Backspace on empty does nothing", "AB", {kKeyBackspace, kKeyBackspace, kKeyBackspace, 'z', kKeyReturn}, "Z", "Z", 0},
-        {"Escape restores the old name", "OLVEK", {kKeyBackspace, 'x', kKeyEscape}, "OLVEK", "OLVEK", 0},
-        {"other keys are ignored", "OLVEK",
-         {'-', ',', kKeyF1, kKeyLeft, kKeyUp, kKeyDown, kKeyTab, kKeyPadPlus, kKeyDelete, kKeyLeftShift},
-         "OLVEK_", "OLVEK", 1},
-        {"digits from both rows, spaces", "A", {'1', kKeyPad9, kKeySpace, 'q', kKeyReturn}, "A19 Q", "A19 Q", 0},
+        {"the first letter replaces the selected name", "OLVEK", {'r', 'y', kKeyReturn}, "RY", "RY", 0},
+        {"a digit or a space replaces it too", "OLVEK", {'7'}, "7_", "OLVEK", 1},
+        {"Backspace keeps the name and rubs out its last letter", "OLVEK", {kKeyBackspace, 's', kKeyReturn},
+         "OLVES", "OLVES", 0},
+        {"Right keeps it with the cursor at its end", "TESS", {kKeyRight, 'a', kKeyReturn}, "TESSA", "TESSA", 0},
+        {"Left keeps it and steps into it", "TESS", {kKeyLeft, kKeyLeft, 'x', kKeyReturn}, "TEXSS", "TEXSS", 0},
+        {"Home, Delete and End", "RYN", {kKeyHome, kKeyDelete, 'w', kKeyEnd, 'e'}, "WYNE_", "RYN", 1},
+        {"Left and Right stop at the ends", "AB", {kKeyRight, kKeyRight, kKeyLeft, kKeyLeft, kKeyLeft, 'c'}, "CAB",
+         "AB", 1},
+        {"a 13th character is refused", "ABCDEFGHIJKL", {kKeyRight, 'm', 'n', kKeyReturn}, "ABCDEFGHIJKL",
+         "ABCDEFGHIJKL", 0},
+        {"the 12th is taken and then no cursor shows", "ABCDEFGHIJK", {kKeyEnd, 'm', 'n'}, "ABCDEFGHIJKM",
+         "ABCDEFGHIJK", 1},
+        {"twelve letters typed over the old name", "OLVEK", {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm'},
+         "ABCDEFGHIJKL", "OLVEK", 1},
+        {"Backspace on empty does nothing", "AB", {kKeyBackspace, kKeyBackspace, kKeyBackspace, 'z', kKeyReturn}, "Z",
+         "Z", 0},
+        {"Escape on the selected name keeps it", "OLVEK", {kKeyEscape}, "OLVEK", "OLVEK", 0},
+        {"Escape after edits restores the old name", "OLVEK", {kKeyBackspace, 'x', kKeyEscape}, "OLVEK", "OLVEK", 0},
+        {"other keys are ignored and leave the selection", "OLVEK",
+         {'-', ',', kKeyF1, kKeyUp, kKeyDown, kKeyTab, kKeyPadPlus, kKeyLeftShift}, "OLVEK", "OLVEK", 1},
+        {"digits from both rows, spaces", "A", {'1', kKeyPad9, kKeySpace, 'q', kKeyReturn}, "19 Q", "19 Q", 0},
         {"Return on an empty draft keeps typing", "AB", {kKeyBackspace, kKeyBackspace, kKeyReturn}, "_", "AB", 1},
-        {"Return on spaces only keeps typing", "A", {kKeyBackspace, kKeySpace, kKeyReturn}, " _", "A", 1},
+        {"Return on spaces only keeps typing", "A", {kKeySpace, kKeyReturn}, " _", "A", 1},
+        {"the keypad's Enter keeps the name", "A", {kKeyEnd, 'b', kKeyPadEnter}, "AB", "AB", 0},
     };
     for (const auto& c : cases) {
         mainMenu = MenuState();
@@ -209,23 +228,86 @@ TEST_F(MenuChoices, NameEntryEdgeCases) {
     }
 }
 
-// Keys held across the frames: a held letter types once, and the Return that
-// accepts a name does not open the entry again while it stays down.
+// The characters SDL reports decide the letter: shifted letters, and keys
+// whose code is not their letter (another keyboard layout) type what they show.
+TEST_F(MenuChoices, TypedCharactersComeFromTheEvents) {
+    mainMenu.selection = kStatsPilot;
+    tap(kKeyReturn);
+    const struct {
+        int key;
+        uint32_t character;
+    } presses[] = {{'q', 'A'}, {'z', 'w'}, {kKeyLeftShift, 0}, {'e', 'E'}, {'1', '!'}, {'e', 0xE9}, {kKeyPad4, '4'},
+                   {kKeyPad5, 0}};
+    for (const auto& p : presses) fakeTypeKey(p.key, p.character);
+    pollInput();
+    menuLogic();
+    EXPECT_EQ(mainMenu.nameDraft, "AWE45") << "shifted letters, a French keyboard's Q and Z, no '!' or accent";
+}
+
+// Every key typed arrives, in order, however many fall into one frame and
+// however many frames pass between them; none comes from the key states.
+TEST_F(MenuChoices, EveryKeyArrivesAtAnyFrameRate) {
+    const std::string typed = "tess ryn";
+    std::vector<int> keys = {kKeyReturn};
+    for (char c : typed) keys.push_back(c);
+    keys.push_back(kKeyBackspace);
+    keys.push_back('n');
+    keys.push_back(kKeyReturn);
+    const struct {
+        const char* what;
+        int perFrame;     // presses that arrive between two frames
+        int idleFrames;   // frames with no press after each batch
+    } rates[] = {{"twenty keys a frame", 20, 0}, {"one key every ten frames", 1, 9}, {"one a frame", 1, 0}};
+    for (const auto& r : rates) {
+        mainMenu = MenuState();
+        mainMenu.menuState = kMenuStats;
+        mainMenu.selection = kStatsPilot;
+        playerChoices.pilot = "OLVEK";
+        // Return opens the entry from the key states, as the menu's keys do.
+        fakeSetKey(kKeyReturn, true);
+        pollInput();
+        menuLogic();
+        fakeSetKey(kKeyReturn, false);
+        ASSERT_EQ(mainMenu.editingName, 1) << r.what;
+        size_t next = 1;
+        while (next < keys.size()) {
+            // Each key went down and up again between the frames: only its event is left.
+            for (int i = 0; i < r.perFrame && next < keys.size(); ++i, ++next)
+                fakeTypeKey(keys[next], keys[next] < 128 ? static_cast<uint32_t>(keys[next]) : 0);
+            for (int frame = 0; frame <= r.idleFrames; ++frame) {
+                fakeSetTicks(ticks_ += 53);
+                pollInput();
+                menuLogic();
+            }
+        }
+        EXPECT_EQ(playerChoices.pilot, "TESS RYN") << r.what;
+        EXPECT_EQ(mainMenu.editingName, 0) << r.what;
+    }
+}
+
+// Keys held across the frames: a held letter types once (SDL sends one
+// press), tweak letters type, and the Return that accepts a name does not
+// open the entry again while it stays down.
 TEST_F(MenuChoices, HeldKeysActOnceAndTweakLettersType) {
     mainMenu.selection = kStatsPilot;
     playerChoices.pilot = "A";
     tap(kKeyReturn);
+    tap(kKeyEnd);
+    fakeTypeKey('s', 's');
     fakeSetKey('s', true);  // S is a tweak key outside the name entry
     for (int i = 0; i < 10; ++i) {
         fakeSetTicks(ticks_ += 30);
+        pollInput();
         menuLogic();
     }
     fakeSetKey('s', false);
     EXPECT_EQ(mainMenu.nameDraft, "AS");
     for (float value : debugTweak) EXPECT_EQ(value, 0.0f);
+    fakeTypeKey(kKeyReturn, '\r');
     fakeSetKey(kKeyReturn, true);
     for (int i = 0; i < 10; ++i) {
         fakeSetTicks(ticks_ += 200);
+        pollInput();
         menuLogic();
     }
     EXPECT_EQ(playerChoices.pilot, "AS");

@@ -105,7 +105,7 @@ protected:
         mainMenu.selection = kStatsOptions;
         tap(kKeyReturn);
         ASSERT_EQ(mainMenu.menuState, kMenuOptions);
-        for (int i = 0; i < line; ++i) tap(kKeyDown);
+        for (int i = 0; i < kOptionsLineCount && optionsScreen.line != line; ++i) tap(kKeyDown);
         ASSERT_EQ(optionsScreen.line, line);
     }
     ScratchDir dir_;
@@ -141,8 +141,8 @@ TEST_F(OptionsScreenTest, EveryLineChangesOnlyItsOwnItems) {
     };
     std::vector<std::pair<int, std::map<int, double>>> all;
     for (const auto& c : cases) all.push_back({c.line, c.changed});
-    for (int b = 0; b < 10; ++b) all.push_back({kLineBinding0 + b, {{19 + b, 45}}});  // Q is code 45
-    ASSERT_EQ(all.size(), static_cast<size_t>(kOptionsLineCount)) << "a line without a case";
+    for (int b = 0; b < 7; ++b) all.push_back({kLineBinding0 + b, {{19 + b, 45}}});  // Q is code 45
+    ASSERT_EQ(all.size(), static_cast<size_t>(kOptionsLineCount - 3)) << "a line without a case";
 
     for (const auto& [line, changed] : all) {
         SCOPED_TRACE(optionsLineLabel(line));
@@ -454,6 +454,32 @@ TEST_F(OptionsScreenTest, LineSmoothingAppliesAtOnce) {
     tap(kKeyLeft);
     EXPECT_EQ(applyLineSmoothingStubCalls, 2);
     EXPECT_TRUE(lineSmoothingStubOn);
+}
+
+// The three spare bindings are read by nothing: the screen does not show
+// them, Up and Down pass over them, and their items stay as read, also when a
+// shown binding takes the key a spare names.
+TEST_F(OptionsScreenTest, SpareBindingsAreHiddenAndKeptAsRead) {
+    for (int line = 0; line < kOptionsLineCount; ++line)
+        EXPECT_EQ(optionsLineShown(line), line < kLineBinding0 + 7 || line >= kLineJoystick) << line;
+    std::string file = baseFile();
+    // Items 26 to 28 name W (51), Down (85) and a code no key has.
+    const std::string spares = "85\n0\n0\n0\n";
+    file.replace(file.find(spares), spares.size(), "85\n51\n85\n120\n");
+    ScratchDir::write("configVars.dat", file);
+    readConfig();
+    openAt(kLineBinding0 + kAxisBrake);
+    tap(kKeyDown);
+    EXPECT_EQ(optionsScreen.line, kLineJoystick) << "Down from BRAKE passes the spares";
+    tap(kKeyUp);
+    EXPECT_EQ(optionsScreen.line, kLineBinding0 + kAxisBrake);
+    tap(kKeyReturn);
+    tap('w');  // W for the brake: no spare gives its key up or takes Down
+    const ConfigVars read = fileAsRead();
+    EXPECT_EQ(read.binding[kAxisBrake], 51);
+    EXPECT_EQ(read.binding[7], 51);
+    EXPECT_EQ(read.binding[8], 85);
+    EXPECT_EQ(read.binding[9], 120);
 }
 
 // Up and Down wrap over the lines; a held arrow repeats every 125 ms; the

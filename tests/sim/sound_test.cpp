@@ -214,6 +214,13 @@ TEST_F(RaceSoundTest, ScrapeSoundsWhileTheWallPushesAndNotInFreeFlight) {
 TEST_F(RaceSoundTest, ScrapeFollowsThePushAndStopsWithIt) {
     raceSoundBegin();
     shipState.speed = kTopShipSpeed;
+    // The rush eases up to its level (0.2 s) first, so the first measure
+    // without a push hears it as the last one does.
+    for (int frame = 0; frame < 30; ++frame) {
+        wallPushThisFrame = 0.0f;
+        raceSoundFrame(shipState, lapTimer, 0.02);
+        ear.render();
+    }
     std::vector<double> high;
     for (float push : {0.0f, 0.01f, 0.03f, 0.06f, 0.0f}) {
         double loudest = 0.0;
