@@ -77,8 +77,7 @@ namespace {
 // between the last two steps, at the moment it shows.
 void steadyFrame(Race& race) {
     steadyFrameSteps(race);
-    const double t = stepFraction(race.clock);
-    makeRaceView(frameView, race, t, race.clock.gameTime - kStepMs + race.clock.carried);
+    makeSteadyRaceView(frameView, race);
     renderRaceFrame(frameView);
     tickFrameClock();
     platformSleep(kFrameSleepMs);

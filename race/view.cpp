@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+void makeSteadyRaceView(RaceView& view, const Race& race) {
+    const SteadyClock& c = race.clock;
+    makeRaceView(view, race, stepFraction(c), c.gameTime - kStepMs + c.carried);
+}
+
 void makeRaceView(RaceView& view, const Race& race, double fraction, int32_t clock) {
     const bool between = fraction < 1.0;
     view.camera = between ? interpolateCamera(race.cameraBefore, race.camera, fraction) : race.camera;

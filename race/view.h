@@ -30,3 +30,6 @@ struct RaceView {
 // The picture at share `fraction` of the way from the poses before the last
 // step to the ships now (1: the ships as they are), at lap clock `clock`.
 void makeRaceView(RaceView& view, const Race& race, double fraction, int32_t clock);
+// With steady game speed: the moment between the last two steps that the
+// carried time reaches, for the ships, the ghost and the lap clock alike.
+void makeSteadyRaceView(RaceView& view, const Race& race);

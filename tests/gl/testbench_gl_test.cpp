@@ -42,9 +42,11 @@ TEST_F(BenchTest, FlameBenchBurnsAtPowerThree) {
     loadTextureRgba("data\\metaBall.png", metaBallTexture);
     loadFlameTestAssets();
     flameBench.flameViewPitch = 8.0f;
-    hoverBench.ship.enginePower = 0.0f;
+    // The bench burns at its own power, whatever a race's ship last had, and
+    // leaves that ship alone.
+    shipState.enginePower = 0.0f;
     drawFlameTest();
-    EXPECT_EQ(hoverBench.ship.enginePower, 3.0f);
+    EXPECT_EQ(shipState.enginePower, 0.0f);
     EXPECT_GT(bluePixels(), 200);
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));

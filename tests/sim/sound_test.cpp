@@ -217,8 +217,7 @@ TEST_F(RaceSoundTest, ScrapeFollowsThePushAndStopsWithIt) {
     // The rush eases up to its level (0.2 s) first, so the first measure
     // without a push hears it as the last one does.
     for (int frame = 0; frame < 30; ++frame) {
-        wallPushThisFrame = 0.0f;
-        raceSoundFrame(shipState, lapTimer, 0.02);
+        raceSoundFrame(shipState, lapTimer, 0.02, false, 0.0f);
         ear.render();
     }
     std::vector<double> high;

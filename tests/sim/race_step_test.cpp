@@ -1,0 +1,155 @@
+// The race step on many racers, and the frame's view taken at one moment.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "race/view.h"
+#include "session/race.h"
+#include "tests/sim/flight_setup.h"
+
+namespace {
+
+class RaceStepTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char cwd[4096];
+        previousDir_ = getcwd(cwd, sizeof cwd) ? cwd : "/tmp";
+        ASSERT_EQ(flight::enterRaceWithoutWindow(GAME_DIR), "") << "build the gamedata target first";
+    }
+    void TearDown() override {
+        configVars.option[kOptionSteadyGameSpeed] = 0;
+        configVars.option[kOptionGhost] = 0;
+        ASSERT_EQ(chdir(previousDir_.c_str()), 0);
+    }
+
+private:
+    std::string previousDir_;
+};
+
+bool sameBytes(const ShipState& a, const ShipState& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Racer i's controls at step k: each racer flies its own pattern.
+ShipControls controlsOf(int racer, int step) {
+    ShipControls c;
+    c.axis[kAxisThrust1] = 1.0f;
+    c.axis[kAxisThrust2] = racer % 2 == 0 ? 1.0f : 0.5f;
+    const int phase = (step / (20 + 7 * racer)) % 3;
+    if (phase == 1) c.axis[kAxisSteerLeft] = 0.6f;
+    if (phase == 2) c.axis[kAxisHalfSteerRight] = 1.0f;
+    if (racer == 3 && step % 50 < 10) c.axis[kAxisBrake] = 1.0f;
+    return c;
+}
+
+// Six racers stepped together by the race step fly exactly as each flies
+// alone; the game's own race meanwhile holds a different ship, which a step
+// reading anything but its parameters would pick up.
+TEST_F(RaceStepTest, EveryRacerSteppedTogetherFliesAsItFliesAlone) {
+    const TrackView track = currentTrack();
+    constexpr int kRacers = 6, kSteps = 400;
+    Race together = gameRace;
+    together.racerCount = kRacers;
+    for (int i = 0; i < kRacers; ++i) {
+        Racer& r = together.racers[i];
+        r = gameRace.racers[0];
+        r.ship.currentNode = flight::wrapNode(track.startNode - 25 * i);
+        r.ship.position = track.nodes[r.ship.currentNode].position;
+        r.before = r.ship;
+    }
+    Race alone[kRacers];
+    for (int i = 0; i < kRacers; ++i) {
+        alone[i] = together;
+        alone[i].racerCount = 1;
+        alone[i].racers[0] = together.racers[i];
+        alone[i].viewed = 0;
+    }
+    together.viewed = 2;
+    // The game's race: somewhere else entirely, going fast the other way.
+    shipState.currentNode = flight::wrapNode(track.startNode + 200);
+    shipState.position = track.nodes[shipState.currentNode].position;
+    shipState.velocity = {0.02f, 0, -0.02f};
+    const ShipState decoy = shipState;
+
+    ShipControls all[kMaxRacers];
+    StepClock clock;
+    for (int k = 0; k < kSteps; ++k) {
+        clock.fixedNow = 20 * (k + 1);
+        for (int i = 0; i < kRacers; ++i) all[i] = controlsOf(i, k);
+        raceStep(together, all, track, 1.0, clock);
+        for (int i = 0; i < kRacers; ++i) {
+            const ShipControls mine = controlsOf(i, k);
+            raceStep(alone[i], &mine, track, 1.0, clock);
+        }
+    }
+    for (int i = 0; i < kRacers; ++i) {
+        const Racer& a = together.racers[i];
+        const Racer& b = alone[i].racers[0];
+        EXPECT_TRUE(sameBytes(a.ship, b.ship)) << "racer " << i;
+        EXPECT_EQ(std::memcmp(&a.lap, &b.lap, sizeof a.lap), 0) << "racer " << i;
+        EXPECT_EQ(a.wallPushes, b.wallPushes) << "racer " << i;
+        EXPECT_EQ(a.probes.probe[0].hitHeight, b.probes.probe[0].hitHeight) << "racer " << i;
+    }
+    // They did fly, apart from one another, and the game's ship was never touched.
+    EXPECT_GT(together.racers[0].ship.speed, 0.0f);
+    EXPECT_FALSE(sameBytes(together.racers[0].ship, together.racers[1].ship));
+    EXPECT_TRUE(sameBytes(shipState, decoy));
+    // The camera followed the watched racer only.
+    EXPECT_LT(std::fabs(together.camera.position.x - together.racers[2].ship.position.x), 0.05f);
+}
+
+// With steady speed the ship is drawn between two steps. The ghost of the
+// same lap, flown again, must stand exactly where the ship stands in every
+// picture: both are taken at the moment drawn.
+TEST_F(RaceStepTest, TheGhostOfTheSameLapIsDrawnWhereTheShipIs) {
+    configVars.option[kOptionSteadyGameSpeed] = 1;
+    configVars.option[kOptionGhost] = 1;
+    const TrackView track = currentTrack();
+    Race& race = gameRace;
+    race.racers[0].human = true;
+    beginRaceRecords(race.records, TrackRecordsRead(), 42, true, "TESTER", 20261216);
+    prepareRaceState(race);
+    const Race start = race;
+
+    // Frames of 33 ms of real time: one or two steps each, and a carry that
+    // moves through every share of a step.
+    // Frames until the first lap is done.
+    auto fly = [&](Race& r, auto perFrame) {
+        int32_t now = 1000;
+        ShipControls controls[kMaxRacers];
+        for (int f = 0; f < 2600 && r.racers[0].lap.lapCount == 0; ++f) {
+            now += 33;
+            controls[0] = r.autopilot.controls(r.racers[0].ship, track, 1.0);
+            steadyRaceSteps(r, controls, track, now);
+            perFrame(r);
+        }
+    };
+    fly(race, [](Race&) {});
+    ASSERT_GE(race.racers[0].lap.lapCount, 1) << "the autopilot should finish a lap";
+    ASSERT_FALSE(race.records.standing.ghost.empty());
+    const std::vector<GhostPose> ghost = race.records.standing.ghost;
+
+    Race again = start;
+    again.records.standing.ghost = ghost;
+    again.records.standing.laps = race.records.standing.laps;
+    int compared = 0;
+    double worst = 0;
+    fly(again, [&](Race& r) {
+        static RaceView view;
+        makeSteadyRaceView(view, r);
+        if (!view.ghostShown) return;
+        const ShipState& s = view.ships[0];
+        const double d = std::hypot(std::hypot(double(view.ghost.position.x) - s.position.x,
+                                               double(view.ghost.position.y) - s.position.y),
+                                    double(view.ghost.position.z) - s.position.z);
+        worst = std::max(worst, d);
+        EXPECT_NEAR(view.ghost.heading, s.heading, 1e-3);
+        ++compared;
+    });
+    EXPECT_GT(compared, 1000);
+    // A step at speed is about 0.01 units: the same moment, to a single's rounding.
+    EXPECT_LT(worst, 1e-5);
+}
+
+}  // namespace
