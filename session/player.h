@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "session/pilotname.h"
+
 constexpr const char* kPlayerFilePath = "player.dat";
-constexpr int kPilotNameMax = 12;
 constexpr int kTrackSearchLimit = 100;  // "data\tracks\0.trk" to "99.trk"
 
 struct PlayerChoices {
@@ -30,9 +31,5 @@ std::vector<int> findTrackFiles();
 PlayerChoices readPlayerChoices();
 // Replaces player.dat with the choices; false (and one reported line) when it fails.
 bool writePlayerChoices(const PlayerChoices& choices);
-// A pilot's name as stored: upper case; empty when it is not a usable name.
-std::string pilotNameFrom(const std::string& text);
-// A name already as stored (player.dat, the records): pilotNameFrom keeps it as it is.
-bool pilotNameUsable(const std::string& name);
 // Menu start: the track files found and the choices read.
 void loadPlayerChoices();

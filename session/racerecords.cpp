@@ -6,7 +6,7 @@
 
 #include "app/config.h"
 #include "session/lap.h"
-#include "session/player.h"
+#include "session/pilotname.h"
 #include "ship/ship.h"
 
 bool keepLapRecords = false;

@@ -7,7 +7,7 @@
 
 #include "app/console.h"
 #include "app/paths.h"
-#include "session/player.h"
+#include "session/pilotname.h"
 
 int recordsWrites = 0;
 bool oldRecordsSplitFailed = false;
