@@ -26,7 +26,7 @@ double unitDot(const Vec3f& a, const Vec3f& b) {
 }  // namespace
 
 double degreesToRadians(double degrees) { return degrees * static_cast<double>(kDegToRad); }
-double radiansToDegrees(double radians) { return radians * 180.0 / 3.14159; }
+double radiansToDegrees(double radians) { return radians * 180.0 / kGamePi; }
 
 Vec3f faceNormal(const Vec3f& p1, const Vec3f& p2, const Vec3f& p3) {
     Vec3f d1 = difference(p2, p1);

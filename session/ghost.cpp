@@ -5,11 +5,10 @@
 #include <cstdlib>
 
 #include "app/config.h"
+#include "maths/vecmath.h"
 #include "session/lap.h"
 
 namespace {
-
-float mix(float a, float b, double t) { return static_cast<float>(a + (static_cast<double>(b) - a) * t); }
 
 // Headings are in degrees and may wrap: the short way round.
 float mixAngle(float a, float b, double t) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "maths/vec3.h"
+#include "track/track.h"
 
 constexpr const char* kRecordsFolder = "records";
 constexpr const char* kOldRecordsFilePath = "records.dat";
@@ -18,7 +19,7 @@ constexpr int kRecordLaps = 5;
 constexpr int kGhostPoseMax = 9000;
 // A lap time the HUD can still show, and the most of a lap's chained nodes.
 constexpr int32_t kLongestLap = 100 * 60 * 1000;
-constexpr int32_t kMostProgress = 512;
+constexpr int32_t kMostProgress = kNodeSlots;
 // The old file's limit on tracks; a track's own file holds one.
 constexpr int kRecordTracksMax = 256;
 

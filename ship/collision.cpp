@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/display.h"
 #include "maths/vecmath.h"
 #include "ship/ship.h"
 #include "track/track.h"
@@ -63,7 +64,7 @@ inline bool cornersOf(const Model& mesh, const Face& face, int vertexCount, Clip
 bool isZero(const Vec3f& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
 // A straight angle, as angleBetween gives it for opposite vectors.
-const float kStraightAngle = static_cast<float>(std::acos(-1.0) * 180.0 / 3.14159);
+const float kStraightAngle = static_cast<float>(std::acos(-1.0) * 180.0 / kGamePi);
 
 }  // namespace
 

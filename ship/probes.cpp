@@ -59,7 +59,7 @@ void placeProbeRays(ProbeSet& probes, const ShipState& s) {
     Matrix4 m;
     m.translate(s.position.x, s.position.y, s.position.z);
     m.rotate(s.heading, 0.0f, -1.0f, 0.0f);
-    m.scale(0.006f, 0.006f, 0.006f);
+    m.scale(kShipScale, kShipScale, kShipScale);
     const int count = probes.active();
     for (int i = 0; i < count; ++i) {
         HoverProbe& probe = probes.probe[i];

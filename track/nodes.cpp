@@ -106,7 +106,7 @@ void buildTrackNodes() {
         // Rounding can carry a straight run's argument just past -1 or 1.
         if (cosine > 1.0) cosine = 1.0;
         if (cosine < -1.0) cosine = -1.0;
-        double turn = 3.14159 - std::acos(cosine);
+        double turn = kGamePi - std::acos(cosine);
         double cross = double(g.x) * fw.z - double(g.z) * fw.x;
         int sign = cross > 0 ? 1 : (cross < 0 ? -1 : 0);
 
@@ -114,7 +114,7 @@ void buildTrackNodes() {
         double heading = quarter + yaw;
         node.side = {single(std::sin(roll) * r * std::cos(heading)), single(std::cos(roll) * r),
                      single(std::sin(roll) * r * std::sin(heading))};
-        node.bank = single(2.0 * turn * sign * 180.0 / 3.14159 * 1.5);
+        node.bank = single(2.0 * turn * sign * 180.0 / kGamePi * 1.5);
 
         Vec3f normal = faceNormal(p, add(p, fw), add(p, node.side));
         if (!finite(normal)) {
