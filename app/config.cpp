@@ -50,7 +50,22 @@ ConfigVars shippedConfig() {
     c.option[kOptionSteadyGameSpeed] = 1;
     c.option[kOptionGhost] = 1;
     c.option[kOptionSound] = 1;
+    c.option[kOptionCountdown] = 1;
+    c.option[kOptionRecovery] = 1;
+    c.option[kOptionRivalLevel] = 1;
+    c.option[kOptionRaceLaps] = 3;
+    c.binding[kAxisRecover] = 29 + ('r' - 'a');
     return c;
+}
+
+int rivalLevelOf(const ConfigVars& c) {
+    const int level = c.option[kOptionRivalLevel];
+    return level >= 0 && level <= 2 ? level : 1;
+}
+
+int raceLapsOf(const ConfigVars& c) {
+    const int laps = c.option[kOptionRaceLaps];
+    return laps >= 1 && laps <= 9 ? laps : 3;
 }
 
 std::string configFileText(const ConfigVars& c) {

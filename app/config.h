@@ -17,6 +17,10 @@ enum OptionFlag : int {
     kOptionSteadyGameSpeed = 10, // 1 runs the race in fixed 20 ms steps of game time
     kOptionGhost = 11,           // 1 flies the record's lap as a translucent ghost
     kOptionSound = 12,           // 1 plays the race's and the menu's sounds
+    kOptionCountdown = 13,       // 1 starts the time trial with the countdown too
+    kOptionRecovery = 14,        // 1 puts a ship lost off the road back on it
+    kOptionRivalLevel = 15,      // the rivals' level: 0 EASY, 1 NORMAL, 2 HARD
+    kOptionRaceLaps = 16,        // the laps of a race against rivals, 1 to 9
     kOptionCount = 24,
 };
 
@@ -40,9 +44,17 @@ extern ConfigVars configVars;
 // On means exactly 1: other values switch nothing on.
 inline bool optionOn(OptionFlag flag) { return configVars.option[flag] == 1; }
 
+// The rivals' level (0 EASY, 1 NORMAL, 2 HARD) and a race's laps (1 to 9);
+// a value out of range reads as NORMAL and 3.
+int rivalLevelOf(const ConfigVars& config);
+int raceLapsOf(const ConfigVars& config);
+inline int rivalLevelOption() { return rivalLevelOf(configVars); }
+inline int raceLapsOption() { return raceLapsOf(configVars); }
+
 // The defaults used when configVars.dat is missing, and shipped as the file.
 ConfigVars defaultConfig();
-// What the data generator ships: the defaults, with steady game speed, the ghost and sound on.
+// What the data generator ships: the defaults, with steady game speed, the ghost, sound,
+// the countdown and the way back to the track on, NORMAL rivals over 3 laps, RECOVER on R.
 ConfigVars shippedConfig();
 std::string configFileText(const ConfigVars& config);
 
@@ -61,6 +73,7 @@ enum ControlAxis : int {
     kAxisThrust1 = 4,
     kAxisThrust2 = 5,
     kAxisBrake = 6,
+    kAxisRecover = 7,  // the first spare binding
 };
 constexpr int kShipControlAxes = 7;
 float controlAxis(int axis);

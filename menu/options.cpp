@@ -39,7 +39,7 @@ int wrapped(int value, int count) { return ((value % count) + count) % count; }
 bool flagOn(int8_t value) { return value == 1; }
 
 // The bindings the game reads, in the file's order; the rest are not shown.
-constexpr bool kBindingShown[10] = {true, true, true, true, true, true, true, false, false, false};
+constexpr bool kBindingShown[10] = {true, true, true, true, true, true, true, true, false, false};
 
 // The next shown line up or down, wrapping.
 int steppedLine(int line, int direction) {
@@ -126,6 +126,8 @@ void changeLine(int line, int direction) {
             c.option[kOptionMultisampleLevel] = static_cast<int8_t>(wrapped(level + direction, kMultisampleLevels));
             break;
         }
+        case kLineRivalLevel: c.option[kOptionRivalLevel] = static_cast<int8_t>(wrapped(rivalLevelOf(c) + direction, 3)); break;
+        case kLineRaceLaps: c.option[kOptionRaceLaps] = static_cast<int8_t>(wrapped(raceLapsOf(c) - 1 + direction, 9) + 1); break;
         case kLineControlMode: c.controlMode = c.controlMode == 1 ? 0 : 1; break;
         case kLineJoystick: c.joystickNumber = static_cast<int8_t>(wrapped(c.joystickNumber + direction, 16)); break;
         default: {
@@ -288,7 +290,7 @@ bool navigationStep(int32_t now) {
 }
 
 const char* const kBindingLabels[10] = {"STEER LEFT", "STEER RIGHT", "HALF LEFT", "HALF RIGHT", "THRUST 1",
-                                        "THRUST 2",   "BRAKE",       "SPARE 8",   "SPARE 9",    "SPARE 10"};
+                                        "THRUST 2",   "BRAKE",       "RECOVER",   "SPARE 9",    "SPARE 10"};
 
 std::string onOff(bool on) { return on ? "ON" : "OFF"; }
 
@@ -332,7 +334,7 @@ bool optionsLineShown(int line) {
 OptionsSection optionsLineSection(int line) {
     if (line <= kLineFullScreen) return kSectionScreen;
     if (line <= kLineEnvironmentMap) return kSectionPicture;
-    if (line <= kLineSound) return kSectionGame;
+    if (line <= kLineRaceLaps) return kSectionGame;
     if (line < kLineJoystick) return kSectionControls;
     return kSectionJoystick;
 }
@@ -357,6 +359,8 @@ std::string optionsLineLabel(int line) {
         case kLineSteadySpeed: return "STEADY SPEED";
         case kLineGhost: return "GHOST";
         case kLineSound: return "SOUND";
+        case kLineRivalLevel: return "RIVALS";
+        case kLineRaceLaps: return "RACE LAPS";
         case kLineControlMode: return "CONTROLS";
         case kLineJoystick: return "JOYSTICK";
         case kLineCalibrate: return "CALIBRATE";
@@ -385,6 +389,11 @@ std::string optionsLineValue(int line) {
             if (level <= 0) return "OFF";
             return std::to_string(roundEven(std::pow(2.0, level))) + " SAMPLES";
         }
+        case kLineRivalLevel: {
+            static const char* const kLevels[3] = {"EASY", "NORMAL", "HARD"};
+            return kLevels[rivalLevelOf(c)];
+        }
+        case kLineRaceLaps: return std::to_string(raceLapsOf(c));
         case kLineControlMode: return c.controlMode == 1 ? "JOYSTICK" : c.controlMode == 0 ? "KEYBOARD" : "NONE";
         case kLineJoystick: return std::to_string(c.joystickNumber) + (o.joystickAnswers ? "" : "  NOT FOUND");
         case kLineCalibrate: return "PRESS RETURN";
@@ -401,6 +410,7 @@ bool optionsLineAtNextStart(int line) {
 
 std::string optionsLineHint(int line) {
     const bool joystick = optionsScreen.chosen.controlMode == 1;
+    if (line == kLineBinding0 + kAxisRecover) return "BACK ON THE TRACK AT ONCE; RETURN, THEN PRESS THE KEY";
     if (line >= kLineBinding0 && line < kLineBinding0 + 10)
         return joystick ? "RETURN, THEN MOVE THE STICK OR PRESS A BUTTON; ESCAPE KEEPS IT"
                         : "RETURN, THEN PRESS THE KEY; ESCAPE KEEPS THE OLD ONE";
@@ -409,6 +419,8 @@ std::string optionsLineHint(int line) {
         case kLineGlow: return "SHOWS WITH THE ENGINE FLAMES; FAST SUITS A SOFTWARE RENDERER";
         case kLineEnvironmentMap: return "THE SKY MIRRORED ON THE SCENERY";
         case kLineSteadySpeed: return "THE SAME LAP TIMES AT ANY FRAME RATE";
+        case kLineRivalLevel: return "HOW WELL THE RIVALS FLY IN A RACE";
+        case kLineRaceLaps: return "THE LAPS OF A RACE AGAINST RIVALS";
         case kLineControlMode: return "THE TEN BINDINGS READ THE KEYBOARD OR THE JOYSTICK";
         case kLineJoystick: return "THE JOYSTICK THE CONTROLS READ";
         case kLineCalibrate: return "RETURN, THEN MOVE THE STICK TO ITS ENDS";

@@ -25,6 +25,8 @@ enum OptionsLine : int {
     kLineSteadySpeed,
     kLineGhost,
     kLineSound,
+    kLineRivalLevel,
+    kLineRaceLaps,
     kLineControlMode,
     kLineBinding0,  // the ten bindings follow in order
     kLineJoystick = kLineBinding0 + 10,

@@ -201,7 +201,7 @@ void drawOptionsScreen() {
     if (o.calibrating) drawCalibration(s, kColumnX[1], c);
 
     // The keys, and below them the last outcome or the chosen line's help.
-    const float footY = kTop + 15 * kRow + 6;
+    const float footY = std::max(kTop + 15 * kRow, std::max(y[0], y[1])) + 6;
     glColor4f(0, 0, 0, 0.6f);
     menuQuad(0, (footY - 4) * s.v, 0, (footY + 30) * s.v, 800 * s.u, (footY + 30) * s.v, 800 * s.u, (footY - 4) * s.v);
     glColor4f(1, 1, 1, 0.85f);

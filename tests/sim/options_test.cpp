@@ -135,14 +135,16 @@ TEST_F(OptionsScreenTest, EveryLineChangesOnlyItsOwnItems) {
         {kLineSteadySpeed, kRight, {{29 + 10, 1}}, true},
         {kLineGhost, kRight, {{29 + 11, 1}}, true},
         {kLineSound, kRight, {{29 + 12, 1}}, true},
+        {kLineRivalLevel, kRight, {{29 + 15, 1}}, true},          // EASY (0) to NORMAL
+        {kLineRaceLaps, kRight, {{29 + 16, 4}}, true},            // 3 (0 reads as 3) to 4
         {kLineControlMode, kRight, {{5, 1}}, true},
         {kLineJoystick, kRight, {{18, 1}}, true},
         {kLineCalibrate, kCalibrate, {{6, -0.8}, {7, 0.9}}, true},  // X pushed both ways, Y left at rest
     };
     std::vector<std::pair<int, std::map<int, double>>> all;
     for (const auto& c : cases) all.push_back({c.line, c.changed});
-    for (int b = 0; b < 7; ++b) all.push_back({kLineBinding0 + b, {{19 + b, 45}}});  // Q is code 45
-    ASSERT_EQ(all.size(), static_cast<size_t>(kOptionsLineCount - 3)) << "a line without a case";
+    for (int b = 0; b < 8; ++b) all.push_back({kLineBinding0 + b, {{19 + b, 45}}});  // Q is code 45
+    ASSERT_EQ(all.size(), static_cast<size_t>(kOptionsLineCount - 2)) << "a line without a case";
 
     for (const auto& [line, changed] : all) {
         SCOPED_TRACE(optionsLineLabel(line));
@@ -461,23 +463,24 @@ TEST_F(OptionsScreenTest, LineSmoothingAppliesAtOnce) {
 // shown binding takes the key a spare names.
 TEST_F(OptionsScreenTest, SpareBindingsAreHiddenAndKeptAsRead) {
     for (int line = 0; line < kOptionsLineCount; ++line)
-        EXPECT_EQ(optionsLineShown(line), line < kLineBinding0 + 7 || line >= kLineJoystick) << line;
+        EXPECT_EQ(optionsLineShown(line), line < kLineBinding0 + 8 || line >= kLineJoystick) << line;
     std::string file = baseFile();
-    // Items 26 to 28 name W (51), Down (85) and a code no key has.
+    // Item 25 (RECOVER) names W (51); the spares, items 27 and 28, Down (85) and a code no key has.
     const std::string spares = "85\n0\n0\n0\n";
     file.replace(file.find(spares), spares.size(), "85\n51\n85\n120\n");
     ScratchDir::write("configVars.dat", file);
     readConfig();
-    openAt(kLineBinding0 + kAxisBrake);
+    openAt(kLineBinding0 + kAxisRecover);
     tap(kKeyDown);
-    EXPECT_EQ(optionsScreen.line, kLineJoystick) << "Down from BRAKE passes the spares";
+    EXPECT_EQ(optionsScreen.line, kLineJoystick) << "Down from RECOVER passes the spares";
     tap(kKeyUp);
-    EXPECT_EQ(optionsScreen.line, kLineBinding0 + kAxisBrake);
+    EXPECT_EQ(optionsScreen.line, kLineBinding0 + kAxisRecover);
+    openAt(kLineBinding0 + kAxisBrake);
     tap(kKeyReturn);
-    tap('w');  // W for the brake: no spare gives its key up or takes Down
+    tap('w');  // W for the brake: RECOVER gives it up for Down; no spare gives or takes a key
     const ConfigVars read = fileAsRead();
     EXPECT_EQ(read.binding[kAxisBrake], 51);
-    EXPECT_EQ(read.binding[7], 51);
+    EXPECT_EQ(read.binding[kAxisRecover], 85);
     EXPECT_EQ(read.binding[8], 85);
     EXPECT_EQ(read.binding[9], 120);
 }
