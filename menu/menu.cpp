@@ -124,6 +124,12 @@ int steppedTrack(int current, int direction) {
     return foundTracks.back();
 }
 
+// The time trial, then 1 to 7 rivals, round again.
+void chooseMode(int direction) {
+    playerChoices.rivals = (playerChoices.rivals + direction + kMostRivals + 1) % (kMostRivals + 1);
+    writePlayerChoices(playerChoices);
+}
+
 void chooseTrack(int direction) {
     const int track = steppedTrack(playerChoices.track, direction);
     if (track == playerChoices.track) return;
@@ -191,9 +197,15 @@ void menuKeys() {
                     chooseTrack(direction);
                     m.repeatTick = now + kRepeatDelay;
                 }
+            } else if (m.selection == kStatsStartRace && raceModeOffered() &&
+                       (keyDown(kKeyLeft) || keyDown(kKeyRight))) {
+                chooseMode(keyDown(kKeyLeft) ? -1 : 1);
+                m.repeatTick = now + kRepeatDelay;
             } else if (keyDown(kKeyReturn)) {
                 if (m.selection == kStatsStartRace) {
-                    enterRaceOn(trackFilePath(playerChoices.track));
+                    RaceSetup setup;
+                    setup.rivals = raceModeOffered() ? playerChoices.rivals : 0;
+                    enterRaceOn(trackFilePath(playerChoices.track), setup);
                     setViewportMode(0);  // the race leaves its letterbox behind
                 } else if (m.selection == kStatsPilot) {
                     if (freshPress(kKeyReturn)) {
@@ -246,11 +258,13 @@ void menuLogic() {
     printMenuTweaks();
     // Clicks in the two screens with lists: Return sounds before it acts, as
     // it may start a race; a move sounds once the selection has changed.
-    const int32_t state = mainMenu.menuState, selection = mainMenu.selection, track = playerChoices.track;
+    const int32_t state = mainMenu.menuState, selection = mainMenu.selection, track = playerChoices.track,
+                  rivals = playerChoices.rivals;
     const bool listed = state == kMenuStats || state == kMenuGearList;
     if (listed && freshPress(kKeyReturn)) playMenuChoose();
     menuKeys();
-    if (listed && (mainMenu.selection != selection || playerChoices.track != track)) playMenuMove();
+    if (listed && (mainMenu.selection != selection || playerChoices.track != track || playerChoices.rivals != rivals))
+        playMenuMove();
     rememberKeys();
     // After the keys, so a state entered this frame moves from this frame on.
     advanceMenuPhases();
@@ -297,6 +311,14 @@ PilotEntryView pilotEntryView() {
     view.length = static_cast<int>(m.nameDraft.size());
     view.cursor = std::clamp(static_cast<int>(m.nameCursor), 0, view.length);
     return view;
+}
+
+bool raceModeOffered() { return configVars.option[kOptionRaceLaps] != 0; }
+
+std::string statsModeLine() {
+    const int n = playerChoices.rivals;
+    if (n <= 0) return "MODE: TIME TRIAL";
+    return "MODE: RACE - " + std::to_string(n) + (n == 1 ? " RIVAL" : " RIVALS");
 }
 
 std::string statsRecordLine(const RecordLap& record) {

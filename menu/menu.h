@@ -107,6 +107,11 @@ PilotEntryView pilotEntryView();
 // The row under the statistics for the chosen track's best lap: time and pilot.
 struct RecordLap;
 std::string statsRecordLine(const RecordLap& record);
+// A config that names a race's laps (option 16, as the shipped one does)
+// offers the race against rivals: Left and Right on "START RACE" choose the
+// mode, shown on a row under the entries. Without it the screen is as it was.
+bool raceModeOffered();
+std::string statsModeLine();  // "MODE: TIME TRIAL", "MODE: RACE - 5 RIVALS"
 
 // Tweak keys, console read-out, navigation and state changes, then the
 // animation phases of the state it leaves (advanceMenuPhases).

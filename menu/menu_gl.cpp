@@ -252,6 +252,17 @@ void drawStatsGauges(const Units& s, const MenuColour& c) {
 
     glColor4f(0, 0, 0, 0.75f);
     menuQuad(width / 2, 335 * v, width / 2, 335 * v + 15 * u, width - 20, 335 * v + 15 * u, width - 20, 335 * v);
+    // The race's mode on a row of its own above the pilot's, when the config offers the race.
+    if (raceModeOffered()) {
+        const float top = 335 * v - 21 * u;
+        menuQuad(width / 2, top, width / 2, top + 15 * u, width - 20, top + 15 * u, width - 20, top);
+        glPushMatrix();
+        glColor3f(c.r, c.g, c.b);
+        glTranslatef(width / 2 + 18 * u, top + 2.5f * u, 0);
+        drawBlockText(statsModeLine(), 1, 2, 2);  // narrower letters, as the record's row
+        glPopMatrix();
+        glColor4f(0, 0, 0, 0.75f);
+    }
 
     glPushMatrix();
     glColor3f(c.r, c.g, c.b);

@@ -8,6 +8,7 @@
 // Who flies the race's ship.
 struct RaceSetup {
     bool autopilotFlies = false;  // the demo: the computer at the controls
+    int rivals = 0;               // computer rivals on the grid; 0 the time trial
 };
 
 // Runs one race on the default track until Escape ends it (GL layer).

@@ -5,10 +5,12 @@
 
 int enterRaceStubCalls = 0;
 std::string enterRaceStubTrack;
+int enterRaceStubRivals = 0;
 
 void enterRace(const RaceSetup& setup) { enterRaceOn(kTrackFilePath, setup); }
 
-void enterRaceOn(const std::string& trackPath, const RaceSetup&) {
+void enterRaceOn(const std::string& trackPath, const RaceSetup& setup) {
     ++enterRaceStubCalls;
     enterRaceStubTrack = trackPath;
+    enterRaceStubRivals = setup.rivals;
 }

@@ -70,6 +70,9 @@ PlayerChoices readPlayerChoices() {
     }
     const std::string trackText(reader.readText());
     const std::string pilotText(reader.readText());
+    // A third line, the race's rivals, came later: a file without it is the time trial.
+    const bool rivalsGiven = !reader.atEnd();
+    const std::string rivalsText = rivalsGiven ? std::string(reader.readText()) : std::string();
     // Each line stands alone: a track that is gone keeps the pilot, and a bad name the track.
     std::string problems;
     auto note = [&problems](const std::string& what) { problems += (problems.empty() ? "" : "; ") + what; };
@@ -90,13 +93,22 @@ PlayerChoices readPlayerChoices() {
         c.pilot = pilot;
     else
         note("line 2 is not a pilot's name of 1 to 12 letters, digits or spaces; using pilot " + defaultPilot);
+    if (rivalsGiven && !rivalsText.empty()) {
+        const bool digit = rivalsText.size() == 1 && rivalsText[0] >= '0' && rivalsText[0] <= '0' + kMostRivals;
+        if (digit)
+            c.rivals = rivalsText[0] - '0';
+        else
+            note("line 3 is not a number of rivals from 0 to 7; using the time trial");
+    }
     if (!problems.empty()) reportProblem(kPlayerFilePath, problems);
     return c;
 }
 
 bool writePlayerChoices(const PlayerChoices& choices) {
-    if (writeGameFileAtomically(kPlayerFilePath, std::to_string(choices.track) + "\n" + choices.pilot + "\n"))
-        return true;
+    std::string text = std::to_string(choices.track) + "\n" + choices.pilot + "\n";
+    // The time trial's file stays as it has always been.
+    if (choices.rivals != 0) text += std::to_string(choices.rivals) + "\n";
+    if (writeGameFileAtomically(kPlayerFilePath, text)) return true;
     reportProblem(kPlayerFilePath, "could not be written; the choices last only until the program ends");
     return false;
 }

@@ -12,7 +12,9 @@ constexpr int kTrackSearchLimit = 100;  // "data\tracks\0.trk" to "99.trk"
 struct PlayerChoices {
     int track = 0;                // the file number n of "data\tracks\n.trk"
     std::string pilot = "OLVEK";  // upper case, 1 to 12 of A-Z, 0-9 and space
+    int rivals = 0;               // 0 the time trial, 1 to 7 a race against that many rivals
 };
+constexpr int kMostRivals = 7;
 extern PlayerChoices playerChoices;
 // The track files that exist, by file number in rising order.
 extern std::vector<int> foundTracks;

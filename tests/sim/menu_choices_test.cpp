@@ -24,6 +24,7 @@
 
 extern int enterRaceStubCalls;
 extern std::string enterRaceStubTrack;
+extern int enterRaceStubRivals;
 
 namespace {
 
@@ -53,6 +54,7 @@ protected:
     }
     void TearDown() override {
         loopExit = 0;
+        configVars.option[kOptionRaceLaps] = 0;
         playerChoices = PlayerChoices();
         foundTracks.clear();
     }
@@ -364,6 +366,66 @@ TEST_F(MenuChoices, PlayerFileReading) {
     readPlayerChoices();
     EXPECT_EQ(fakeReportText(), "player.dat: cannot be opened; using track 0 and pilot OLVEK\n");
     std::remove("player.dat");
+}
+
+// The race's rivals on the third line: none there is the time trial, as every
+// older file is; a bad one is said and gives the time trial.
+TEST_F(MenuChoices, PlayerFileRivals) {
+    makeTracks({0, 1});
+    const struct {
+        const char* text;
+        int rivals;
+        const char* report;
+    } cases[] = {
+        {"1\nZED\n", 0, ""},
+        {"1\nZED\n5\n", 5, ""},
+        {"1\nZED\n7", 7, ""},
+        {"1\nZED\n0\n", 0, ""},
+        {"1\nZED\n8\n", 0, "player.dat: line 3 is not a number of rivals from 0 to 7; using the time trial\n"},
+        {"1\nZED\nx\n", 0, "player.dat: line 3 is not a number of rivals from 0 to 7; using the time trial\n"},
+    };
+    for (const auto& c : cases) {
+        ScratchDir::write("player.dat", c.text);
+        fakeReportText().clear();
+        const PlayerChoices read = readPlayerChoices();
+        EXPECT_EQ(read.rivals, c.rivals) << c.text;
+        EXPECT_EQ(read.pilot, "ZED") << c.text;
+        EXPECT_EQ(fakeReportText(), c.report) << c.text;
+    }
+}
+
+// With a config that offers the race, Left and Right on START RACE choose the
+// mode within a few presses, the file keeps it and the race gets it; without
+// one, the keys do nothing there and the time trial starts.
+TEST_F(MenuChoices, StartRaceChoosesTheModeWhenTheConfigOffersIt) {
+    makeTracks({0});
+    loadPlayerChoices();
+    configVars.option[kOptionRaceLaps] = 3;
+    EXPECT_EQ(statsModeLine(), "MODE: TIME TRIAL");
+    tap(kKeyRight);
+    EXPECT_EQ(statsModeLine(), "MODE: RACE - 1 RIVAL");
+    tap(kKeyRight);
+    tap(kKeyRight);
+    EXPECT_EQ(statsModeLine(), "MODE: RACE - 3 RIVALS");
+    EXPECT_EQ(fileText("player.dat"), "0\nOLVEK\n3\n");
+    tap(kKeyReturn);
+    EXPECT_EQ(enterRaceStubCalls, 1);
+    EXPECT_EQ(enterRaceStubRivals, 3);
+    tap(kKeyLeft);
+    tap(kKeyLeft);
+    tap(kKeyLeft);
+    tap(kKeyLeft);
+    EXPECT_EQ(statsModeLine(), "MODE: RACE - 7 RIVALS") << "Left from the time trial wraps to seven";
+    tap(kKeyRight);
+    EXPECT_EQ(fileText("player.dat"), "0\nOLVEK\n") << "the time trial's file as it always was";
+
+    configVars.option[kOptionRaceLaps] = 0;
+    playerChoices.rivals = 4;
+    tap(kKeyRight);
+    EXPECT_EQ(playerChoices.rivals, 4);
+    tap(kKeyReturn);
+    EXPECT_EQ(enterRaceStubRivals, 0);
+    configVars.option[kOptionRaceLaps] = 0;
 }
 
 // A track that is gone keeps the pilot, and the next change in the menu
