@@ -12,7 +12,7 @@
 
 #include "app/config.h"
 #include "app/paths.h"
-#include "session/player.h"
+#include "menu/choices.h"
 #include "session/recordsfile.h"
 #include "track/track.h"
 

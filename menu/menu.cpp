@@ -14,7 +14,7 @@
 #include "app/quit.h"
 #include "menu/options.h"
 #include "app/sound.h"
-#include "session/player.h"
+#include "menu/choices.h"
 #include "track/track.h"
 #include "race/enter.h"
 #include "session/lap.h"
@@ -205,6 +205,8 @@ void menuKeys() {
                 if (m.selection == kStatsStartRace) {
                     RaceSetup setup;
                     setup.rivals = raceModeOffered() ? playerChoices.rivals : 0;
+                    setup.keepRecords = true;
+                    setup.pilot = playerChoices.pilot;
                     enterRaceOn(trackFilePath(playerChoices.track), setup);
                     setViewportMode(0);  // the race leaves its letterbox behind
                 } else if (m.selection == kStatsPilot) {

@@ -11,7 +11,7 @@
 #include "app/platform.h"
 #include "menu/menu.h"
 #include "menu/options.h"
-#include "session/player.h"
+#include "menu/choices.h"
 #include "model/font.h"
 #include "model/model.h"
 #include "session/ghost.h"

@@ -3,11 +3,7 @@
 // races' laps may become records.
 #include "menu/menu.h"
 #include "programs/startup.h"
-#include "session/racerecords.h"
 
 int main() {
-    startUp([] {
-        keepLapRecords = true;
-        runMenu(kMenuStats);
-    }, true);
+    startUp([] { runMenu(kMenuStats); }, true);
 }

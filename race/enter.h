@@ -3,12 +3,16 @@
 
 #include <string>
 
+#include "session/player.h"
 #include "session/race.h"
 
 // Who flies the race's ship.
 struct RaceSetup {
     bool autopilotFlies = false;  // the demo: the computer at the controls
     int rivals = 0;               // computer rivals on the grid; 0 the time trial
+    // The game and the menu keep the player's laps as records, under the pilot's name.
+    bool keepRecords = false;
+    std::string pilot = PlayerChoices().pilot;
 };
 
 // Runs one race on the default track until Escape ends it (GL layer).

@@ -10,7 +10,6 @@
 #include "race/effects.h"
 #include "race/enter.h"
 #include "session/racerecords.h"
-#include "session/player.h"
 #include "ship/ship.h"
 #include "track/track.h"
 
@@ -48,7 +47,7 @@ void enterRaceOn(const std::string& trackPath, const RaceSetup& setup) {
     if (!loadTrack(trackPath.c_str())) return;
     // Before the clock starts, as the sound is: reading and hashing files is no part of the first frame.
     const uint64_t key = trackFileKey(trackPath);
-    beginRaceRecords(gameRace.records, readRaceRecords(key), key, keepLapRecords, playerChoices.pilot, todaysDate());
+    beginRaceRecords(gameRace.records, readRaceRecords(key), key, setup.keepRecords, setup.pilot, todaysDate());
     soundStart();  // before the clock starts: opening a device takes time the first frame must not count
     buildTrackLists();
     buildDomeList();

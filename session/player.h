@@ -15,16 +15,7 @@ struct PlayerChoices {
     int rivals = 0;               // 0 the time trial, 1 to 7 a race against that many rivals
 };
 constexpr int kMostRivals = 7;
-extern PlayerChoices playerChoices;
-// The track files that exist, by file number in rising order.
-extern std::vector<int> foundTracks;
 
-// The name the menu shows for track n, from the tracks' names file.
-std::string menuTrackName(int track);
-// Track n's best lap, from its records file as it was when the choice or
-// the records last changed; null when the track has none or option 11 is off.
-struct RecordLap;
-const RecordLap* menuTrackRecord(int track);
 // Looks for the track files.
 std::vector<int> findTrackFiles();
 // Reads player.dat, each line on its own: a bad line gives its default and
@@ -33,5 +24,3 @@ std::vector<int> findTrackFiles();
 PlayerChoices readPlayerChoices();
 // Replaces player.dat with the choices; false (and one reported line) when it fails.
 bool writePlayerChoices(const PlayerChoices& choices);
-// Menu start: the track files found and the choices read.
-void loadPlayerChoices();

@@ -9,7 +9,6 @@
 #include "session/pilotname.h"
 #include "ship/ship.h"
 
-bool keepLapRecords = false;
 
 namespace {
 

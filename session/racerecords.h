@@ -35,9 +35,6 @@ struct RaceRecords {
     int32_t newRecordAt = 0;
     LapStepResult lastStep;            // what the last step noted did
 };
-// Programs whose races may set records switch this on (the game and the
-// menu); the demo, the benches and the tests leave it off.
-extern bool keepLapRecords;
 
 // What race entry reads: the track's file with option 11 on; with it off (or
 // no configVars.dat) nothing, so no records file is written or renamed.

@@ -13,7 +13,7 @@
 #include "app/input.h"
 #include "app/platform.h"
 #include "menu/menu.h"
-#include "session/player.h"
+#include "menu/choices.h"
 #include "model/font.h"
 #include "session/racerecords.h"
 #include "ship/ship.h"

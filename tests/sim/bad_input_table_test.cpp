@@ -16,7 +16,7 @@
 #include "app/input.h"
 #include "menu/options.h"
 #include "app/sound.h"
-#include "session/player.h"
+#include "menu/choices.h"
 #include "session/recordsfile.h"
 #include "model/font.h"
 #include "model/model.h"

@@ -23,7 +23,7 @@
 #include "app/config.h"
 #include "session/ghost.h"
 #include "session/lap.h"
-#include "session/player.h"
+#include "menu/choices.h"
 #include "session/racerecords.h"
 #include "session/steady.h"
 #include "tests/game_records.h"

@@ -16,7 +16,7 @@
 #include "app/paths.h"
 #include "app/platform_fake.h"
 #include "menu/menu.h"
-#include "session/player.h"
+#include "menu/choices.h"
 #include "session/recordsfile.h"
 #include "ship/ship.h"
 #include "tests/sim/scratch_dir.h"
