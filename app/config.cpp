@@ -45,6 +45,16 @@ ConfigVars defaultConfig() {
     return c;
 }
 
+int raceLapsOption() {
+    const int laps = configVars.option[kOptionRaceLaps];
+    return laps >= 1 && laps <= 9 ? laps : 3;
+}
+
+int rivalLevelOption() {
+    const int level = configVars.option[kOptionRivalLevel];
+    return level >= 0 && level <= 2 ? level : 1;
+}
+
 ConfigVars shippedConfig() {
     ConfigVars c = defaultConfig();
     c.option[kOptionSteadyGameSpeed] = 1;

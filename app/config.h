@@ -17,6 +17,10 @@ enum OptionFlag : int {
     kOptionSteadyGameSpeed = 10, // 1 runs the race in fixed 20 ms steps of game time
     kOptionGhost = 11,           // 1 flies the record's lap as a translucent ghost
     kOptionSound = 12,           // 1 plays the race's and the menu's sounds
+    kOptionCountdown = 13,       // 1 starts the time trial with the race's countdown
+    kOptionRecovery = 14,        // 1 puts a lost or stuck ship back on the road
+    kOptionRivalLevel = 15,      // the rivals' level: 0 EASY, 1 NORMAL, 2 HARD
+    kOptionRaceLaps = 16,        // laps of a race against rivals, 1 to 9
     kOptionCount = 24,
 };
 
@@ -39,6 +43,10 @@ extern ConfigVars configVars;
 
 // On means exactly 1: other values switch nothing on.
 inline bool optionOn(OptionFlag flag) { return configVars.option[flag] == 1; }
+// A race's laps, option 16: 1 to 9; anything else reads as 3.
+int raceLapsOption();
+// The rivals' level, option 15: 0 EASY, 1 NORMAL, 2 HARD; anything else reads as NORMAL.
+int rivalLevelOption();
 
 // The defaults used when configVars.dat is missing, and shipped as the file.
 ConfigVars defaultConfig();
@@ -61,6 +69,7 @@ enum ControlAxis : int {
     kAxisThrust1 = 4,
     kAxisThrust2 = 5,
     kAxisBrake = 6,
+    kAxisRecover = 7,  // not a ship axis: asks for the ship to be put back on the road
 };
 constexpr int kShipControlAxes = 7;
 float controlAxis(int axis);
