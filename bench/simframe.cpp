@@ -4,9 +4,24 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 
 #include "session/steady.h"
 #include "tests/sim/flight_setup.h"
+
+// Every allocation the program makes is counted, so a bench can say how many
+// its loop made.
+namespace {
+long allocations = 0;
+}
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -57,6 +72,14 @@ void BM_RaceStep(benchmark::State& state) {
     for (ShipControls& c : controls) c.axis[kAxisThrust1] = c.axis[kAxisThrust2] = 1.0f;
     int32_t now = 0;
     StepClock clock;
+    // The records' lap poses grow to their size in the first laps: warm up first.
+    for (int k = 0; k < 2000; ++k) {
+        now += kStepMs;
+        clock.fixedNow = now;
+        raceStep(race, controls, track, 1.0, clock);
+    }
+    const long allocatedBefore = allocations;
+    long steps = 0;
     for (auto _ : state) {
         // Back to the grid every few hundred steps, so the ships stay on the road.
         if (now % 4000 == 0)
@@ -64,10 +87,13 @@ void BM_RaceStep(benchmark::State& state) {
         now += kStepMs;
         clock.fixedNow = now;
         raceStep(race, controls, track, 1.0, clock);
+        ++steps;
     }
     state.counters["racers"] = racers;
+    state.counters["allocs_per_step"] = steps ? static_cast<double>(allocations - allocatedBefore) / steps : 0.0;
 }
 BENCHMARK(BM_RaceStep)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
+
 
 // Steady game speed at 15 frames a second: each frame is 66 ms of real time,
 // so 3 or 4 steps of 20 ms, and the view drawn between the last two.

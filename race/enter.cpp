@@ -40,6 +40,7 @@ void prepareRaceState(Race& race, const RaceSetup& setup) {
     const TrackView track = currentTrack();
     race.racerCount = 1;
     race.viewed = 0;
+    race.player = 0;
     Racer& r = race.racers[0];
     r = Racer();
     placeShipOnStart(r.ship, track);
@@ -53,5 +54,6 @@ void prepareRaceState(Race& race, const RaceSetup& setup) {
     race.clock = SteadyClock();
     race.starting = true;
     race.autopilot.surveyTrack(track);
+    beginRaceRules(race, timeTrialRules());
     frameClock.tick = static_cast<int32_t>(platformTicks());
 }

@@ -31,6 +31,7 @@ const Model* raceShipModel();
 // The ship on the start node, facing toward lower node indices.
 void placeShipOnStart(ShipState& ship, const TrackView& track);
 // The race's one racer on the start node with its probes set, the camera on
-// it, the lap clocks waiting for the first step, and the frame clock started.
-// The race's records are left as they are.
+// it, the lap clocks waiting for the first step (or the countdown, option 13),
+// the time trial's rules, and the frame clock started. The race's records are
+// left as they are.
 void prepareRaceState(Race& race, const RaceSetup& setup = RaceSetup());

@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "maths/vecmath.h"
+#include "session/contact.h"
+#include "session/grid.h"
+#include "session/standings.h"
 
 namespace {
 
@@ -17,7 +20,145 @@ float pushSize(const Vec3f& before, const Vec3f& after) {
     return static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
+// Recovery: how long a ship may be lost or stuck, and the fade around putting it back.
+constexpr int32_t kLostMs = 2000;
+constexpr int32_t kStuckMs = 3000;
+constexpr int32_t kFadeOutMs = 300;
+constexpr int32_t kFadeInMs = 400;
+// Farther than this from its nearest node a ship is off the road (the road's
+// half width is 0.12).
+constexpr double kFarFromRoad = 0.18;
+// Slower than this (world units a step, 3% of top speed) with the engines
+// above a quarter is stuck.
+constexpr float kBarelyMoving = 0.0005f;
+constexpr float kThrusting = 0.25f;
+
+int32_t stepMsOf(double timeFactor) { return static_cast<int32_t>(std::lround(kStepMs * timeFactor)); }
+
+void putBack(Racer& r, const TrackView& track) {
+    placeShipOnNode(r.ship, track, nodeBehind(r.ship, track));
+    r.before = r.ship;  // no streak from where it was
+    r.recovery = RecoveryPhase::FadingIn;
+    r.recoveryMs = 0;
+    r.fade = 1.0f;
+    r.offRoadMs = r.stuckMs = 0;
+    r.recoveries += 1;
+}
+
+// A request puts the ship back at once; a recovery that has faded out puts it back.
+void recoveryBeforeSettling(Racer& r, const TrackView& track, const RaceStepNote& note) {
+    const bool asked = r.recoverAsked;
+    r.recoverAsked = false;
+    if (note.countdown) return;
+    if ((asked && r.recovery != RecoveryPhase::FadingIn) ||
+        (r.recovery == RecoveryPhase::FadingOut && r.recoveryMs >= kFadeOutMs))
+        putBack(r, track);
+}
+
+// The fade moves on; a ship lost for 2 s or stuck for 3 s starts to fade out.
+void recoveryAfterSettling(Racer& r, const TrackView& track, const RaceStepNote& note, bool roadUnder) {
+    const int32_t dt = note.stepMs;
+    if (r.recovery == RecoveryPhase::FadingOut) {
+        r.recoveryMs += dt;
+        r.fade = r.recoveryMs >= kFadeOutMs ? 1.0f : static_cast<float>(r.recoveryMs) / kFadeOutMs;
+        return;
+    }
+    if (r.recovery == RecoveryPhase::FadingIn) {
+        r.recoveryMs += dt;
+        r.fade = r.recoveryMs >= kFadeInMs ? 0.0f : 1.0f - static_cast<float>(r.recoveryMs) / kFadeInMs;
+        if (r.recoveryMs >= kFadeInMs) r.recovery = RecoveryPhase::None;
+        return;
+    }
+    if (note.countdown) return;
+    const bool lost = !roadUnder || distanceToNode(r.ship, track, r.ship.currentNode) > kFarFromRoad;
+    r.offRoadMs = lost ? r.offRoadMs + dt : 0;
+    const bool stuck = r.ship.speed < kBarelyMoving && r.ship.thrustFraction > kThrusting;
+    r.stuckMs = stuck ? r.stuckMs + dt : 0;
+    if (r.offRoadMs >= kLostMs || r.stuckMs >= kStuckMs) {
+        r.recovery = RecoveryPhase::FadingOut;
+        r.recoveryMs = 0;
+    }
+}
+
+// The probes' collision, telling whether any probe found road this time. The
+// hits of probes that found none stay as they were, as the collision leaves them.
+int collideNotingRoad(Racer& r, const TrackView& track, double timeFactor, bool& roadUnder) {
+    const int active = r.probes.active();
+    float kept[kProbeSlots];
+    for (int k = 0; k < active; ++k) {
+        kept[k] = r.probes.probe[k].hitHeight;
+        r.probes.probe[k].hitHeight = kNoHit;
+    }
+    const int pushes = collideWithTrack(r.ship, r.probes, track, timeFactor);
+    roadUnder = false;
+    for (int k = 0; k < active; ++k) {
+        if (r.probes.probe[k].hitHeight == kNoHit)
+            r.probes.probe[k].hitHeight = kept[k];
+        else
+            roadUnder = true;
+    }
+    return pushes;
+}
+
 }  // namespace
+
+void setPilotName(Racer& racer, const char* name) {
+    int c = 0;
+    for (; name && name[c] && c < kPilotNameMax; ++c) racer.pilot[c] = name[c];
+    for (; c <= kPilotNameMax; ++c) racer.pilot[c] = 0;
+}
+
+RaceRules timeTrialRules() {
+    RaceRules rules;
+    rules.countdown = optionOn(kOptionCountdown);
+    rules.recovery = optionOn(kOptionRecovery);
+    rules.rivalLevel = rivalLevelOption();
+    return rules;
+}
+
+RaceRules rivalRaceRules() {
+    RaceRules rules = timeTrialRules();
+    rules.countdown = true;
+    rules.laps = raceLapsOption();
+    return rules;
+}
+
+void beginRaceRules(Race& race, const RaceRules& rules) {
+    race.rules = rules;
+    race.countdownMs = rules.countdown ? kCountdownMs : 0;
+    race.countdownShown = rules.countdown ? 3 : -1;
+    race.goShownMs = 0;
+    race.now = 0;
+    race.finished = false;
+    race.finishPlace = 0;
+    race.finishedAt = 0;
+    race.over = false;
+    if (race.player < 0 || race.player >= race.racerCount) race.player = 0;
+    for (int i = 0; i < race.racerCount; ++i) {
+        Racer& r = race.racers[i];
+        r.contactSpeed = r.contactThud = 0.0f;
+        r.contacts = 0;
+        r.recoverAsked = false;
+        r.recovery = RecoveryPhase::None;
+        r.recoveryMs = r.offRoadMs = r.stuckMs = 0;
+        r.fade = 0.0f;
+        r.recoveries = 0;
+        r.startProgress = r.lastProgress = 0;
+        for (int32_t& t : r.progressTime) t = 0;
+        r.lapsToRun = rules.laps;
+        r.done = r.completed = false;
+        r.doneLaps = r.doneProgress = r.doneTime = r.doneBest = r.doneTotal = 0;
+        r.doneDistance = 0.0f;
+    }
+    RaceStandings& st = race.standings;
+    st = RaceStandings();
+    st.count = race.racerCount;
+    for (int i = 0; i < race.racerCount; ++i) {
+        st.order[i] = i;
+        st.place[i] = i + 1;
+        st.gapAhead[i] = st.gapBehind[i] = -1.0f;
+    }
+}
 
 void placeCameraOn(ChaseCamera& camera, const ShipState& ship) {
     camera.position = ship.position;
@@ -48,33 +189,80 @@ ChaseCamera interpolateCamera(const ChaseCamera& before, const ChaseCamera& afte
 RaceStepNote stepRacers(Race& race, const ShipControls* controls, const TrackView& track, double timeFactor,
                         const StepClock& clock) {
     RaceStepNote note;
-    note.raceStart = race.starting;
+    note.stepMs = stepMsOf(timeFactor);
+    if (race.countdownMs > 0) {
+        race.countdownMs -= note.stepMs;
+        if (race.countdownMs < 0) race.countdownMs = 0;
+        note.countdown = race.countdownMs > 0;
+    }
+    note.raceStart = race.starting && !note.countdown;
+    const ShipControls idle;
     for (int i = 0; i < race.racerCount; ++i) {
         Racer& r = race.racers[i];
-        shipPhysicsStep(r.ship, controls[i], track, timeFactor);
+        shipPhysicsStep(r.ship, note.countdown ? idle : controls[i], track, timeFactor);
         if (i == race.viewed) followShip(race.camera, r.ship);
         note.now[i] = clock.now();
-        updateLapProgress(r.lap, r.ship, track, note.now[i], race.starting ? 1 : 0);
+        if (note.countdown) {
+            r.lap.lapStartTick = note.now[i];  // the lap clock reads nothing until GO
+            continue;
+        }
+        updateLapProgress(r.lap, r.ship, track, note.now[i], note.raceStart ? 1 : 0);
+        if (note.raceStart)
+            startProgress(r, track, note.now[i]);
+        else
+            noteProgress(r, track, note.now[i]);
     }
-    race.starting = false;
+    if (race.racerCount > 0) race.now = note.now[race.racerCount - 1];
+    if (!note.countdown) race.starting = false;
+    if (note.countdown) {
+        race.countdownShown = (race.countdownMs + 999) / 1000;
+    } else if (race.rules.countdown && race.goShownMs < kGoShownMs) {
+        race.countdownShown = 0;
+        race.goShownMs += note.stepMs;
+    } else {
+        race.countdownShown = -1;
+    }
     return note;
 }
 
-void contactPass(Race&) {}
+void contactPass(Race& race) {
+    const int count = race.racerCount;
+    ShipState* ships[kMaxRacers];
+    float closing[kMaxRacers] = {};
+    for (int i = 0; i < count; ++i) ships[i] = &race.racers[i].ship;
+    if (count > 1) resolveShipContacts(ships, closing, count);
+    for (int i = 0; i < count; ++i) {
+        Racer& r = race.racers[i];
+        r.contactSpeed = closing[i];
+        if (closing[i] > r.contactThud) r.contactThud = closing[i];
+        if (closing[i] > 0.0f) r.contacts += 1;
+    }
+}
 
 void settleRacers(Race& race, const TrackView& track, double timeFactor, const RaceStepNote& note) {
+    const bool recovery = race.rules.recovery;
     for (int i = 0; i < race.racerCount; ++i) {
         Racer& r = race.racers[i];
+        if (recovery) recoveryBeforeSettling(r, track, note);
         placeProbeRays(r.probes, r.ship);
         const Vec3f before = r.ship.velocity;
-        r.wallPushes += collideWithTrack(r.ship, r.probes, track, timeFactor);
+        bool roadUnder = true;
+        r.wallPushes += recovery ? collideNotingRoad(r, track, timeFactor, roadUnder)
+                                 : collideWithTrack(r.ship, r.probes, track, timeFactor);
         const float push = pushSize(before, r.ship.velocity);
         if (push > r.wallPush) r.wallPush = push;
         updateHoverHeight(r.ship, r.probes);
+        if (recovery) recoveryAfterSettling(r, track, note, roadUnder);
+        r.recoverAsked = false;  // with recovery off a request does nothing
     }
-    const Racer& v = race.viewedRacer();
-    race.records.lastStep =
-        noteLapStep(race.records, v.lap, v.ship, note.now[race.viewed], note.raceStart ? 1 : 0, v.human);
+    // Only the player's laps reach the records, and only a person's of those.
+    const int p = race.player >= 0 && race.player < race.racerCount ? race.player : 0;
+    const Racer& v = race.racers[p];
+    if (!note.countdown)
+        race.records.lastStep = noteLapStep(race.records, v.lap, v.ship, note.now[p], note.raceStart ? 1 : 0, v.human);
+    updateFinish(race, track);
+    updateStandings(race, track);
+    if (race.finished && race.finishPlace == 0) race.finishPlace = race.standings.place[p];
 }
 
 void raceStep(Race& race, const ShipControls* controls, const TrackView& track, double timeFactor,
@@ -85,8 +273,8 @@ void raceStep(Race& race, const ShipControls* controls, const TrackView& track, 
 }
 
 int steadyRaceSteps(Race& race, const ShipControls* controls, const TrackView& track, int32_t realNow) {
-    if (race.starting) {
-        // The race's first frame runs one step, so the lap clock starts at once.
+    if (race.starting && race.countdownMs == (race.rules.countdown ? kCountdownMs : 0)) {
+        // The race's first frame runs one step, so the lap clock (or the countdown) starts at once.
         race.clock = SteadyClock();
         race.clock.lastTick = realNow - kStepMs;
         for (int i = 0; i < race.racerCount; ++i) race.racers[i].before = race.racers[i].ship;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "session/lap.h"
+#include "session/pilotname.h"
 #include "session/racerecords.h"
 #include "session/steady.h"
 #include "ship/autopilot.h"
@@ -25,6 +26,10 @@ void placeCameraOn(ChaseCamera& camera, const ShipState& ship);
 void followShip(ChaseCamera& camera, const ShipState& ship);
 ChaseCamera interpolateCamera(const ChaseCamera& before, const ChaseCamera& after, double t);
 
+// Where a recovery stands: the picture fades out, the ship is put back, the
+// picture fades in.
+enum class RecoveryPhase : int8_t { None = 0, FadingOut = 1, FadingIn = 2 };
+
 struct Racer {
     ShipState ship;
     ProbeSet probes;
@@ -33,6 +38,61 @@ struct Racer {
     bool human = false;    // a person flies it: its clean laps may become records
     float wallPush = 0;    // the strongest wall push since the sound last took it
     int wallPushes = 0;    // wall pushes so far, for tuning and tests
+    char pilot[kPilotNameMax + 1] = {};  // the name on the results table
+
+    // Contact with other ships: closing speeds in world units a step.
+    float contactSpeed = 0;  // the strongest contact of the last step, 0 without one
+    float contactThud = 0;   // the strongest since the sound last took it (it sets 0)
+    int contacts = 0;        // steps with a contact so far, for tuning and tests
+
+    // Recovery (option 14). The pilot or the keys set recoverAsked; the next
+    // step takes it and puts the ship back at once.
+    bool recoverAsked = false;
+    RecoveryPhase recovery = RecoveryPhase::None;
+    int32_t recoveryMs = 0;  // into the recovery's phase
+    float fade = 0;          // 0 clear to 1 dark: how far the ship's picture has faded
+    int32_t offRoadMs = 0;   // how long the road has been lost
+    int32_t stuckMs = 0;     // how long the ship has thrust without moving
+    int recoveries = 0;
+
+    // The race's progress: the node chain from the start node, with the grid's
+    // place behind the line taken off in the first lap.
+    int32_t startProgress = 0;
+    // The clock when the racer first reached each progress (race distance in
+    // nodes, wrapped to the node table); the gaps are read from it.
+    int32_t progressTime[kNodeSlots] = {};
+    int32_t lastProgress = 0;  // the race distance last noted
+    // The racer's laps to run: the race's, or at the player's finish the lap
+    // it is on. Done: its standing is kept as it was then.
+    int32_t lapsToRun = 0;
+    bool done = false;
+    int32_t doneLaps = 0;
+    int32_t doneProgress = 0;
+    float doneDistance = 0;
+    int32_t doneTime = 0;  // its laps' total when it finished; later is behind
+    int32_t doneBest = 0;  // its best lap then, 0 without one
+    int32_t doneTotal = 0; // its counted laps' total then
+    bool completed = false;  // it ran its laps (not ranked where it stood)
+};
+
+// How a race runs. The time trial from the options: no end, the countdown
+// with option 13, recovery with option 14.
+struct RaceRules {
+    int laps = 0;           // laps to run; 0: no end
+    bool countdown = false; // 3, 2, 1, GO before the controls and the lap clocks start
+    bool recovery = false;  // lost and stuck ships are put back; the RECOVER request
+    int rivalLevel = 1;     // 0 EASY, 1 NORMAL, 2 HARD, for the pilots
+};
+
+// Where everyone stands, worked out after every step.
+struct RaceStandings {
+    int count = 0;
+    int order[kMaxRacers] = {};  // racer indices, first place first
+    int place[kMaxRacers] = {};  // each racer's place, from 1
+    // Seconds to the racer just ahead and just behind, at the same progress;
+    // -1 where there is none.
+    float gapAhead[kMaxRacers] = {};
+    float gapBehind[kMaxRacers] = {};
 };
 
 struct Race {
@@ -43,8 +103,26 @@ struct Race {
     ChaseCamera cameraBefore;  // before the last step
     SteadyClock clock;
     bool starting = false;     // the next step starts the lap clocks (race entry sets it)
-    RaceRecords records;       // the viewed racer's part in the records
+    RaceRecords records;       // the player's part in the records
     Autopilot autopilot;       // the computer pilot, for the racers no person flies
+
+    int player = 0;            // the player's racer: the finish, the records (if a person flies it)
+    RaceRules rules;
+    // Game time left before GO; the steps before it settle the ships but take
+    // no controls and run no lap clocks.
+    int32_t countdownMs = 0;
+    // What the countdown shows: 3, 2, 1, 0 for "GO" (its first second), -1 nothing.
+    int countdownShown = -1;
+    int32_t goShownMs = 0;     // how long "GO" has shown
+    int32_t now = 0;           // the last step's lap clock
+    RaceStandings standings;
+    // The player finished its last lap: the place then, and the clock.
+    bool finished = false;
+    int finishPlace = 0;
+    int32_t finishedAt = 0;
+    // Every racer is done (or the 15 s after the player's finish have run):
+    // the results are final.
+    bool over = false;
 
     Racer& viewedRacer() { return racers[viewed]; }
     const Racer& viewedRacer() const { return racers[viewed]; }
@@ -62,16 +140,34 @@ struct StepClock {
 struct RaceStepNote {
     int32_t now[kMaxRacers] = {};
     bool raceStart = false;
+    bool countdown = false;  // a step before GO: no laps, no records
+    int32_t stepMs = 0;      // the step's game time
 };
+
+// Sets the rules for a race prepared on its grid: the countdown (or none), the
+// racers' laps, finish and progress cleared, the standings in grid order.
+void beginRaceRules(Race& race, const RaceRules& rules);
+// The countdown's length: 3, 2, 1, a second each; "GO" shows a second more.
+constexpr int32_t kCountdownMs = 3000;
+constexpr int32_t kGoShownMs = 1000;
+// The name on the racer's results row, cut to a pilot's length.
+void setPilotName(Racer& racer, const char* name);
+// The time trial's rules from the options (13 countdown, 14 recovery).
+RaceRules timeTrialRules();
+// A race against rivals: the countdown, laps (16), level (15), recovery (14).
+RaceRules rivalRaceRules();
+// The lap clocks run (GO has passed).
+inline bool raceUnderway(const Race& race) { return race.countdownMs <= 0; }
 
 // Every racer's physics with its own controls (controls[i] for racers[i]),
 // the camera after the watched one, then every racer's lap progress.
 RaceStepNote stepRacers(Race& race, const ShipControls* controls, const TrackView& track, double timeFactor,
                         const StepClock& clock);
-// Ship against ship: the pass between the steps and the settling (none yet).
+// Ship against ship: the pass between the steps and the settling. Notes each
+// racer's strongest contact (contactSpeed, contactThud).
 void contactPass(Race& race);
-// Every racer's probes, collision and hover; then the watched racer's lap
-// for the records.
+// Every racer's probes, collision and hover, recovery (with the rules' on);
+// then the player's lap for the records, the finish and the standings.
 void settleRacers(Race& race, const TrackView& track, double timeFactor, const RaceStepNote& note);
 // The whole step: physics, contact, settling, laps and records.
 void raceStep(Race& race, const ShipControls* controls, const TrackView& track, double timeFactor,

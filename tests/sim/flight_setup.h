@@ -30,6 +30,8 @@ inline std::string enterRaceWithoutWindow(const std::string& gameDir, const std:
     readConfig();
     configVars.controlMode = 0;  // keyboard: the pilot presses keys
     configVars.option[kOptionSteadyGameSpeed] = 0;  // the frame-by-frame race; steady flights switch it on
+    configVars.option[kOptionCountdown] = 0;        // the race starts at once, as the flights expect
+    configVars.option[kOptionRecovery] = 0;
     freeAllModels();
     resetGameRecords();
     static uint32_t nextList = 1;

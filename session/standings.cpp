@@ -1,0 +1,170 @@
+#include "session/standings.h"
+
+#include <cmath>
+
+#include "session/grid.h"
+
+namespace {
+
+int nodeCountOf(const TrackView& track) {
+    return track.nodeCount < 1 ? 1 : (track.nodeCount > kNodeSlots ? kNodeSlots : track.nodeCount);
+}
+
+int slotOf(int32_t distance, const TrackView& track) {
+    const int n = nodeCountOf(track);
+    return ((distance % n) + n) % n;
+}
+
+int32_t liveProgress(const Racer& r) {
+    return r.lap.visitedCount - (r.lap.lapCount == 0 ? r.startProgress : 0);
+}
+
+void markDone(Racer& r, const TrackView& track, bool completed) {
+    const Standing s = racerStanding(r, track);
+    r.done = true;
+    r.completed = completed;
+    r.doneLaps = completed ? r.lapsToRun : s.laps;
+    r.doneProgress = completed ? 0 : s.progress;
+    r.doneDistance = completed ? 0.0f : s.distance;
+    r.doneTime = completed ? r.lap.total : INT32_MAX;
+    r.doneBest = r.lap.lapCount > 0 ? r.lap.bestLapTime : 0;
+    r.doneTotal = r.lap.total;
+}
+
+}  // namespace
+
+Standing racerStanding(const Racer& r, const TrackView& track) {
+    Standing s;
+    if (r.done) {
+        s.laps = r.doneLaps;
+        s.progress = r.doneProgress;
+        s.distance = r.doneDistance;
+        s.time = r.doneTime;
+        return s;
+    }
+    s.laps = r.lap.lapCount;
+    s.progress = liveProgress(r);
+    // The next node is the one below the nearest, in the racing direction.
+    s.distance = static_cast<float>(distanceToNode(r.ship, track, r.ship.currentNode - 1));
+    return s;
+}
+
+bool standsAhead(const Standing& a, int ia, const Standing& b, int ib) {
+    if (a.laps != b.laps) return a.laps > b.laps;
+    if (a.progress != b.progress) return a.progress > b.progress;
+    if (a.distance != b.distance) return a.distance < b.distance;
+    if (a.time != b.time) return a.time < b.time;
+    return ia < ib;
+}
+
+int32_t raceDistance(const Racer& r, const TrackView& track) {
+    if (r.done) return r.doneLaps * nodeCountOf(track) + r.doneProgress;
+    return r.lap.lapCount * nodeCountOf(track) + liveProgress(r);
+}
+
+void noteProgress(Racer& r, const TrackView& track, int32_t now) {
+    if (r.done) return;
+    const int32_t d = raceDistance(r, track);
+    const int n = nodeCountOf(track);
+    // A jump of more than a lap is not flight: only the last lap's worth is noted.
+    int32_t from = r.lastProgress + 1;
+    if (d - from >= n) from = d - n + 1;
+    for (int32_t k = from; k <= d; ++k) r.progressTime[slotOf(k, track)] = now;
+    if (d > r.lastProgress) r.lastProgress = d;
+}
+
+void startProgress(Racer& r, const TrackView& track, int32_t now) {
+    const int n = nodeCountOf(track);
+    int behind = ((r.ship.currentNode - track.startNode) % n + n) % n;
+    if (behind > n / 2) behind = 0;  // past the line already: no grid to take off
+    r.startProgress = r.lap.visitedCount + (behind > 0 ? behind - 1 : 0);
+    for (int32_t& t : r.progressTime) t = now;
+    r.lastProgress = raceDistance(r, track);
+}
+
+float gapSeconds(const Racer& ahead, const Racer& behind, const TrackView& track) {
+    const int32_t d = behind.lastProgress;
+    const int slot = slotOf(d, track);
+    int32_t ms = behind.progressTime[slot] - ahead.progressTime[slot];
+    // The one ahead has been past here again since: whole laps at its best.
+    const int32_t laps = (ahead.lastProgress - d) / nodeCountOf(track);
+    if (laps > 0) ms += laps * ahead.lap.bestLapTime;
+    return ms > 0 ? static_cast<float>(ms / 1000.0) : 0.0f;
+}
+
+void updateStandings(Race& race, const TrackView& track) {
+    RaceStandings& st = race.standings;
+    const int count = race.racerCount;
+    Standing of[kMaxRacers];
+    for (int i = 0; i < count; ++i) {
+        of[i] = racerStanding(race.racers[i], track);
+        st.order[i] = i;
+    }
+    for (int i = 1; i < count; ++i) {
+        const int k = st.order[i];
+        int j = i;
+        for (; j > 0 && standsAhead(of[k], k, of[st.order[j - 1]], st.order[j - 1]); --j)
+            st.order[j] = st.order[j - 1];
+        st.order[j] = k;
+    }
+    st.count = count;
+    for (int p = 0; p < count; ++p) {
+        const int i = st.order[p];
+        st.place[i] = p + 1;
+        st.gapAhead[i] = p > 0 ? gapSeconds(race.racers[st.order[p - 1]], race.racers[i], track) : -1.0f;
+        st.gapBehind[i] = p + 1 < count ? gapSeconds(race.racers[i], race.racers[st.order[p + 1]], track) : -1.0f;
+    }
+}
+
+void updateFinish(Race& race, const TrackView& track) {
+    if (race.rules.laps <= 0 || race.over || !raceUnderway(race)) return;
+    bool playerFinished = false;
+    for (int i = 0; i < race.racerCount; ++i) {
+        Racer& r = race.racers[i];
+        if (r.done || r.lap.lapCount < r.lapsToRun) continue;
+        markDone(r, track, true);
+        if (i == race.player) playerFinished = true;
+    }
+    if (playerFinished && !race.finished) {
+        race.finished = true;
+        race.finishedAt = race.now;
+        // The others finish the lap they are on.
+        for (int i = 0; i < race.racerCount; ++i) {
+            Racer& r = race.racers[i];
+            if (!r.done && r.lap.lapCount + 1 < r.lapsToRun) r.lapsToRun = r.lap.lapCount + 1;
+        }
+    }
+    if (race.finished && race.now - race.finishedAt >= kFinishWaitMs)
+        for (int i = 0; i < race.racerCount; ++i)
+            if (!race.racers[i].done) markDone(race.racers[i], track, false);
+    bool all = true;
+    for (int i = 0; i < race.racerCount; ++i) all = all && race.racers[i].done;
+    if (all) race.over = true;
+}
+
+void raceResults(const Race& race, RaceResults& results) {
+    const RaceStandings& st = race.standings;
+    results.count = st.count;
+    int32_t winnerTotal = -1;
+    for (int p = 0; p < st.count; ++p) {
+        const int i = st.order[p];
+        const Racer& r = race.racers[i];
+        ResultRow& row = results.rows[p];
+        row = ResultRow();
+        row.place = p + 1;
+        row.racer = i;
+        for (int c = 0; c < kPilotNameMax && r.pilot[c]; ++c) row.pilot[c] = r.pilot[c];
+        row.player = i == race.player;
+        const bool full = r.done && r.completed && r.doneLaps >= race.rules.laps;
+        row.completed = full;
+        row.totalMs = r.done ? r.doneTotal : r.lap.total;
+        row.bestLapMs = r.done ? r.doneBest : (r.lap.lapCount > 0 ? r.lap.bestLapTime : 0);
+        if (full) {
+            if (p == 0) winnerTotal = row.totalMs;
+            row.gapMs = winnerTotal >= 0 ? row.totalMs - winnerTotal : -1;
+        } else {
+            const int32_t laps = r.done ? r.doneLaps : r.lap.lapCount;
+            row.lapsDown = race.rules.laps > laps ? race.rules.laps - laps : 0;
+        }
+    }
+}
