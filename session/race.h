@@ -8,6 +8,7 @@
 #include "session/racerecords.h"
 #include "session/steady.h"
 #include "ship/autopilot.h"
+#include "ship/rivalpilot.h"
 #include "ship/ship.h"
 #include "track/track.h"
 
@@ -33,6 +34,7 @@ struct Racer {
     bool human = false;    // a person flies it: its clean laps may become records
     float wallPush = 0;    // the strongest wall push since the sound last took it
     int wallPushes = 0;    // wall pushes so far, for tuning and tests
+    RivalPilot rival;      // a computer rival's character and memory (rival.flies), else the autopilot flies
 };
 
 struct Race {
