@@ -205,6 +205,9 @@ void menuKeys() {
                 if (m.selection == kStatsStartRace) {
                     RaceSetup setup;
                     setup.rivals = raceModeOffered() ? playerChoices.rivals : 0;
+                    setup.rivalLevel = static_cast<RivalLevel>(rivalLevelOption());
+                    setup.laps = raceLapsOption();
+                    setup.rivalSeed = static_cast<uint32_t>(platformTicks());  // a new field each race
                     setup.keepRecords = true;
                     setup.pilot = playerChoices.pilot;
                     enterRaceOn(trackFilePath(playerChoices.track), setup);

@@ -3,6 +3,10 @@
 // At the end one summary line goes to stdout:
 //   skarn-demo laps=3 lap_ms=39280,38760,38740 frames=5841 frame_mean_ms=52.31 frame_worst_ms=81 fps_mean=19.12
 // frame figures are "-" when no frame was drawn.
+//   skarn-demo --laps L                 a time trial of L laps
+//   skarn-demo --rivals N [--laps L] [--level easy|normal|hard] [--track T] [--seed S]
+// races the autopilot against N rivals and, after the summary, prints
+//   skarn-demo results=1:PILOT:total_ms:best_ms,2:... in finishing order.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +15,7 @@
 #include "app/config.h"
 #include "app/frameclock.h"
 #include "app/input.h"
+#include "programs/demo.h"
 #include "programs/startup.h"
 #include "race/enter.h"
 #include "race/loop.h"
@@ -24,6 +29,10 @@
 namespace {
 
 constexpr int kDemoLaps = SKARN_DEMO_LAPS;
+// Rivals still running when the autopilot finishes get this long to finish.
+constexpr int32_t kFinishGraceMs = 15000;
+DemoOptions demoOptions;
+int32_t ownFinishTick = -1;
 
 struct FrameLog {
     int frames = 0;
@@ -47,7 +56,14 @@ void demoKeys(uint8_t*, int) {
         log.totalMs += frameClock.delta;
         log.worstMs = std::max(log.worstMs, frameClock.delta);
     }
-    if (gameRace.racers[0].lap.lapCount >= kDemoLaps) loopExit = 1;  // this pass still runs to its end
+    if (gameRace.starting) ownFinishTick = -1;
+    const int laps = demoOptions.laps;
+    if (gameRace.racers[0].lap.lapCount < laps) return;
+    // A time trial ends with its laps; a race once every rival is in, or after the grace.
+    bool everyoneIn = true;
+    for (int i = 0; i < gameRace.racerCount; ++i) everyoneIn = everyoneIn && gameRace.racers[i].lap.lapCount >= laps;
+    if (ownFinishTick < 0) ownFinishTick = frameClock.tick;
+    if (everyoneIn || frameClock.tick - ownFinishTick >= kFinishGraceMs) loopExit = 1;  // this pass still runs to its end
 }
 
 std::string fixed2(double value) {
@@ -79,13 +95,31 @@ void runDemo() {
     setControlKeySource(demoKeys);
     RaceSetup setup;
     setup.autopilotFlies = true;
-    enterRace(setup);
+    setup.rivals = demoOptions.rivals;
+    setup.rivalLevel = demoOptions.level;
+    setup.rivalSeed = demoOptions.seed;
+    setup.laps = demoOptions.laps;
+    if (demoOptions.track >= 0)
+        enterRaceOn(trackFilePath(demoOptions.track), setup);
+    else
+        enterRace(setup);
     setControlKeySource(nullptr);
     // A line of its own, below the console read-out's rows.
     std::printf("\n%s\n", summaryLine().c_str());
+    if (demoOptions.rivals > 0)
+        std::printf("skarn-demo %s\n", raceResultsText(gameRace, demoOptions.laps, "AUTOPILOT").c_str());
     std::fflush(stdout);
 }
 
 }  // namespace
 
-int main() { startUp(runDemo); }
+int main(int argc, char** argv) {
+    demoOptions = parseDemoArguments(argc, argv, kDemoLaps);
+    if (!demoOptions.problem.empty()) {
+        std::fprintf(stderr, "skarn-demo: %s\n", demoOptions.problem.c_str());
+        std::fprintf(stderr,
+                     "usage: skarn-demo [--laps L] [--rivals N [--level easy|normal|hard] [--track T] [--seed S]]\n");
+        return 2;
+    }
+    startUp(runDemo);
+}

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <cmath>
 
 #include "app/display.h"
 #include "app/frameclock.h"
 #include "app/platform.h"
 #include "race/enter.h"
+#include "session/grid.h"
 #include "ship/ship.h"
 #include "track/track.h"
 
@@ -54,6 +56,66 @@ void prepareRaceState(Race& race, const RaceSetup& setup) {
     race.clock = SteadyClock();
     race.starting = true;
     race.autopilot.surveyTrack(track);
-    beginRaceRules(race, timeTrialRules());
+    if (setup.rivals > 0) {
+        // The rivals with their characters, then every ship on the grid.
+        placeRivals(race, setup, track);
+        const int level = static_cast<int>(setup.rivalLevel);
+        placeGrid(race, track, playerGridSlot(level, race.racerCount));
+        RaceRules rules = rivalRaceRules();
+        rules.laps = setup.laps;
+        rules.rivalLevel = level;
+        beginRaceRules(race, rules);
+        placeCameraOn(race.camera, r.ship);
+        race.cameraBefore = race.camera;
+    } else {
+        beginRaceRules(race, timeTrialRules());
+    }
+    for (int i = 0; i < race.racerCount; ++i)
+        setPilotName(race.racers[i], racerName(race.racers[i], setup.pilot).c_str());
     frameClock.tick = static_cast<int32_t>(platformTicks());
+}
+
+namespace {
+
+// A ship set down on a node's centre line, facing the racing direction.
+void placeOnNode(Racer& r, const TrackView& track, int node) {
+    TrackView at = track;
+    at.startNode = node;
+    placeShipOnStart(r.ship, at);
+    r.before = r.ship;
+}
+
+}  // namespace
+
+void placeRivals(Race& race, const RaceSetup& setup, const TrackView& track) {
+    const int rivals = std::max(0, std::min(setup.rivals, kMaxRacers - 1));
+    if (rivals == 0) return;
+    const int count = rivals + 1;
+    // Slot 0 is the front of the column, on the start node.
+    int ownSlot = count / 2;
+    if (setup.rivalLevel == RivalLevel::Hard) ownSlot = count - 1;
+    if (setup.rivalLevel == RivalLevel::Easy) ownSlot = 0;
+    int start = track.startNode;
+    if (start < 0 || start >= kNodeSlots) start = 0;
+    const int nodes = std::max(1, std::min(track.nodeCount, kNodeSlots));
+    auto slotNode = [&](int slot) { return (start + slot * kStartSpacingNodes) % nodes; };
+    race.racerCount = count;
+    placeOnNode(race.racers[0], track, slotNode(ownSlot));
+    int slot = 0;
+    for (int k = 1; k <= rivals; ++k, ++slot) {
+        if (slot == ownSlot) ++slot;
+        Racer& r = race.racers[k];
+        r = Racer();
+        placeOnNode(r, track, slotNode(slot));
+        allocateProbes(r.probes);
+        setUpProbes(r.probes, raceShipModel());
+        r.rival = makeRivalPilot(setup.rivalSeed * 7919u + static_cast<uint32_t>(k), setup.rivalLevel, k);
+        r.rival.name = static_cast<int>((setup.rivalSeed + static_cast<uint32_t>(k) - 1u) % kRivalNameCount);
+    }
+    placeCameraOn(race.camera, race.racers[0].ship);
+    race.cameraBefore = race.camera;
+}
+
+std::string racerName(const Racer& racer, const std::string& pilot) {
+    return racer.rival.flies ? rivalName(racer.rival) : pilot;
 }

@@ -6,10 +6,13 @@
 #include "session/player.h"
 #include "session/race.h"
 
-// Who flies the race's ship.
+// Who flies the race's ship, and who races it.
 struct RaceSetup {
     bool autopilotFlies = false;  // the demo: the computer at the controls
-    int rivals = 0;               // computer rivals on the grid; 0 the time trial
+    int rivals = 0;               // computer rivals beside the race's own ship, 0 to kMaxRacers - 1
+    RivalLevel rivalLevel = RivalLevel::Normal;
+    uint32_t rivalSeed = 1;       // the rivals' characters and names follow from it
+    int laps = 3;                 // laps of a race against rivals
     // The game and the menu keep the player's laps as records, under the pilot's name.
     bool keepRecords = false;
     std::string pilot = PlayerChoices().pilot;
@@ -35,3 +38,11 @@ void placeShipOnStart(ShipState& ship, const TrackView& track);
 // the time trial's rules, and the frame clock started. The race's records are
 // left as they are.
 void prepareRaceState(Race& race, const RaceSetup& setup = RaceSetup());
+// After racer 0 is placed: setup.rivals more racers, each a rival with a
+// character from the seed, in a column a few nodes apart behind the start
+// (racer 0 takes the back on HARD, the middle on NORMAL, the front on EASY).
+void placeRivals(Race& race, const RaceSetup& setup, const TrackView& track);
+// Nodes between two ships of the starting column.
+constexpr int kStartSpacingNodes = 6;
+// The pilot's name a racer shows: a rival's own, else the race's pilot.
+std::string racerName(const Racer& racer, const std::string& pilot);

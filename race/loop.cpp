@@ -33,6 +33,11 @@ void readRaceControls(Race& race, ShipControls* controls, double timeFactor) {
             if (!keysRead) keys = readShipControls();
             keysRead = true;
             controls[i] = keys;
+        } else if (r.rival.flies) {
+            RivalTraffic traffic;
+            for (int j = 0; j < race.racerCount; ++j)
+                if (j != i) traffic.add(race.racers[j].ship);
+            controls[i] = rivalControls(race.racers[i].rival, race.autopilot, r.ship, track, traffic, timeFactor);
         } else {
             controls[i] = race.autopilot.controls(r.ship, track, timeFactor);
         }

@@ -25,9 +25,6 @@ constexpr int32_t kLostMs = 2000;
 constexpr int32_t kStuckMs = 3000;
 constexpr int32_t kFadeOutMs = 300;
 constexpr int32_t kFadeInMs = 400;
-// Farther than this from its nearest node a ship is off the road (the road's
-// half width is 0.12).
-constexpr double kFarFromRoad = 0.18;
 // Slower than this (world units a step, 3% of top speed) with the engines
 // above a quarter is stuck.
 constexpr float kBarelyMoving = 0.0005f;

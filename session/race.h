@@ -9,10 +9,14 @@
 #include "session/racerecords.h"
 #include "session/steady.h"
 #include "ship/autopilot.h"
+#include "ship/rivalpilot.h"
 #include "ship/ship.h"
 #include "track/track.h"
 
 constexpr int kMaxRacers = 8;
+// Farther than this from its nearest node a ship is off the road, and the way
+// back counts it lost (the road's half width is 0.12).
+constexpr double kFarFromRoad = 0.18;
 
 // The chase view behind the watched ship. It eases toward the ship's pose after
 // each physics step, so it lags a little in bends and on bumps.
@@ -73,6 +77,7 @@ struct Racer {
     int32_t doneBest = 0;  // its best lap then, 0 without one
     int32_t doneTotal = 0; // its counted laps' total then
     bool completed = false;  // it ran its laps (not ranked where it stood)
+    RivalPilot rival;  // a computer rival's character and memory (rival.flies), else the autopilot flies
 };
 
 // How a race runs. The time trial from the options: no end, the countdown

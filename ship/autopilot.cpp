@@ -83,20 +83,28 @@ void Autopilot::surveyTrack(const TrackView& track) {
 // speed in proportion to the time factor, so both limits grow with it; the
 // distance per frame at a given speed does not.
 double Autopilot::allowedSpeed(const ShipState& ship, const TrackView& track, double timeFactor) const {
+    return allowedSpeedWith(ship, track, timeFactor, cornerMargin, slowing, reach);
+}
+
+double Autopilot::allowedSpeedWith(const ShipState& ship, const TrackView& track, double timeFactor, double margin,
+                                   double slowingRate, double reachAhead) const {
     const TrackNode* trackNodes = track.nodes;
     const double tf = std::max(timeFactor, 0.05);
     double allowed = 1e9, distance = 0.0;
-    for (int k = 0; k < kNodeSlots && distance < reach; ++k) {
+    for (int k = 0; k < kNodeSlots && distance < reachAhead; ++k) {
         const int m = wrapNode(ship.currentNode - k);
-        allowed = std::min(allowed, cornerMargin * bendLength[m] * tf + slowing * tf * distance);
+        allowed = std::min(allowed, margin * bendLength[m] * tf + slowingRate * tf * distance);
         distance += horizontalLength(trackNodes[wrapNode(m - 1)].forward);
     }
     return allowed;
 }
 
 double Autopilot::headingError(const ShipState& ship, const TrackView& track, int target) const {
+    return headingErrorTo(ship, track.nodes[wrapNode(target)].position);
+}
+
+double Autopilot::headingErrorTo(const ShipState& ship, const Vec3f& q) const {
     const Vec3f& p = ship.position;
-    const Vec3f& q = track.nodes[wrapNode(target)].position;
     const double want = std::atan2(double(q.z) - p.z, double(q.x) - p.x) * kRadToDeg;
     const double have = double(ship.heading) - 90.0;
     return wrapDegrees(want - have);
@@ -107,6 +115,10 @@ double Autopilot::headingError(const ShipState& ship, const TrackView& track, in
 // factor the physics step will use.
 ShipControls Autopilot::controls(const ShipState& ship, const TrackView& track, double tf) const {
     const double error = headingError(ship, track, ship.currentNode - lookAhead);
+    return controlsFor(ship, error, allowedSpeed(ship, track, tf), tf);
+}
+
+ShipControls Autopilot::controlsFor(const ShipState& ship, double error, double allowed, double tf) const {
     const ShipState& s = ship;
     const Steering now{s.steerLeft, s.steerRight, s.halfSteerLeft, s.halfSteerRight};
     // Heading grows while turn is negative: a right key gives a positive change.
@@ -123,7 +135,7 @@ ShipControls Autopilot::controls(const ShipState& ship, const TrackView& track, 
             }
         }
     }
-    const bool tooFast = s.speed > allowedSpeed(ship, track, tf);
+    const bool tooFast = s.speed > allowed;
     // Each axis full or nothing, as a key gives it.
     ShipControls c;
     c.axis[kAxisSteerLeft] = bestFull < 0 ? 1.0f : 0.0f;

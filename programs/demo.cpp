@@ -1,0 +1,98 @@
+#include "programs/demo.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "race/enter.h"
+
+namespace {
+
+// A whole decimal number in [low, high], or false.
+bool readNumber(const char* text, long low, long high, long& value) {
+    if (text == nullptr || *text == '\0') return false;
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (*end != '\0' || v < low || v > high) return false;
+    value = v;
+    return true;
+}
+
+struct Standing {
+    int racer = 0;
+    bool finished = false;
+    int laps = 0;
+    int progress = 0;
+    int32_t total = 0;
+    int32_t best = 0;
+};
+
+}  // namespace
+
+DemoOptions parseDemoArguments(int argc, const char* const* argv, int defaultLaps) {
+    DemoOptions o;
+    o.laps = defaultLaps;
+    for (int i = 1; i < argc && o.problem.empty(); ++i) {
+        const std::string name = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        long n = 0;
+        if (name == "--rivals") {
+            if (!readNumber(value, 1, kMaxRacers - 1, n)) o.problem = "--rivals takes a number from 1 to 7";
+            o.rivals = static_cast<int>(n);
+        } else if (name == "--laps") {
+            if (!readNumber(value, 1, 99, n)) o.problem = "--laps takes a number from 1 to 99";
+            o.laps = static_cast<int>(n);
+        } else if (name == "--track") {
+            if (!readNumber(value, 0, 99, n)) o.problem = "--track takes a track number from 0 to 99";
+            o.track = static_cast<int>(n);
+        } else if (name == "--seed") {
+            if (!readNumber(value, 0, 2147483647L, n)) o.problem = "--seed takes a whole number from 0";
+            o.seed = static_cast<uint32_t>(n);
+        } else if (name == "--level") {
+            const std::string level = value ? value : "";
+            if (level == "easy")
+                o.level = RivalLevel::Easy;
+            else if (level == "normal")
+                o.level = RivalLevel::Normal;
+            else if (level == "hard")
+                o.level = RivalLevel::Hard;
+            else
+                o.problem = "--level takes easy, normal or hard";
+        } else {
+            o.problem = "unknown argument " + name;
+        }
+        ++i;  // past the value
+    }
+    return o;
+}
+
+std::string raceResultsText(const Race& race, int laps, const std::string& ownName) {
+    Standing rows[kMaxRacers];
+    const int count = std::max(0, std::min(race.racerCount, kMaxRacers));
+    for (int i = 0; i < count; ++i) {
+        const LapTimer& t = race.racers[i].lap;
+        Standing& s = rows[i];
+        s.racer = i;
+        s.laps = std::min(t.lapCount, laps);
+        s.finished = t.lapCount >= laps;
+        s.progress = t.visitedCount;
+        for (int k = 0; k < s.laps && k < kLapSlots; ++k) {
+            s.total += t.lapTimes[k];
+            if (k == 0 || t.lapTimes[k] < s.best) s.best = t.lapTimes[k];
+        }
+    }
+    std::stable_sort(rows, rows + count, [](const Standing& a, const Standing& b) {
+        if (a.finished != b.finished) return a.finished;
+        if (a.finished) return a.total < b.total;
+        if (a.laps != b.laps) return a.laps > b.laps;
+        return a.progress > b.progress;
+    });
+    std::string text = "results=";
+    for (int p = 0; p < count; ++p) {
+        const Standing& s = rows[p];
+        if (p > 0) text += ",";
+        text += std::to_string(p + 1) + ":" + racerName(race.racers[s.racer], ownName) + ":" +
+                std::to_string(s.total) + ":" + std::to_string(s.best);
+    }
+    return text;
+}

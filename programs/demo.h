@@ -1,0 +1,26 @@
+// The demo's arguments and its results line, apart from the window so the
+// tests can read them.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "session/race.h"
+#include "ship/rivalpilot.h"
+
+struct DemoOptions {
+    std::string problem;  // empty when the arguments read well
+    int rivals = 0;       // 0: a time trial
+    int laps = 3;
+    RivalLevel level = RivalLevel::Normal;
+    int track = -1;       // -1: the default track
+    uint32_t seed = 1;
+};
+
+// --rivals N (1-7), --laps L (1-99), --level easy|normal|hard, --track T
+// (0-99), --seed S; anything else, or a value out of range, is a problem.
+DemoOptions parseDemoArguments(int argc, const char* const* argv, int defaultLaps);
+
+// "results=1:PILOT:total_ms:best_ms,2:..." in finishing order: those who
+// flew all laps by their time over them, then the rest by laps done and the
+// way into their lap. ownName names the racers that are not rivals.
+std::string raceResultsText(const Race& race, int laps, const std::string& ownName);
