@@ -20,6 +20,8 @@ int32_t platformNow() { return static_cast<int32_t>(platformTicks()); }
 // A frame's controls and its view live here, so a frame allocates nothing.
 ShipControls frameControls[kMaxRacers];
 RaceView frameView;
+bool recoverKeyWasDown = false;
+bool returnWasDown = false;
 
 }  // namespace
 
@@ -27,12 +29,20 @@ void readRaceControls(Race& race, ShipControls* controls, double timeFactor) {
     const TrackView track = currentTrack();
     bool keysRead = false;
     ShipControls keys;
+    bool recoverPressed = false;
     for (int i = 0; i < race.racerCount; ++i) {
-        const Racer& r = race.racers[i];
+        Racer& r = race.racers[i];
         if (r.human) {
-            if (!keysRead) keys = readShipControls();
+            if (!keysRead) {
+                keys = readShipControls();
+                // RECOVER acts on its press, not while held.
+                const bool down = race.rules.recovery && controlAxis(kAxisRecover) > 0.5f;
+                recoverPressed = down && !recoverKeyWasDown;
+                recoverKeyWasDown = down;
+            }
             keysRead = true;
             controls[i] = keys;
+            if (recoverPressed) r.recoverAsked = true;
         } else if (r.rival.flies) {
             RivalTraffic traffic;
             for (int j = 0; j < race.racerCount; ++j)
@@ -106,6 +116,16 @@ void frameSound(Race& race) {
     for (int i = 0; i < race.racerCount; ++i) race.racers[i].wallPush = 0.0f;
 }
 
+// Once the player has finished, the autopilot brings its ship round (its laps
+// are no longer the player's); once the results are final, Return leaves them.
+void afterTheFinish(Race& race) {
+    Racer& player = race.racers[race.player];
+    if (race.finished && player.human) player.human = false;
+    const bool down = keyDown(kKeyReturn);
+    if (race.over && down && !returnWasDown) loopExit = 1;
+    returnWasDown = down;
+}
+
 }  // namespace
 
 // One pass per frame; a pass that sets loopExit still runs to its end. With
@@ -113,6 +133,8 @@ void frameSound(Race& race) {
 // passes while the window is without focus.
 void raceLoop() {
     Race& race = gameRace;
+    recoverKeyWasDown = false;
+    returnWasDown = keyDown(kKeyReturn);  // the Return that started the race
     raceSoundBegin();
     do {
         pollInput();
@@ -129,6 +151,7 @@ void raceLoop() {
         else
             frameByFrame(race);
         if (loopExit != 1) frameSound(race);
+        afterTheFinish(race);
         platformSwapBuffers();
         platformPumpEvents();
     } while (loopExit != 1);

@@ -153,3 +153,32 @@ TEST_F(RaceStepTest, TheGhostOfTheSameLapIsDrawnWhereTheShipIs) {
 }
 
 }  // namespace
+
+namespace {
+
+// RECOVER asks for the way back on its press, once, and only where the race's
+// rules have the way back.
+TEST_F(RaceStepTest, TheRecoverKeyAsksOnceAPress) {
+    configVars.binding[kAxisRecover] = 29 + ('r' - 'a');
+    ShipControls controls[kMaxRacers];
+    auto frame = [&](bool down) {
+        fakeSetKey('r', down);
+        pollInput();
+        gameRace.racers[0].recoverAsked = false;
+        readRaceControls(gameRace, controls, 1.0);
+        return gameRace.racers[0].recoverAsked;
+    };
+    gameRace.rules.recovery = true;
+    EXPECT_FALSE(frame(false));
+    EXPECT_TRUE(frame(true));
+    EXPECT_FALSE(frame(true)) << "held, it asks no more";
+    EXPECT_FALSE(frame(false));
+    EXPECT_TRUE(frame(true));
+    gameRace.rules.recovery = false;
+    EXPECT_FALSE(frame(false));
+    EXPECT_FALSE(frame(true)) << "without the way back the key does nothing";
+    fakeSetKey('r', false);
+    configVars.binding[kAxisRecover] = 0;
+}
+
+}  // namespace
