@@ -22,6 +22,7 @@ uint32_t liveryShipList(int livery);
 // Other ships than the watched one lose their flames (and so their glow)
 // beyond this distance from the camera: some 12 ship lengths, where a ship
 // is about 35 pixels across at 800 x 600 and its flames some ten pixels.
+// Nearer, their trails are drawn a trail at a time (SpriteDraws::OnePerTrail).
 constexpr float kFlameDistance = 0.15f;
 bool flamesDrawn(const RaceView& view, int ship);
 void drawTrackSegments(const RaceView& view);

@@ -152,4 +152,36 @@ TEST_F(Rivals, AMissingLiveryIsOneLineAndThePlayersPaint) {
     EXPECT_EQ(ship.materials.size(), before.size());
 }
 
+// The whole frame of a race at the start: seven rivals on the grid ahead
+// in their liveries, the countdown and the rows. Saved to look at; the rivals
+// stand where the time trial's picture has only track.
+TEST_F(Rivals, AGridOfRivalsInTheWholeFrame) {
+    setOptions(0, 1, 1, 1, 1);
+    RaceView v = view_;
+    seedRandom(3);
+    renderRaceFrame(v);
+    glFinish();
+    const Frame alone = readFrame();
+    v.shipCount = 8;
+    for (int i = 1; i < 8; ++i) {
+        v.ships[i] = ahead(0.03f + 0.018f * ((i + 1) / 2));
+        const double h = v.camera.heading * M_PI / 180;
+        const float side = (i % 2 ? 1.0f : -1.0f) * 0.008f;
+        v.ships[i].position.x += static_cast<float>(std::cos(h)) * side;
+        v.ships[i].position.z += static_cast<float>(std::sin(h)) * side;
+        v.livery[i] = i;
+    }
+    v.raceRows = true, v.place = 8, v.placeOf = 8, v.lap = 1, v.laps = 3;
+    v.gapAheadShown = true, v.gapAheadMs = 410;
+    v.countdown = 2;
+    seedRandom(3);
+    renderRaceFrame(v);
+    glFinish();
+    const Frame race = readFrame();
+    saveFrame(race, "race_with_rivals");
+    EXPECT_GT(colourPixels(race, true), 30) << "the yellow rival";
+    EXPECT_GT(colourPixels(race, false), 30) << "the cyan rival";
+    EXPECT_GT(differing(alone, race), 3000);
+}
+
 }  // namespace
