@@ -17,8 +17,10 @@
 // FrameWithGhost/...  whole frames without and with the ghost, fast glow
 // FrameWithRivals/...  whole frames of the time trial's one ship, then of
 //             eight: on the grid just ahead (every flame near), or strung out
-//             along the track ahead (the far ones without flames); the
-//             rivals' own physics is not in it, only their drawing
+//             along the track ahead (the far ones without flames), with
+//             the race's rows (and once with every overlay); the rivals'
+//             own physics is not in it, only their drawing; allocations
+//             in the drawing
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -379,8 +381,25 @@ void placeRivals(RaceView& view, const ShipState& ship, int formation) {
     }
 }
 
+// The rows a race shows in every frame; with everything, also what it shows
+// only at times, all at once: the countdown, "FINISHED" and a full results table.
+void showRaceRows(RaceView& view, bool everything) {
+    view.raceRows = true, view.place = 5, view.placeOf = 8, view.lap = 2, view.laps = 3;
+    view.gapAheadShown = view.gapBehindShown = true, view.gapAheadMs = 1230, view.gapBehindMs = 870;
+    if (!everything) return;
+    view.countdown = 1;
+    view.finished = true, view.finishPlace = 5;
+    view.resultsShown = true;
+    view.resultCount = 8;
+    for (int i = 0; i < 8; ++i) {
+        ResultRow& row = view.results[i];
+        row = ResultRow{i + 1, "PILOT", 180000 + 1000 * i, 60000 + 100 * i, 1000 * i, i == 4};
+    }
+}
+
 // The time trial's frame (0), and with seven rivals (1 on the grid, 2 strung
-// out), at the glow the arg names.
+// out, 3 strung out with every piece of the race's overlay at once), at the
+// glow the arg names.
 void FrameWithRivals(benchmark::State& state) {
     const int formation = static_cast<int>(state.range(0));
     const int glow = static_cast<int>(state.range(1));
@@ -390,12 +409,18 @@ void FrameWithRivals(benchmark::State& state) {
     const ShipState start = shipState;
     static RaceView view;
     int flames = 0;
+    long drawingAllocations = 0;
     for (auto _ : state) {
         shipState = start;
         lastNote = raceFrameStep(gameRace);
         makeRaceView(view, gameRace, 1.0, raceClockNow(gameRace));
-        if (formation > 0) placeRivals(view, gameRace.racers[0].ship, formation);
+        if (formation > 0) {
+            placeRivals(view, gameRace.racers[0].ship, formation == 3 ? 2 : formation);
+            showRaceRows(view, formation == 3);
+        }
+        const long before = allocations;
         renderRaceFrame(view);
+        drawingAllocations += allocations - before;
         endOfFrameWork();
         glFinish();
         flames = 0;
@@ -404,12 +429,15 @@ void FrameWithRivals(benchmark::State& state) {
     view = RaceView();
     state.counters["ships"] = formation > 0 ? 8 : 1;
     state.counters["flames"] = flames;
-    const char* names[3] = {"time trial", "8 ships on the grid", "8 ships strung out"};
+    // The frame's drawing, the race's rows and results table with it (the
+    // frame rate's text is the time trial's own).
+    state.counters["allocs_per_frame"] = static_cast<double>(drawingAllocations) / static_cast<double>(state.iterations());
+    const char* names[4] = {"time trial", "8 ships on the grid", "8 ships strung out", "8 strung out, all overlays"};
     state.SetLabel(std::string(names[formation]) + ", " + kGlowNames[glow] + ", " + std::to_string(displayState.width) +
                    "x" + std::to_string(displayState.height));
 }
 BENCHMARK(FrameWithRivals)
-    ->ArgsProduct({{0, 1, 2}, {0, 2}})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(1.0)
