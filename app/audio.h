@@ -23,6 +23,14 @@ unsigned audioCreateBuffer(const DecodedSound& sound);
 unsigned audioCreateSource();
 // Gain 0 to 1; pitch 1 plays at the buffer's rate; pan -1 left to 1 right.
 void audioSetSource(unsigned source, float gain, float pitch, float pan);
+// A source placed in the world rather than round the listener: full gain
+// within referenceDistance, falling as the inverse of the distance beyond
+// it and no further past maxDistance; its and the listener's motion bend its
+// pitch (Doppler). Positions in metres, velocities in metres a second.
+unsigned audioCreateWorldSource(float referenceDistance, float maxDistance);
+void audioPlaceSource(unsigned source, float gain, float pitch, const float position[3], const float velocity[3]);
+// The listener for the world's sources: where it is, how it moves, where it looks (up is +y).
+void audioSetListener(const float position[3], const float velocity[3], const float forward[3]);
 // Starts the buffer from its beginning.
 void audioPlay(unsigned source, unsigned buffer, bool loop);
 void audioStop(unsigned source);

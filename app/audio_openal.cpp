@@ -33,8 +33,11 @@ bool makeContext(const ALCint* attributes, std::string& problem) {
         audioClose();
         return false;
     }
-    // Sources sit around the listener at a fixed distance: no fall-off.
-    alDistanceModel(AL_NONE);
+    // The game's own voices sit around the listener and take no fall-off
+    // (their roll-off is 0); the world's sources fade with distance.
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    alSpeedOfSound(343.3f);
+    alDopplerFactor(1.0f);
     return true;
 }
 
@@ -142,8 +145,35 @@ unsigned audioCreateSource() {
     alGenSources(1, &source);
     if (alGetError() != AL_NO_ERROR) return 0;
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
     audio.sources[audio.sourceCount++] = source;
     return source;
+}
+
+unsigned audioCreateWorldSource(float referenceDistance, float maxDistance) {
+    const unsigned source = audioCreateSource();
+    if (source == 0) return 0;
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
+    alSourcef(source, AL_ROLLOFF_FACTOR, 1.0f);
+    alSourcef(source, AL_REFERENCE_DISTANCE, referenceDistance);
+    alSourcef(source, AL_MAX_DISTANCE, maxDistance);
+    return source;
+}
+
+void audioPlaceSource(unsigned source, float gain, float pitch, const float position[3], const float velocity[3]) {
+    if (!audio.context || source == 0) return;
+    alSourcef(source, AL_GAIN, gain);
+    alSourcef(source, AL_PITCH, pitch);
+    alSourcefv(source, AL_POSITION, position);
+    alSourcefv(source, AL_VELOCITY, velocity);
+}
+
+void audioSetListener(const float position[3], const float velocity[3], const float forward[3]) {
+    if (!audio.context) return;
+    const ALfloat orientation[6] = {forward[0], forward[1], forward[2], 0.0f, 1.0f, 0.0f};
+    alListenerfv(AL_POSITION, position);
+    alListenerfv(AL_VELOCITY, velocity);
+    alListenerfv(AL_ORIENTATION, orientation);
 }
 
 void audioSetSource(unsigned source, float gain, float pitch, float pan) {

@@ -10,7 +10,8 @@
 
 const char* const kSoundFiles[kGameSoundCount] = {
     "data\\sounds\\engine.wav", "data\\sounds\\rush.wav", "data\\sounds\\scrape.wav", "data\\sounds\\lap.wav",
-    "data\\sounds\\record.wav", "data\\sounds\\move.wav", "data\\sounds\\choose.wav",
+    "data\\sounds\\record.wav", "data\\sounds\\move.wav", "data\\sounds\\choose.wav", "data\\sounds\\thud.wav",
+    "data\\sounds\\beep.wav",   "data\\sounds\\go.wav",
 };
 
 namespace {
@@ -41,7 +42,10 @@ void loadAll() {
         store.buffers[i] = audioCreateBuffer(sound);
         if (store.buffers[i] == 0) reportProblem(kSoundFiles[i], "sound not taken by the audio device; the game goes on without it");
     }
-    for (unsigned& voice : store.voices) voice = audioCreateSource();
+    for (int v = 0; v < kSoundVoiceCount; ++v) {
+        const bool placed = v >= kVoiceRivalEngine0 && v < kVoiceRivalEngine0 + kRivalEngineVoices;
+        store.voices[v] = placed ? audioCreateWorldSource(kRivalEngineNear, kRivalEngineFar) : audioCreateSource();
+    }
     store.on = true;
 }
 
@@ -125,6 +129,18 @@ void soundLoop(SoundVoice voice, GameSound sound, const VoiceLevel& level) {
     if (!audioPlaying(source)) audioPlay(source, store.buffers[sound], true);
 }
 
+void soundLoopAt(SoundVoice voice, GameSound sound, float gain, float pitch, const float position[3],
+                 const float velocity[3]) {
+    if (!store.on) return;
+    const unsigned source = store.voices[voice];
+    audioPlaceSource(source, gain, pitch, position, velocity);
+    if (!audioPlaying(source)) audioPlay(source, store.buffers[sound], true);
+}
+
+void soundListener(const float position[3], const float velocity[3], const float forward[3]) {
+    if (store.on) audioSetListener(position, velocity, forward);
+}
+
 void soundStopVoice(SoundVoice voice) {
     if (store.on) audioStop(store.voices[voice]);
 }
@@ -137,6 +153,12 @@ void soundPause(bool paused) {
 
 void playLapChime(bool newRecord) {
     if (store.on) playOnce(kVoiceChime, newRecord ? kSoundRecord : kSoundLap, 0.55f);
+}
+void playContactThud(float gain) {
+    if (store.on) playOnce(kVoiceThud, kSoundThud, gain);
+}
+void playCountdownBeep(bool go) {
+    if (store.on) playOnce(kVoiceBeep, go ? kSoundGo : kSoundBeep, 0.6f);
 }
 void playMenuMove() {
     if (soundStart()) playOnce(kVoiceMenu, kSoundMove, 0.6f);

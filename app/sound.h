@@ -15,6 +15,9 @@ enum GameSound : int {
     kSoundRecord,
     kSoundMove,
     kSoundChoose,
+    kSoundThud,  // ship against ship
+    kSoundBeep,  // the countdown's 3, 2, 1
+    kSoundGo,    // and its GO
     kGameSoundCount,
 };
 // Game paths of the files, by GameSound.
@@ -28,8 +31,20 @@ enum SoundVoice : int {
     kVoiceScrape,
     kVoiceChime,
     kVoiceMenu,
+    // The nearest rivals' engines, placed where they fly.
+    kVoiceRivalEngine0,
+    kVoiceRivalEngine1,
+    kVoiceRivalEngine2,
+    kVoiceRivalEngine3,
+    kVoiceThud,
+    kVoiceBeep,
     kSoundVoiceCount,
 };
+constexpr int kRivalEngineVoices = 4;
+// The rivals' engines are heard in metres: full within this, fading as the
+// inverse of the distance beyond it.
+constexpr float kRivalEngineNear = 8.0f;
+constexpr float kRivalEngineFar = 400.0f;
 
 struct VoiceLevel {
     float gain = 0;
@@ -55,11 +70,20 @@ void soundShutdown();
 void soundLoop(SoundVoice voice, GameSound sound, const VoiceLevel& level);
 void soundStopVoice(SoundVoice voice);
 bool soundVoicePlaying(SoundVoice voice);
+// A looping voice placed in the world (a rival's engine), started if it is not playing.
+void soundLoopAt(SoundVoice voice, GameSound sound, float gain, float pitch, const float position[3],
+                 const float velocity[3]);
+// Where the world's voices are heard from.
+void soundListener(const float position[3], const float velocity[3], const float forward[3]);
 // Pauses everything playing, or resumes it.
 void soundPause(bool paused);
 
 // The chime when a lap completes; the brighter one for a new best.
 void playLapChime(bool newRecord);
+// Ship against ship, at a gain of 0 to 1.
+void playContactThud(float gain);
+// The countdown: a beep for 3, 2 and 1, the higher one for GO.
+void playCountdownBeep(bool go);
 void playMenuMove();
 void playMenuChoose();
 

@@ -15,6 +15,12 @@
 // GhostPass/...  the ghost's pass alone after a finished frame (0: the finish alone)
 // GhostCost/...  the same frame without and with the ghost in turn: the difference
 // FrameWithGhost/...  whole frames without and with the ghost, fast glow
+// FrameWithRivals/...  whole frames of the time trial's one ship, then of
+//             eight: on the grid just ahead (every flame near), or strung out
+//             along the track ahead (the far ones without flames), with
+//             the race's rows (and once with every overlay); the rivals'
+//             own physics is not in it, only their drawing; allocations
+//             in the drawing
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -351,6 +357,93 @@ void GhostCost(benchmark::State& state) {
     state.SetLabel(std::string(kMomentNames[moment]) + ", fast glow, " + std::to_string(displayState.width) + "x" +
                    std::to_string(displayState.height));
 }
+// Seven rivals ahead of the ship, in their liveries: formation 1 two abreast
+// a ship and a half apart, as on the grid; 2 strung out along the track up
+// to some 0.7 units ahead, where most are past the flame distance.
+void placeRivals(RaceView& view, const ShipState& ship, int formation) {
+    const int here = std::clamp(ship.currentNode, 0, nodeCount - 1);
+    view.shipCount = 8;
+    for (int i = 1; i < 8; ++i) {
+        const double ahead = formation == 1 ? 0.02 + 0.018 * ((i + 1) / 2) : 0.06 + 0.1 * (i - 1);
+        // Along the nodes the ship flies toward, some 0.035 units apart.
+        const int steps = static_cast<int>(ahead / 0.035);
+        const TrackNode& a = trackNodes[(here - steps + nodeCount) % nodeCount];
+        const TrackNode& b = trackNodes[(here - steps - 1 + 2 * nodeCount) % nodeCount];
+        const double dx = b.position.x - a.position.x, dz = b.position.z - a.position.z;
+        const double k = 1.0 / std::max(std::sqrt(dx * dx + dz * dz), 1e-9);
+        const double side = (i % 2 ? 1 : -1) * (formation == 1 ? 0.007 : 0.004 * (i % 3));
+        ShipState& s = view.ships[i];
+        s = ship;
+        s.position = {static_cast<float>(a.position.x - dz * k * side), ship.position.y,
+                      static_cast<float>(a.position.z + dx * k * side)};
+        s.heading = static_cast<float>(std::atan2(dz, dx) * 180 / M_PI - 90);
+        view.livery[i] = i;
+    }
+}
+
+// The rows a race shows in every frame; with everything, also what it shows
+// only at times, all at once: the countdown, "FINISHED" and a full results table.
+void showRaceRows(RaceView& view, bool everything) {
+    view.raceRows = true, view.place = 5, view.placeOf = 8, view.lap = 2, view.laps = 3;
+    view.gapAheadShown = view.gapBehindShown = true, view.gapAheadMs = 1230, view.gapBehindMs = 870;
+    if (!everything) return;
+    view.countdown = 1;
+    view.finished = true, view.finishPlace = 5;
+    view.resultsShown = true;
+    view.resultCount = 8;
+    for (int i = 0; i < 8; ++i) {
+        ResultRow& row = view.results[i];
+        row = ResultRow{i + 1, "PILOT", 180000 + 1000 * i, 60000 + 100 * i, 1000 * i, i == 4};
+    }
+}
+
+// The time trial's frame (0), and with seven rivals (1 on the grid, 2 strung
+// out, 3 strung out with every piece of the race's overlay at once), at the
+// glow the arg names.
+void FrameWithRivals(benchmark::State& state) {
+    const int formation = static_cast<int>(state.range(0));
+    const int glow = static_cast<int>(state.range(1));
+    shipState = moments[0];
+    useRaceOptions(glow);
+    seedRandom(5);
+    const ShipState start = shipState;
+    static RaceView view;
+    int flames = 0;
+    long drawingAllocations = 0;
+    for (auto _ : state) {
+        shipState = start;
+        lastNote = raceFrameStep(gameRace);
+        makeRaceView(view, gameRace, 1.0, raceClockNow(gameRace));
+        if (formation > 0) {
+            placeRivals(view, gameRace.racers[0].ship, formation == 3 ? 2 : formation);
+            showRaceRows(view, formation == 3);
+        }
+        const long before = allocations;
+        renderRaceFrame(view);
+        drawingAllocations += allocations - before;
+        endOfFrameWork();
+        glFinish();
+        flames = 0;
+        for (int i = 0; i < view.shipCount; ++i) flames += flamesDrawn(view, i);
+    }
+    view = RaceView();
+    state.counters["ships"] = formation > 0 ? 8 : 1;
+    state.counters["flames"] = flames;
+    // The frame's drawing, the race's rows and results table with it (the
+    // frame rate's text is the time trial's own).
+    state.counters["allocs_per_frame"] = static_cast<double>(drawingAllocations) / static_cast<double>(state.iterations());
+    const char* names[4] = {"time trial", "8 ships on the grid", "8 ships strung out", "8 strung out, all overlays"};
+    state.SetLabel(std::string(names[formation]) + ", " + kGlowNames[glow] + ", " + std::to_string(displayState.width) +
+                   "x" + std::to_string(displayState.height));
+}
+BENCHMARK(FrameWithRivals)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
 BENCHMARK(GhostCost)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 
 BENCHMARK(FrameWithGhost)

@@ -214,9 +214,11 @@ void drawFlamesAtNozzles(FlameVariant variant, double enginePower, SpriteDraws d
 
 void drawEngineFlames(const RaceView& view, SpriteDraws draws) {
     for (int i = 0; i < view.shipCount; ++i) {
+        if (!flamesDrawn(view, i)) continue;
         pushRaceView(view.camera, LightPlacement::CameraRelative);
         applyShipTransform(shipPose(view.ships[i]), view.camera.heading);
-        drawFlamesAtNozzles(FlameVariant::Race, view.ships[i].enginePower, draws);
+        // A rival's trails in one draw each: the same sprites, at a fraction of the calls.
+        drawFlamesAtNozzles(FlameVariant::Race, view.ships[i].enginePower, i == view.viewed ? draws : SpriteDraws::OnePerTrail);
         glPopMatrix();
     }
 }

@@ -22,8 +22,14 @@ struct RaceSetup {
 void enterRace(const RaceSetup& setup = RaceSetup());
 // The same on the track file at trackPath, a game path (GL layer).
 void enterRaceOn(const std::string& trackPath, const RaceSetup& setup = RaceSetup());
-// Ship model, its list and the HUD textures; once per run (GL layer).
+// Ship model, its list, the rivals' liveries and the HUD textures; once per run (GL layer).
 void loadRaceAssets();
+// Livery n's material library beside the ship's files ("...\\livery3.mtl").
+std::string liveryLibrary(int n);
+// The ship model's list with the materials of that library, the model's own
+// materials put back after; 0, with one line said, when the library is
+// missing or does not name the ship's materials in order (GL layer).
+int32_t buildLiveryList(int model, const std::string& library);
 
 // The windowless part of race entry, shared with the flight tests:
 // loads the ship model, centred and scaled to unit radius; returns its index.

@@ -1,6 +1,11 @@
 #include <GL/gl.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "app/display.h"
+#include "app/console.h"
 #include "app/frameclock.h"
 #include "app/platform.h"
 #include "race/loop.h"
@@ -13,11 +18,35 @@
 #include "ship/ship.h"
 #include "track/track.h"
 
+std::string liveryLibrary(int n) { return "data\\ships\\pigeon4\\livery" + std::to_string(n) + ".mtl"; }
+
+int32_t buildLiveryList(int model, const std::string& library) {
+    if (!modelTable.has(model)) return 0;
+    Model& ship = modelTable.models[static_cast<size_t>(model)];
+    const std::vector<Material> own = ship.materials;
+    loadMaterialLibrary(model, library);
+    // The faces keep their material indices: the library must name the
+    // ship's materials in the ship's order.
+    bool fits = ship.materials.size() == own.size();
+    for (size_t i = 0; fits && i < own.size(); ++i) fits = std::strcmp(own[i].name, ship.materials[i].name) == 0;
+    int32_t list = 0;
+    if (fits) {
+        list = static_cast<int32_t>(glGenLists(1));
+        buildModelList(model, static_cast<uint32_t>(list));
+    } else if (!ship.materials.empty()) {  // an empty one has said what is wrong
+        reportProblem(library, "material library does not name the ship's materials in order; the rival wears the player's paint");
+    }
+    ship.materials = own;
+    return list;
+}
+
 void loadRaceAssets() {
     RaceAssets& s = raceAssets;
     s.shipModel = loadShipModel();
     s.shipList = static_cast<int32_t>(glGenLists(1));
     buildModelList(s.shipModel, static_cast<uint32_t>(s.shipList));
+    s.liveryList[0] = s.shipList;
+    for (int n = 1; n < kLiveryCount; ++n) s.liveryList[n] = buildLiveryList(s.shipModel, liveryLibrary(n));
     uint32_t name = 0;
     loadTextureRgba("data\\overlay.png", name);
     s.overlayTexture = static_cast<int32_t>(name);

@@ -113,6 +113,7 @@ void frameByFrame(Race& race) {
 void frameSound(Race& race) {
     Racer& r = race.viewedRacer();
     raceSoundFrame(r.ship, r.lap, frameClock.timeFactor * 0.02, race.records.newRecord, r.wallPush);
+    raceRivalSoundFrame(frameView, frameClock.timeFactor * 0.02);
     for (int i = 0; i < race.racerCount; ++i) race.racers[i].wallPush = 0.0f;
 }
 

@@ -15,7 +15,16 @@ extern void (*framePassMark)(FrameStep step);
 
 // The 3-D passes; each sets up its own camera and restores the modelview.
 void drawSegmentObjects(const RaceView& view);
-void drawShip(const RaceView& view);  // every ship in the view
+void drawShip(const RaceView& view);  // every ship in the view, each in its livery
+// The list a ship of that livery is drawn with: the player's own ship for 0,
+// a livery out of range or one that was not built.
+uint32_t liveryShipList(int livery);
+// Other ships than the watched one lose their flames (and so their glow)
+// beyond this distance from the camera: some 12 ship lengths, where a ship
+// is about 35 pixels across at 800 x 600 and its flames some ten pixels.
+// Nearer, their trails are drawn a trail at a time (SpriteDraws::OnePerTrail).
+constexpr float kFlameDistance = 0.15f;
+bool flamesDrawn(const RaceView& view, int ship);
 void drawTrackSegments(const RaceView& view);
 void drawSkyDome(const ChaseCamera& camera);
 void drawEngineFlames(const RaceView& view);

@@ -11,6 +11,7 @@
 #include "race/effects.h"
 #include "session/ghost.h"
 #include "race/hud.h"
+#include "race/racehud.h"
 #include "race/render.h"
 #include "ship/ship.h"
 #include "track/track.h"
@@ -64,11 +65,24 @@ void drawSegmentObjects(const RaceView& view) {
     glPopMatrix();
 }
 
+uint32_t liveryShipList(int livery) {
+    const bool known = livery > 0 && livery < kLiveryCount && raceAssets.liveryList[livery] != 0;
+    return static_cast<uint32_t>(known ? raceAssets.liveryList[livery] : raceAssets.shipList);
+}
+
+bool flamesDrawn(const RaceView& view, int ship) {
+    if (ship == view.viewed) return true;
+    const Vec3f& a = view.ships[ship].position;
+    const Vec3f& b = view.camera.position;
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz <= kFlameDistance * kFlameDistance;
+}
+
 void drawShip(const RaceView& view) {
     for (int i = 0; i < view.shipCount; ++i) {
         pushRaceView(view.camera, LightPlacement::CameraRelative);
         applyShipTransform(shipPose(view.ships[i]), view.camera.heading);
-        glCallList(static_cast<GLuint>(raceAssets.shipList));
+        glCallList(liveryShipList(view.livery[i]));
         glPopMatrix();
     }
 }
@@ -151,6 +165,7 @@ void renderRaceFrame(const RaceView& view) {
     drawHud(view);
     drawRecordHud(view);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    drawRaceHud(view);
     endOverlay2D();
     if (!scissorWas) glDisable(GL_SCISSOR_TEST);
     mark(FrameStep::Hud);

@@ -7,9 +7,21 @@
 #include "session/ghost.h"
 #include "session/race.h"
 
+// One row of a race's results table.
+struct ResultRow {
+    int place;
+    char pilot[16];
+    int32_t totalMs;
+    int32_t bestLapMs;
+    int32_t gapMs;  // behind the winner; 0 for the winner
+    bool player;
+};
+
 struct RaceView {
     ChaseCamera camera;
     ShipState ships[kMaxRacers];
+    // Each ship's paint: 0 the player's own ship, 1 to 7 a rival's livery.
+    int livery[kMaxRacers] = {};
     int shipCount = 0;
     int viewed = 0;            // the ship the HUD shows
     int32_t clock = 0;         // the lap clock's now at the moment drawn
@@ -23,6 +35,22 @@ struct RaceView {
     GhostPose ghost;
     bool recordShown = false;  // the record's rows (option 11 and a record)
     RecordHudText record;
+
+    // A race against rivals; all of it is left as it is in the time trial.
+    bool raceRows = false;  // the place, lap and gap rows show
+    int place = 0, placeOf = 0;  // "3/6"
+    int lap = 0, laps = 0;       // "LAP 2/3"
+    bool gapAheadShown = false, gapBehindShown = false;
+    int32_t gapAheadMs = 0, gapBehindMs = 0;  // to the ships just ahead and behind
+    int countdown = -1;                       // 3, 2, 1, 0 for GO; -1 none
+    bool finished = false;                    // "FINISHED" and the place
+    int finishPlace = 0;
+    float fade = 0;  // 0 none to 1 black: the way back to the track
+    bool resultsShown = false;
+    ResultRow results[kMaxRacers] = {};
+    int resultCount = 0;
+    // The strongest closing speed of the frame's contacts, for the thud.
+    float contactSpeed = 0;
 
     const ShipState& viewedShip() const { return ships[viewed]; }
 };

@@ -47,6 +47,22 @@ RaceSoundLevels raceSoundTargets(const ShipState& ship, float wallPush) {
     return l;
 }
 
+VoiceLevel rivalEngineLevel(const ShipState& ship, int racer) {
+    const RaceSoundLevels l = raceSoundTargets(ship, 0.0f);
+    VoiceLevel v;
+    v.gain = 0.9f * (l.engineLeft.gain + l.engineRight.gain);
+    const float detune = 1.0f + 0.025f * static_cast<float>(racer % 4 - 1.5);
+    v.pitch = 0.5f * (l.engineLeft.pitch + l.engineRight.pitch) * detune;
+    return v;
+}
+
+float contactThudGain(float closingSpeed) {
+    if (!std::isfinite(closingSpeed)) return 0.0f;
+    const double share = closingSpeed / (2.0 * kTopShipSpeed);
+    if (share < 0.005) return 0.0f;
+    return static_cast<float>(clamp01(0.1 + 0.9 * share));
+}
+
 RaceSoundLevels restingRaceSound() { return raceSoundTargets(ShipState(), 0.0f); }
 
 void easeRaceSound(RaceSoundLevels& levels, const RaceSoundLevels& target, double seconds) {

@@ -37,11 +37,17 @@ constexpr double kThrustScale = 0.0001;
 constexpr double kFullThrust = 2.0;     // both engines full
 constexpr double kShipDrag = 0.04f;     // the single nearest 0.04, as the ship always had it
 
+// The player's paint and the seven rivals' liveries.
+constexpr int kLiveryCount = 8;
+
 // What the race loads once: none of it moves with the ship.
 struct RaceAssets {
     int32_t raceAssetsLoaded = 0;
     int32_t shipModel = 0;
     int32_t shipList = 0;
+    // The ship's list in each paint: 0 the player's own (shipList), 1 to 7
+    // the rivals' liveries; 0 where none was built.
+    int32_t liveryList[kLiveryCount] = {};
     int32_t overlayTexture = 0;
     float hudOpacity = 0;
     int32_t rocketsTexture = 0;

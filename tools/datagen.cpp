@@ -7,6 +7,7 @@
 #include "tools/font_render.h"
 #include "tools/icon.h"
 #include "tools/images.h"
+#include "tools/liveries.h"
 #include "tools/meshes.h"
 #include "tools/output.h"
 #include "tools/preview.h"
@@ -17,7 +18,10 @@ namespace {
 
 bool writeModels(const std::string& data) {
     bool ok = true;
-    ok = writeMesh(data + "ships/pigeon4/", "body", shipMesh()) && ok;
+    const Mesh ship = shipMesh();
+    ok = writeMesh(data + "ships/pigeon4/", "body", ship) && ok;
+    for (int n = 1; n <= kRivalLiveryCount; ++n)
+        ok = writeOutputFile(data + "ships/pigeon4/" + liveryName(n) + ".mtl", liveryMaterials(ship, n).mtlText()) && ok;
     for (int style = 1; style <= kStyleCount; ++style) {
         const std::string base = "seg" + std::to_string(style);
         ok = writeMesh(data + "tracks/", base, styleVisibleMesh(style)) && ok;

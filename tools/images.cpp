@@ -6,6 +6,7 @@
 
 #include "tools/geom.h"
 #include "tools/image_draw.h"
+#include "tools/liveries.h"
 #include "tools/track_design.h"
 
 namespace {
@@ -232,16 +233,24 @@ Image labelSheet(int width, int height, const std::vector<std::string>& labels, 
 }
 
 // The ship's paint, seen from above: u across (x = -0.6 to 0.6), v along (nose at the top).
-Image shipPaint() {
+// The player's ship is white with a red spine and blue tips and wears a 7.
+struct ShipColours {
+    Rgba light{0.86, 0.88, 0.92, 1}, lighter{0.95, 0.96, 0.98, 1};
+    Rgba spine{0.82, 0.12, 0.08, 1}, stripe{0.1, 0.25, 0.65, 1}, tips{0.1, 0.25, 0.65, 1};
+    Rgba disc{0.1, 0.12, 0.2, 1}, figure{1, 0.8, 0.2, 1};
+    std::string number = "7";
+};
+
+Image shipPaint(const ShipColours& colours) {
     Image image(256, 256, 3);
-    paint(image, [](double u, double v) {
+    paint(image, [&colours](double u, double v) {
         double x = (u - 0.5) * 1.2, z = (0.5 - v) * 2.2;
         double n = fractalNoise(u * 16, v * 16, 16, 3, 3);
-        Rgba c = mix(Rgba{0.86, 0.88, 0.92, 1}, Rgba{0.95, 0.96, 0.98, 1}, n);
+        Rgba c = mix(colours.light, colours.lighter, n);
         double ax = std::fabs(x);
-        if (ax < 0.028) c = Rgba{0.82, 0.12, 0.08, 1};
-        else if (ax > 0.045 && ax < 0.055) c = Rgba{0.1, 0.25, 0.65, 1};
-        if (ax > 0.44) c = mix(c, Rgba{0.1, 0.25, 0.65, 1}, 0.9);
+        if (ax < 0.028) c = colours.spine;
+        else if (ax > 0.045 && ax < 0.055) c = colours.stripe;
+        if (ax > 0.44) c = mix(c, colours.tips, 0.9);
         double panel = std::fabs(z * 10 - std::round(z * 10));
         if (panel < 0.04 && ax > 0.06) c = mix(c, Rgba{0.35, 0.36, 0.4, 1}, 0.6);
         return c;
@@ -250,11 +259,28 @@ Image shipPaint() {
     for (double side : {-1.0, 1.0}) {
         double cx = (0.5 + side * 0.3 / 1.2) * 256, cy = (0.5 + 0.25 / 2.2) * 256;
         drawShape(image, [&](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) < 15 * 15; },
-                  Rgba{0.1, 0.12, 0.2, 1});
-        drawTextFitted(image, kSansBoldFont, "7", cx - 10, cy - 12, 20, 24, 1, 1, true,
-                       [](double, double) { return Rgba{1, 0.8, 0.2, 1}; });
+                  colours.disc);
+        drawTextFitted(image, kSansBoldFont, colours.number, cx - 10, cy - 12, 20, 24, 1, 1, true,
+                       [&colours](double, double) { return colours.figure; });
     }
     return image;
+}
+
+// A rival's paint: its colour over the whole hull, a darker spine and tips,
+// and its number in white on a dark disc.
+Image liveryPaint(const Livery& livery) {
+    ShipColours c;
+    const Rgba body{livery.body[0], livery.body[1], livery.body[2], 1};
+    const Rgba accent{livery.accent[0], livery.accent[1], livery.accent[2], 1};
+    c.light = mix(body, Rgba{0, 0, 0, 1}, 0.08);
+    c.lighter = mix(body, Rgba{1, 1, 1, 1}, 0.12);
+    c.spine = accent;
+    c.stripe = Rgba{0.95, 0.95, 0.95, 1};
+    c.tips = accent;
+    c.disc = Rgba{0.08, 0.08, 0.1, 1};
+    c.figure = Rgba{1, 1, 1, 1};
+    c.number = livery.number;
+    return shipPaint(c);
 }
 
 }  // namespace
@@ -302,6 +328,8 @@ std::vector<NamedImage> buildImages() {
     // Gear-scene entries: ship view, gear view (no way back), quit. 280 x 30 units.
     images.push_back({"data/menuLogin.png",
                       labelSheet(512, 128, {"VIEW SHIP", "WATCH THE GEARS", "QUIT"}, 1.0 / 3, 0.9 / 3, 280, 30, 1.0)});
-    images.push_back({"data/ships/pigeon4/body.png", shipPaint()});
+    images.push_back({"data/ships/pigeon4/body.png", shipPaint(ShipColours())});
+    for (int n = 1; n <= kRivalLiveryCount; ++n)
+        images.push_back({"data/ships/pigeon4/" + liveryName(n) + ".png", liveryPaint(kRivalLiveries[n - 1])});
     return images;
 }

@@ -121,6 +121,35 @@ std::vector<double> click(double hz, double seconds, double decay) {
     return w;
 }
 
+// Ship against ship: a low knock falling in pitch, a burst of grit on top.
+std::vector<double> thud() {
+    std::vector<double> w = silence(0.35);
+    const std::vector<double> grit = filteredNoiseLoop(0.35, 53u, 200.0, 2500.0);
+    double phase = 0.0;
+    for (size_t i = 0; i < w.size(); ++i) {
+        const double t = static_cast<double>(i) / kSoundRate;
+        const double hz = 45.0 + 75.0 * std::exp(-t * 18.0);
+        phase += 2.0 * kPi * hz / kSoundRate;
+        const double rise = std::fmin(t / 0.002, 1.0);
+        const double end = 1.0 - t / 0.35;  // ends at zero
+        w[i] = rise * end * (std::exp(-t * 12.0) * std::sin(phase) + 0.5 * std::exp(-t * 60.0) * grit[i]);
+    }
+    return w;
+}
+
+// A plain tone with a soft start and end: the countdown's beeps.
+std::vector<double> beep(double hz, double seconds) {
+    std::vector<double> w = silence(seconds);
+    const double edge = 0.008;
+    for (size_t i = 0; i < w.size(); ++i) {
+        const double t = static_cast<double>(i) / kSoundRate;
+        const double fromEdge = std::fmin(t, seconds - t);
+        const double envelope = fromEdge >= edge ? 1.0 : 0.5 - 0.5 * std::cos(kPi * fromEdge / edge);
+        w[i] = envelope * (sine(hz, i) + 0.2 * sine(2.0 * hz, i));
+    }
+    return w;
+}
+
 void putLe(std::vector<unsigned char>& out, uint32_t value, int bytes) {
     for (int k = 0; k < bytes; ++k) out.push_back(static_cast<unsigned char>(value >> (8 * k)));
 }
@@ -142,6 +171,9 @@ std::vector<NamedSound> buildSounds() {
         {"data/sounds/record.wav", toPcm(chime(record, {1.0, 0.5, 0.35, 0.2}, 1.4), 0.6)},
         {"data/sounds/move.wav", toPcm(click(2200.0, 0.03, 160.0), 0.5)},
         {"data/sounds/choose.wav", toPcm(choose, 0.5)},
+        {"data/sounds/thud.wav", toPcm(thud(), 0.7)},
+        {"data/sounds/beep.wav", toPcm(beep(880.0, 0.2), 0.5)},
+        {"data/sounds/go.wav", toPcm(beep(1760.0, 0.5), 0.5)},
     };
 }
 

@@ -86,6 +86,8 @@ inline const std::vector<std::string>& rowsLeftToTheirOwnTests() {
         "window size, depth or multisample level SDL cannot give (99999999, -800, depth 127, level 99)",
         "no audio device (no sound card, no sound server), with option 12 on",
         "an audio device that fails: it will not take a context, or it goes away while the game plays",
+        "a rival's livery library (`data\\ships\\pigeon4\\livery1.mtl` to `livery7.mtl`) missing, or naming other "
+        "materials than the ship's in its order",
     };
     return inputs;
 }

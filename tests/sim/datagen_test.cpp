@@ -188,6 +188,48 @@ TEST_F(GeneratedData, EachCircuitHasItsHeadingAndTheDefaultLogoIsUnchanged) {
     EXPECT_FALSE(fs::exists(data / "logos" / "3.png"));
 }
 
+// The player's ship keeps its files to the byte (the digests of the files
+// before the rivals had liveries). Each rival's livery is a library with the
+// ship's materials in the ship's order, so the faces keep their materials
+// when it is swapped in, and a texture of its own beside it.
+TEST_F(GeneratedData, RivalLiveriesLeaveThePlayersShipAsItWas) {
+    const fs::path ship = fs::path(dirs_[0]) / "data/ships/pigeon4";
+    EXPECT_EQ(sha256Of(ship / "body.obj"), "ee877459f7d209394fab7db47262833ddf702a169bb3015cba0ddce6b1124457");
+    EXPECT_EQ(sha256Of(ship / "body.mtl"), "f0495fe732ed697d25a835a0dfdf3f99378049bc2bc13b69ab6a000fd6f18af0");
+    EXPECT_EQ(sha256Of(ship / "body.png"), "b86688ac96120a4e5ac8c5a08736f38949ad6df0c7d8a2c5866d35fd0278403a");
+    auto lines = [](const std::string& text, const std::string& key) {
+        std::vector<std::string> found;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(key + " ", 0) == 0) found.push_back(line.substr(key.size() + 1));
+        return found;
+    };
+    const std::string own = readBytes(ship / "body.mtl");
+    const std::vector<std::string> ownKd = lines(own, "Kd");
+    std::vector<std::string> textures, trims;
+    for (int n = 1; n <= 7; ++n) {
+        const std::string name = "livery" + std::to_string(n);
+        const std::string library = readBytes(ship / (name + ".mtl"));
+        ASSERT_FALSE(library.empty()) << name;
+        EXPECT_EQ(lines(library, "newmtl"), lines(own, "newmtl")) << name;
+        EXPECT_EQ(lines(library, "map_Kd"), std::vector<std::string>{name + ".png"}) << name;
+        // The trim is the third material; the canopy, engines and glow stay.
+        const std::vector<std::string> kd = lines(library, "Kd");
+        ASSERT_EQ(kd.size(), ownKd.size()) << name;
+        EXPECT_NE(kd[2], ownKd[2]) << name;
+        EXPECT_EQ(kd[1], ownKd[1]) << name;
+        trims.push_back(kd[2]);
+        const PngHeader h = pngHeader(ship / (name + ".png"));
+        ASSERT_TRUE(h.ok) << name;
+        EXPECT_TRUE(h.width == 256 && h.height == 256 && h.colourType == 2) << name;
+        textures.push_back(readBytes(ship / (name + ".png")));
+    }
+    textures.push_back(readBytes(ship / "body.png"));
+    for (size_t a = 0; a < textures.size(); ++a)
+        for (size_t b = a + 1; b < textures.size(); ++b) EXPECT_NE(textures[a], textures[b]) << a << " " << b;
+    EXPECT_FALSE(fs::exists(ship / "livery8.mtl"));
+}
+
 std::vector<int16_t> wavSamples(const fs::path& path, int* rate = nullptr) {
     const std::string bytes = readBytes(path);
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());

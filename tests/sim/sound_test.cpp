@@ -16,6 +16,7 @@
 #include "menu/menu.h"
 #include "race/racesound.h"
 #include "session/soundmix.h"
+#include "race/view.h"
 #include "tests/sim/flight_setup.h"
 
 namespace {
@@ -571,6 +572,186 @@ TEST(RaceSoundMix, EasingNeverSteps) {
     RaceSoundLevels levels = restingRaceSound();
     for (int frame = 0; frame < 50; ++frame) easeRaceSound(levels, target, 0.02);
     EXPECT_NEAR(levels.engineLeft.pitch, target.engineLeft.pitch, 0.01f);
+}
+
+
+// --- A race against rivals: the rivals' engines placed where they fly, the
+// contact thud and the countdown's beeps, heard on the loopback device. The
+// view is made by hand; the player's own voices stay off, so what is heard
+// is the rivals' sound alone.
+class RivalSoundTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        char cwd[4096];
+        previousDir_ = getcwd(cwd, sizeof cwd) ? cwd : "/tmp";
+        ASSERT_EQ(chdir(GAME_DIR), 0);
+        ASSERT_TRUE(soundStartLoopback(kRate)) << fakeReportText();
+        raceSound = RaceSound();
+        view.shipCount = 1;
+        view.viewed = 0;
+        view.camera = ChaseCamera();
+    }
+    void TearDown() override {
+        raceSoundEnd();
+        soundShutdown();
+        ASSERT_EQ(chdir(previousDir_.c_str()), 0);
+    }
+    // One 20 ms frame: the sound follows the view, then the frame is heard.
+    void frame() {
+        raceRivalSoundFrame(view, 0.02);
+        ear.render();
+    }
+    RaceView view;
+    Listener ear;
+
+private:
+    std::string previousDir_;
+};
+
+// The camera's heading 0 looks along -z; a rival flies down the -x side of
+// it at 90 % of the top speed, passing at 0.02 units (2.5 m) to the side.
+// Coming, its engine sounds higher than going away: Doppler. Standing at the
+// same places in turn, it keeps one pitch.
+TEST_F(RivalSoundTest, APassingRivalIsHeardPassing) {
+    double heard[2][2];  // moving or not; coming, going: the dominant frequency
+    double loudness[2][3];
+    for (int moving = 0; moving < 2; ++moving) {
+        raceSoundEnd();
+        raceSound = RaceSound();
+        ear = Listener();
+        view.shipCount = 2;
+        ShipState& rival = view.ships[1];
+        rival = ShipState();
+        rival.speed = kTopShipSpeed;  // the engine's own pitch stays put
+        const float step = 0.9f * kTopShipSpeed;
+        rival.position = {-0.02f, 0.0f, -60 * step};
+        const Vec3f velocity{0.0f, 0.0f, step};
+        for (int f = 0; f < 120; ++f) {
+            rival.velocity = moving ? velocity : Vec3f{};
+            frame();
+            rival.position.z += step;
+        }
+        const size_t third = ear.mono.size() / 3, window = kRate / 4;
+        heard[moving][0] = dominantHz(ear.mono, third / 2, window, 40, 400);
+        heard[moving][1] = dominantHz(ear.mono, ear.mono.size() - third / 2 - window, window, 40, 400);
+        loudness[moving][0] = rms(ear.mono, 10 * kFrameSamples, window);
+        loudness[moving][1] = rms(ear.mono, 60 * kFrameSamples - window / 2, window);
+        loudness[moving][2] = rms(ear.mono, ear.mono.size() - window, window);
+        if (moving) saveWav(std::string(GAME_DIR) + "/../rival-passing.wav", ear.mono);
+    }
+    // 98 m/s against 343 m/s: some 1.4 times the pitch coming, 0.78 going.
+    EXPECT_GT(heard[1][0], 1.6 * heard[1][1]) << heard[1][0] << " " << heard[1][1];
+    // Standing, it keeps its engine's own pitch, between the two.
+    EXPECT_NEAR(heard[0][0], heard[0][1], 3.0);
+    EXPECT_GT(heard[1][0], 1.25 * heard[0][0]);
+    EXPECT_LT(heard[1][1], heard[0][0] / 1.15);
+    // Louder as it passes than 60 m away, either way.
+    for (int moving = 0; moving < 2; ++moving) {
+        EXPECT_GT(loudness[moving][1], 3.0 * loudness[moving][0]) << moving;
+        EXPECT_GT(loudness[moving][1], 3.0 * loudness[moving][2]) << moving;
+    }
+}
+
+// Seven rivals at rest ahead, each at a distance of its own and an engine
+// pitch of its own (its speed): the four nearest are heard, the other three
+// not at all; a far one that comes nearest takes over the voice of the one
+// that dropped out, and the others keep theirs.
+TEST_F(RivalSoundTest, OnlyTheFourNearestRivalsSound) {
+    view.shipCount = 8;
+    view.viewed = 2;  // the watched ship sounds through its own voices, never these
+    const float distance[8] = {0.30f, 0.05f, 0.0f, 0.20f, 0.08f, 0.40f, 0.11f, 0.60f};
+    for (int i = 0; i < 8; ++i) {
+        view.ships[i] = ShipState();
+        view.ships[i].position = {0.0f, 0.0f, -distance[i]};
+        view.ships[i].speed = kTopShipSpeed * (0.1f + 0.12f * i);
+    }
+    int nearest[4];
+    ASSERT_EQ(nearestRivals(view, nearest, 4), 4);
+    EXPECT_EQ(std::vector<int>(nearest, nearest + 4), (std::vector<int>{1, 4, 6, 3}));
+    for (int f = 0; f < 25; ++f) frame();
+    int playing = 0;
+    for (int v = 0; v < kRivalEngineVoices; ++v) playing += soundVoicePlaying(static_cast<SoundVoice>(kVoiceRivalEngine0 + v));
+    EXPECT_EQ(playing, 4);
+    const size_t from = ear.mono.size() - kRate / 4;
+    auto heardOf = [&](int racer) { return powerAt(ear.mono, from, kRate / 4, 110.0 * rivalEngineLevel(view.ships[racer], racer).pitch); };
+    double quietestNear = 1e9, loudestFar = 0.0;
+    for (int r : {1, 4, 6, 3}) quietestNear = std::min(quietestNear, heardOf(r));
+    for (int r : {0, 5, 7}) loudestFar = std::max(loudestFar, heardOf(r));
+    EXPECT_GT(quietestNear, 30.0 * loudestFar);
+
+    int voiceOf[8];
+    for (int& v : voiceOf) v = -1;
+    for (int v = 0; v < kRivalEngineVoices; ++v) voiceOf[raceSound.rivalOf[v]] = v;
+    view.ships[7].position.z = -0.01f;  // the farthest comes nearest; 3 drops out
+    frame();
+    for (int r : {1, 4, 6}) EXPECT_EQ(raceSound.rivalOf[voiceOf[r]], r);
+    EXPECT_EQ(raceSound.rivalOf[voiceOf[3]], 7);
+
+    // Fewer rivals than voices: the spare voices are silent; none at all in the time trial.
+    view.shipCount = 3;
+    frame();
+    playing = 0;
+    for (int v = 0; v < kRivalEngineVoices; ++v) playing += soundVoicePlaying(static_cast<SoundVoice>(kVoiceRivalEngine0 + v));
+    EXPECT_EQ(playing, 2);
+    view.shipCount = 1;
+    view.viewed = 0;
+    frame();
+    ear.render(3);
+    EXPECT_LT(rms(ear.mono, ear.mono.size() - kFrameSamples, kFrameSamples), 1e-5);
+}
+
+// A contact thuds once, louder the faster the ships closed; a graze is silent.
+TEST_F(RivalSoundTest, TheThudGrowsWithTheClosingSpeed) {
+    std::vector<double> peak;
+    for (float share : {0.0f, 0.2f, 0.6f, 1.2f, 2.0f}) {
+        raceSound = RaceSound();
+        const size_t from = ear.mono.size();
+        view.contactSpeed = share * kTopShipSpeed;
+        for (int f = 0; f < 5; ++f) frame();  // the ships touch for a few frames
+        view.contactSpeed = 0;
+        for (int f = 0; f < 20; ++f) frame();
+        double loudest = 0.0;
+        for (size_t at = from; at + kFrameSamples <= ear.mono.size(); at += kFrameSamples)
+            loudest = std::max(loudest, rms(ear.mono, at, kFrameSamples));
+        peak.push_back(loudest);
+        // Only one thud for the one contact: the frames after the first 20 ms hold nothing new.
+        if (share > 0) {
+            EXPECT_LT(rms(ear.mono, from + 18 * kFrameSamples, kFrameSamples), 0.2 * loudest) << share;
+        }
+    }
+    EXPECT_LT(peak[0], 1e-5);
+    EXPECT_GT(peak[1], 1e-3);
+    EXPECT_GT(peak[2], 1.5 * peak[1]);
+    EXPECT_GT(peak[3], 1.3 * peak[2]);
+    EXPECT_GT(peak[4], 1.2 * peak[3]);
+    EXPECT_LT(ear.peak, 1.0f);
+    EXPECT_FLOAT_EQ(contactThudGain(0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(contactThudGain(std::nanf("")), 0.0f);
+    EXPECT_FLOAT_EQ(contactThudGain(10 * kTopShipSpeed), 1.0f);
+}
+
+// 3, 2, 1 beep at 880 Hz as each shows, GO at 1760 Hz; nothing between and
+// nothing before.
+TEST_F(RivalSoundTest, TheCountdownBeepsAtEachChange) {
+    const int counts[] = {-1, 3, 2, 1, 0, -1};
+    std::vector<size_t> starts;
+    for (int c : counts) {
+        view.countdown = c;
+        starts.push_back(ear.mono.size());
+        for (int f = 0; f < 50; ++f) frame();
+    }
+    const size_t window = kRate / 20;  // 50 ms
+    auto at = [&](size_t from, double hz) { return powerAt(ear.mono, from, window, hz); };
+    const double quiet = at(starts[0] + kRate / 2, 880.0) + 1e-9;
+    for (int i = 1; i <= 4; ++i) {
+        const bool go = counts[i] == 0;
+        const double beep = at(starts[i], 880.0), high = at(starts[i], 1760.0);
+        EXPECT_GT(go ? high : beep, 1000.0 * quiet) << counts[i];
+        EXPECT_GT(go ? high : beep, 20.0 * (go ? beep : high)) << counts[i];
+        // Half a second on, the beep is over and no other has come.
+        EXPECT_LT(at(starts[i] + kRate * 3 / 5, 880.0) + at(starts[i] + kRate * 3 / 5, 1760.0), 1e-3 * (go ? high : beep));
+    }
+    EXPECT_LT(at(starts[5] + kRate / 2, 880.0) + at(starts[5] + kRate / 2, 1760.0), 1000.0 * quiet);
 }
 
 }  // namespace
