@@ -392,8 +392,8 @@ void showRaceRows(RaceView& view, bool everything) {
     view.resultsShown = true;
     view.resultCount = 8;
     for (int i = 0; i < 8; ++i) {
-        ResultRow& row = view.results[i];
-        row = ResultRow{i + 1, "PILOT", 180000 + 1000 * i, 60000 + 100 * i, 1000 * i, i == 4};
+        ResultLine& row = view.results[i];
+        row = ResultLine{i + 1, "PILOT", 180000 + 1000 * i, 60000 + 100 * i, 1000 * i, i == 4, 0};
     }
 }
 

@@ -114,7 +114,7 @@ void frameSound(Race& race) {
     Racer& r = race.viewedRacer();
     raceSoundFrame(r.ship, r.lap, frameClock.timeFactor * 0.02, race.records.newRecord, r.wallPush);
     raceRivalSoundFrame(frameView, frameClock.timeFactor * 0.02);
-    for (int i = 0; i < race.racerCount; ++i) race.racers[i].wallPush = 0.0f;
+    for (int i = 0; i < race.racerCount; ++i) race.racers[i].wallPush = race.racers[i].contactThud = 0.0f;
 }
 
 // Once the player has finished, the autopilot brings its ship round (its laps

@@ -94,7 +94,7 @@ void drawResults(const RaceView& view) {
     for (int c = 1; c < 5; ++c) drawFontText(columns[c], static_cast<int>(y) + 4, heads[c]);
     char text[24];
     for (int i = 0; i < count; ++i) {
-        const ResultRow& row = view.results[i];
+        const ResultLine& row = view.results[i];
         const float top = y + kResultsRow * (i + 1) + 2;
         if (row.player) box(x + 4, top, right - 4, top + kResultsRow, 1, 0.65f, 0.1f, 0.45f);
         const int ty = static_cast<int>(top) + 3;
@@ -106,7 +106,10 @@ void drawResults(const RaceView& view) {
         drawFontText(columns[1], ty, pilot);
         drawFontText(columns[2], ty, formatLapTime(row.totalMs));
         drawFontText(columns[3], ty, formatLapTime(row.bestLapMs));
-        if (row.place > 1) {
+        if (row.lapsDown > 0) {
+            std::snprintf(text, sizeof text, "+%d LAP%s", row.lapsDown, row.lapsDown == 1 ? "" : "S");
+            drawFontText(columns[4], ty, text);
+        } else if (row.place > 1) {
             formatRaceGap(text, sizeof text, '+', row.gapMs);
             drawFontText(columns[4], ty, text);
         }

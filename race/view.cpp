@@ -1,6 +1,65 @@
 #include "race/view.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "session/standings.h"
+
+namespace {
+
+// Contacts farther than this from the camera make no thud: the thud is not placed.
+constexpr double kThudReach = 0.15;
+
+// A race against rivals' own pieces: the rows, the finish, the results; the
+// countdown and the fade belong to the time trial too.
+void raceFigures(RaceView& view, const Race& race) {
+    const Racer& watched = race.viewedRacer();
+    view.countdown = race.countdownShown;
+    view.fade = watched.fade;
+    view.contactSpeed = 0;
+    for (int i = 0; i < race.racerCount; ++i) {
+        const Racer& r = race.racers[i];
+        view.livery[i] = r.rival.flies ? std::clamp(r.rival.number, 1, 7) : 0;
+        const double dx = double(r.ship.position.x) - view.camera.position.x;
+        const double dz = double(r.ship.position.z) - view.camera.position.z;
+        if (std::sqrt(dx * dx + dz * dz) < kThudReach) view.contactSpeed = std::max(view.contactSpeed, r.contactThud);
+    }
+    const bool rivals = race.racerCount > 1 && race.rules.laps > 0;
+    view.raceRows = rivals && !race.over;
+    view.finished = rivals && race.finished && !race.over;
+    view.finishPlace = race.finishPlace;
+    view.resultsShown = rivals && race.over;
+    view.resultCount = 0;
+    if (!rivals) return;
+    const RaceStandings& s = race.standings;
+    view.place = s.place[race.viewed];
+    view.placeOf = race.racerCount;
+    view.laps = race.rules.laps;
+    view.lap = std::min(watched.lap.lapCount + 1, race.rules.laps);
+    view.gapAheadShown = s.gapAhead[race.viewed] >= 0;
+    view.gapBehindShown = s.gapBehind[race.viewed] >= 0;
+    view.gapAheadMs = static_cast<int32_t>(std::lround(s.gapAhead[race.viewed] * 1000.0));
+    view.gapBehindMs = static_cast<int32_t>(std::lround(s.gapBehind[race.viewed] * 1000.0));
+    if (!view.resultsShown) return;
+    RaceResults results;
+    raceResults(race, results);
+    view.resultCount = results.count;
+    for (int i = 0; i < results.count; ++i) {
+        const ResultRow& from = results.rows[i];
+        ResultLine& to = view.results[i];
+        to.place = from.place;
+        std::memset(to.pilot, 0, sizeof to.pilot);
+        std::strncpy(to.pilot, from.pilot, sizeof to.pilot - 1);
+        to.totalMs = from.totalMs;
+        to.bestLapMs = from.bestLapMs;
+        to.gapMs = std::max(from.gapMs, 0);
+        to.player = from.player;
+        to.lapsDown = from.gapMs < 0 ? std::max(from.lapsDown, 1) : 0;
+    }
+}
+
+}  // namespace
 
 void makeSteadyRaceView(RaceView& view, const Race& race) {
     const SteadyClock& c = race.clock;
@@ -27,6 +86,7 @@ void makeRaceView(RaceView& view, const Race& race, double fraction, int32_t clo
     view.bestLapIndex = lap.bestLapIndex;
     view.lapTotal = lap.total;
     view.ghostShown = intoLap >= 0 && currentGhostPose(race.records, intoLap, view.ghost);
+    raceFigures(view, race);
     view.recordShown = false;
     if (ghostOn()) {
         view.record = recordHudText(race.records, view.lapTime, lap.visitedCount, clock);

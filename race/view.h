@@ -8,13 +8,14 @@
 #include "session/race.h"
 
 // One row of a race's results table.
-struct ResultRow {
+struct ResultLine {
     int place;
     char pilot[16];
     int32_t totalMs;
     int32_t bestLapMs;
     int32_t gapMs;  // behind the winner; 0 for the winner
     bool player;
+    int32_t lapsDown;  // laps short of the race's, for one ranked where it stood
 };
 
 struct RaceView {
@@ -47,7 +48,7 @@ struct RaceView {
     int finishPlace = 0;
     float fade = 0;  // 0 none to 1 black: the way back to the track
     bool resultsShown = false;
-    ResultRow results[kMaxRacers] = {};
+    ResultLine results[kMaxRacers] = {};
     int resultCount = 0;
     // The strongest closing speed of the frame's contacts, for the thud.
     float contactSpeed = 0;

@@ -91,15 +91,15 @@ Lit litIn(const Frame& f, double x0, double y0, double x1, double y1) {
     return lit;
 }
 
-ResultRow row(int place, const char* pilot, int32_t total, int32_t best, int32_t gap, bool player) {
-    ResultRow r{place, {}, total, best, gap, player};
+ResultLine row(int place, const char* pilot, int32_t total, int32_t best, int32_t gap, bool player) {
+    ResultLine r{place, {}, total, best, gap, player, 0};
     std::strncpy(r.pilot, pilot, sizeof r.pilot - 1);
     return r;
 }
 
 void fillResults(RaceView& v) {
     v.resultsShown = true;
-    const ResultRow rows[] = {row(1, "VESNA", 181230, 59870, 0, false),  row(2, "ORTIZ", 182400, 60020, 1170, false),
+    const ResultLine rows[] = {row(1, "VESNA", 181230, 59870, 0, false),  row(2, "ORTIZ", 182400, 60020, 1170, false),
                               row(3, "KAITO", 183010, 60110, 1780, false),  row(4, "PLAYER", 184550, 60400, 3320, true),
                               row(5, "MBEKI", 186000, 61010, 4770, false),  row(6, "LINDQVIST", 190120, 61900, 8890, false)};
     v.resultCount = 6;
