@@ -21,7 +21,7 @@ Units layoutUnits() {
     return {static_cast<float>(displayState.width / 800.0), static_cast<float>(displayState.viewportHeight / 500.0)};
 }
 
-constexpr float kTop = 136.0f;        // the first row
+constexpr float kTop = 128.0f;        // the first row: sixteen rows and the foot fit below
 constexpr float kRow = 21.0f;         // one row, header or line
 constexpr float kColumnX[2] = {46.0f, 426.0f};
 constexpr float kColumnWidth = 336.0f;
@@ -181,14 +181,14 @@ void drawOptionsScreen() {
     beginOverlay2D();
     drawMenuBanner();
 
-    // Two columns: screen, picture and game on the left, controls and the
-    // joystick on the right; a header row where a section begins.
+    // Two columns: screen, picture and the joystick on the left, the game and
+    // the controls on the right; a header row where a section begins.
     float y[2] = {kTop, kTop};
     int section = -1;
     for (int line = 0; line < kOptionsLineCount; ++line) {
         if (!optionsLineShown(line)) continue;
         const OptionsSection here = optionsLineSection(line);
-        const int column = here >= kSectionControls ? 1 : 0;
+        const int column = here == kSectionGame || here == kSectionControls ? 1 : 0;
         if (column == 1 && o.calibrating) continue;
         if (here != section) {
             section = here;
@@ -201,7 +201,7 @@ void drawOptionsScreen() {
     if (o.calibrating) drawCalibration(s, kColumnX[1], c);
 
     // The keys, and below them the last outcome or the chosen line's help.
-    const float footY = std::max(kTop + 15 * kRow, std::max(y[0], y[1])) + 6;
+    const float footY = std::max(y[0], y[1]) + 6;
     glColor4f(0, 0, 0, 0.6f);
     menuQuad(0, (footY - 4) * s.v, 0, (footY + 30) * s.v, 800 * s.u, (footY + 30) * s.v, 800 * s.u, (footY - 4) * s.v);
     glColor4f(1, 1, 1, 0.85f);

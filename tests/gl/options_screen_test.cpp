@@ -54,24 +54,28 @@ Box layoutBox(double x0, double y0, double x1, double y1) {
 }
 
 // The row band of a line, worked out from the layout: rows of 21 units from
-// 136, a header row where each section begins; screen, picture and game on
-// the left from 46, controls and joystick on the right from 426, 336 wide;
-// the right column holds the control mode, seven bindings, the joystick.
+// 128, a header row where each section begins; screen, picture and the
+// joystick on the left from 46, the game and the controls on the right from
+// 426, 336 wide. The right column holds the game's five lines, then the
+// control mode and eight bindings (the two spares take no row).
+constexpr double kTopRow = 128, kRowHeight = 21;
 Box lineBox(int line, double from = 0, double to = 336, double top = 2, double bottom = 19) {
     int row = 0;
     double x = 46;
     if (line <= kLineFullScreen) {
-        row = 1 + line;
+        row = 1 + line;  // under SCREEN
     } else if (line <= kLineEnvironmentMap) {
-        row = 2 + line;
-    } else if (line <= kLineSound) {
-        row = 3 + line;
-    } else {
+        row = 2 + line;  // under PICTURE, from row 4
+    } else if (line <= kLineRaceLaps) {
         x = 426;
-        // The three spare bindings take no row.
-        row = line < kLineJoystick ? 1 + (line - kLineControlMode) : 2 + (line - kLineControlMode) - 3;
+        row = 1 + (line - kLineSteadySpeed);  // under GAME
+    } else if (line < kLineJoystick) {
+        x = 426;
+        row = 7 + (line - kLineControlMode);  // under CONTROLS, from row 7
+    } else {
+        row = 12 + (line - kLineJoystick);  // under JOYSTICK, from row 12
     }
-    const double y = 136 + 21 * row;
+    const double y = kTopRow + kRowHeight * row;
     return layoutBox(x + from, y + top, x + to, y + bottom);
 }
 
@@ -161,7 +165,7 @@ TEST_F(OptionsScreenGl, HighlightFollowsTheChosenLine) {
 
     // Each line's whole panel, its slanted ends included.
     const Box a = lineBox(kLineSkyDome, -16, 344, 1, 20), b = lineBox(kLineBinding0 + 2, -16, 344, 1, 20);
-    const Box foot = layoutBox(0, 136 + 15 * 21, 800, 500);
+    const Box foot = layoutBox(0, kTopRow + 16 * kRowHeight, 800, 500);
     int changedElsewhere = 0, changedA = 0, changedB = 0;
     for (int y = 0; y < first.height; ++y)
         for (int x = 0; x < first.width; ++x) {
@@ -212,13 +216,15 @@ TEST_F(OptionsScreenGl, WindowLinesSayTheyWaitForTheNextStart) {
     }
 }
 
-// The spare bindings take no rows: the right column ends with CALIBRATE,
-// eleven rows down, and the three rows below it up to the foot stay dark.
+// The spare bindings take no rows: the right column ends with RECOVER,
+// fifteen rows down, and the foot's keys follow straight under it; the left
+// column's two rows under CALIBRATE stay dark.
 TEST_F(OptionsScreenGl, SpareBindingsLeaveNoRows) {
     optionsScreen.line = kLineWindowSize;
     const Frame f = draw();
-    EXPECT_GT(whiteInk(f, lineBox(kLineCalibrate, 0, 140)), 40);
-    EXPECT_EQ(whiteInk(f, layoutBox(426, 136 + 21 * 12 + 2, 426 + 336, 136 + 21 * 14 + 19)), 0);
+    EXPECT_GT(whiteInk(f, lineBox(kLineBinding0 + kAxisRecover, 0, 140)), 40);
+    EXPECT_GT(whiteInk(f, layoutBox(46, kTopRow + 16 * kRowHeight + 6, 760, kTopRow + 16 * kRowHeight + 20)), 40);
+    EXPECT_EQ(whiteInk(f, layoutBox(46, kTopRow + kRowHeight * 14 + 2, 46 + 336, kTopRow + kRowHeight * 15 + 19)), 0);
 }
 
 // The calibration replaces the right column: each axis's live reading is a
@@ -238,7 +244,7 @@ TEST_F(OptionsScreenGl, CalibrationShowsTheLiveReading) {
 
     // The column with the most near-white pixels in an axis's bar, in units.
     auto markAt = [](const Frame& f, int axis) {
-        const double y = 136 + 21 * (4 + axis * 1.5);
+        const double y = kTopRow + kRowHeight * (4 + axis * 1.5);
         const Box bar = layoutBox(440, y + 2, 650, y + 19);
         int bestX = -1, bestCount = 0;
         for (int x = bar.x0; x <= bar.x1; ++x) {
@@ -262,7 +268,7 @@ TEST_F(OptionsScreenGl, CalibrationShowsTheLiveReading) {
     // An axis the stick lacks has no bar and no mark.
     EXPECT_LT(markAt(right, 2), 0);
     // The left column stays.
-    EXPECT_GT(whiteInk(right, lineBox(kLineSound, 0, 140)), 40);
+    EXPECT_GT(whiteInk(right, lineBox(kLineSkyDome, 0, 140)), 40);
 }
 
 // The screen leaves texturing off, the matrix stack at one and the fog on;
