@@ -7,7 +7,10 @@
 #include <string>
 
 #include "race/view.h"
+#include "race/enter.h"
+#include "race/loop.h"
 #include "session/race.h"
+#include "session/standings.h"
 #include "tests/sim/flight_setup.h"
 
 namespace {
@@ -179,6 +182,45 @@ TEST_F(RaceStepTest, TheRecoverKeyAsksOnceAPress) {
     EXPECT_FALSE(frame(true)) << "without the way back the key does nothing";
     fakeSetKey('r', false);
     configVars.binding[kAxisRecover] = 0;
+}
+
+}  // namespace
+
+namespace {
+
+int finishPolls = 0;
+
+// A race of one lap against one rival, flown to its results through the race
+// loop: the results come once both have finished, and Return leaves them.
+TEST_F(RaceStepTest, ARaceRunsToItsResultsAndReturnLeavesThem) {
+    configVars.option[kOptionSteadyGameSpeed] = 1;
+    RaceSetup setup;
+    setup.rivals = 1;
+    setup.laps = 1;
+    setup.rivalLevel = RivalLevel::Easy;
+    setup.autopilotFlies = true;
+    prepareRaceState(gameRace, setup);
+    finishPolls = 0;
+    fakeOnPoll([](int) {
+        fakeAdvanceTicks(20);
+        ++finishPolls;
+        // Return held through the race does nothing; a fresh press on the results leaves them.
+        fakeSetKey(kKeyReturn, gameRace.over ? finishPolls % 2 == 0 : finishPolls < 100);
+        if (finishPolls > 12000) fakeSetKey(kKeyEscape, true);
+    });
+    raceLoop();
+    fakeOnPoll(nullptr);
+    fakeSetKey(kKeyReturn, false);
+    fakeSetKey(kKeyEscape, false);
+    EXPECT_LE(finishPolls, 12000) << "the race never reached its results";
+    EXPECT_TRUE(gameRace.over);
+    EXPECT_TRUE(gameRace.finished);
+    RaceResults results;
+    raceResults(gameRace, results);
+    ASSERT_EQ(results.count, 2);
+    EXPECT_EQ(results.rows[0].place, 1);
+    EXPECT_EQ(results.rows[1].place, 2);
+    EXPECT_TRUE(results.rows[0].player || results.rows[1].player);
 }
 
 }  // namespace
