@@ -7,15 +7,6 @@
 
 namespace {
 
-int nodeCountOf(const TrackView& track) {
-    return track.nodeCount < 1 ? 1 : (track.nodeCount > kNodeSlots ? kNodeSlots : track.nodeCount);
-}
-
-int wrapped(int node, const TrackView& track) {
-    const int n = nodeCountOf(track);
-    return ((node % n) + n) % n;
-}
-
 // The heading that faces along the node's forward, as the start has it.
 float headingAlong(const TrackNode& node) {
     return static_cast<float>(std::atan2(static_cast<double>(node.forward.z), node.forward.x) * 180.0 / kGamePi -
@@ -49,7 +40,7 @@ int playerGridSlot(int rivalLevel, int racerCount) {
 }
 
 void placeShipOnNode(ShipState& s, const TrackView& track, int node) {
-    node = wrapped(node, track);
+    node = wrappedNode(node, track);
     const TrackNode& n = track.nodes[node];
     atRest(s);
     s.position = n.position;
@@ -63,17 +54,17 @@ void placeShipBehindStart(ShipState& s, const TrackView& track, double back, dou
     int start = track.startNode;
     if (start < 0 || start >= kNodeSlots) start = 0;
     // Walk the centre line toward higher node indices, away from the racing direction.
-    int node = wrapped(start, track);
+    int node = wrappedNode(start, track);
     double left = back;
-    const int n = nodeCountOf(track);
+    const int n = usableNodeCount(track);
     for (int k = 0; k < n; ++k) {
-        const int next = wrapped(node + 1, track);
+        const int next = wrappedNode(node + 1, track);
         const double step = flatDistance(track.nodes[node].position, track.nodes[next].position);
         if (step >= left || !(step > 0.0)) break;
         left -= step;
         node = next;
     }
-    const int next = wrapped(node + 1, track);
+    const int next = wrappedNode(node + 1, track);
     const TrackNode& a = track.nodes[node];
     const TrackNode& b = track.nodes[next];
     const double step = flatDistance(a.position, b.position);
@@ -117,16 +108,16 @@ void placeGrid(Race& race, const TrackView& track, int playerSlot) {
 }
 
 int nodeBehind(const ShipState& ship, const TrackView& track) {
-    const int c = wrapped(ship.currentNode, track);
-    const int ahead = wrapped(c - 1, track);
+    const int c = wrappedNode(ship.currentNode, track);
+    const int ahead = wrappedNode(c - 1, track);
     // The racing direction here: toward the next lower node.
     const Vec3f& p = track.nodes[c].position;
     const Vec3f& q = track.nodes[ahead].position;
     const double along = (static_cast<double>(ship.position.x) - p.x) * (static_cast<double>(q.x) - p.x) +
                          (static_cast<double>(ship.position.z) - p.z) * (static_cast<double>(q.z) - p.z);
-    return along >= 0.0 ? c : wrapped(c + 1, track);
+    return along >= 0.0 ? c : wrappedNode(c + 1, track);
 }
 
 double distanceToNode(const ShipState& ship, const TrackView& track, int node) {
-    return flatDistance(ship.position, track.nodes[wrapped(node, track)].position);
+    return flatDistance(ship.position, track.nodes[wrappedNode(node, track)].position);
 }

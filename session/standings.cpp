@@ -6,15 +6,6 @@
 
 namespace {
 
-int nodeCountOf(const TrackView& track) {
-    return track.nodeCount < 1 ? 1 : (track.nodeCount > kNodeSlots ? kNodeSlots : track.nodeCount);
-}
-
-int slotOf(int32_t distance, const TrackView& track) {
-    const int n = nodeCountOf(track);
-    return ((distance % n) + n) % n;
-}
-
 int32_t liveProgress(const Racer& r) {
     return r.lap.visitedCount - (r.lap.lapCount == 0 ? r.startProgress : 0);
 }
@@ -58,23 +49,23 @@ bool standsAhead(const Standing& a, int ia, const Standing& b, int ib) {
 }
 
 int32_t raceDistance(const Racer& r, const TrackView& track) {
-    if (r.done) return r.doneLaps * nodeCountOf(track) + r.doneProgress;
-    return r.lap.lapCount * nodeCountOf(track) + liveProgress(r);
+    if (r.done) return r.doneLaps * usableNodeCount(track) + r.doneProgress;
+    return r.lap.lapCount * usableNodeCount(track) + liveProgress(r);
 }
 
 void noteProgress(Racer& r, const TrackView& track, int32_t now) {
     if (r.done) return;
     const int32_t d = raceDistance(r, track);
-    const int n = nodeCountOf(track);
+    const int n = usableNodeCount(track);
     // A jump of more than a lap is not flight: only the last lap's worth is noted.
     int32_t from = r.lastProgress + 1;
     if (d - from >= n) from = d - n + 1;
-    for (int32_t k = from; k <= d; ++k) r.progressTime[slotOf(k, track)] = now;
+    for (int32_t k = from; k <= d; ++k) r.progressTime[wrappedNode(k, track)] = now;
     if (d > r.lastProgress) r.lastProgress = d;
 }
 
 void startProgress(Racer& r, const TrackView& track, int32_t now) {
-    const int n = nodeCountOf(track);
+    const int n = usableNodeCount(track);
     int behind = ((r.ship.currentNode - track.startNode) % n + n) % n;
     if (behind > n / 2) behind = 0;  // past the line already: no grid to take off
     r.startProgress = r.lap.visitedCount + (behind > 0 ? behind - 1 : 0);
@@ -84,10 +75,10 @@ void startProgress(Racer& r, const TrackView& track, int32_t now) {
 
 float gapSeconds(const Racer& ahead, const Racer& behind, const TrackView& track) {
     const int32_t d = behind.lastProgress;
-    const int slot = slotOf(d, track);
+    const int slot = wrappedNode(d, track);
     int32_t ms = behind.progressTime[slot] - ahead.progressTime[slot];
     // The one ahead has been past here again since: whole laps at its best.
-    const int32_t laps = (ahead.lastProgress - d) / nodeCountOf(track);
+    const int32_t laps = (ahead.lastProgress - d) / usableNodeCount(track);
     if (laps > 0) ms += laps * ahead.lap.bestLapTime;
     return ms > 0 ? static_cast<float>(ms / 1000.0) : 0.0f;
 }

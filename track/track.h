@@ -79,6 +79,15 @@ struct TrackView {
 };
 // The tables the running game holds.
 TrackView currentTrack();
+// The view's node count held to the table (1 to kNodeSlots), and a node
+// number wrapped into it: a bad count never indexes past the table.
+inline int usableNodeCount(const TrackView& track) {
+    return track.nodeCount < 1 ? 1 : (track.nodeCount > kNodeSlots ? kNodeSlots : track.nodeCount);
+}
+inline int wrappedNode(int node, const TrackView& track) {
+    const int n = usableNodeCount(track);
+    return ((node % n) + n) % n;
+}
 
 // The default track's file, track 0 of trackFilePath.
 extern const char* const kTrackFilePath;
