@@ -1,0 +1,230 @@
+// What goes over the wire between skarn-server and the games that join it.
+// Every message is one ENet packet: a type byte, then its fields in little-
+// endian order. One decoder reads them all and checks every length; a packet
+// it cannot read whole is dropped. Nothing here touches a socket.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "session/pilotname.h"
+#include "session/race.h"
+#include "ship/ship.h"
+
+// Bump on any change to a message's layout. Hello keeps its first fields
+// (type, magic, version) forever, so every version can tell another one so.
+constexpr uint16_t kNetProtocolVersion = 1;
+constexpr uint32_t kNetMagic = 0x4E524B53u;  // "SKRN" read as little-endian bytes
+constexpr uint16_t kDefaultNetPort = 41230;
+constexpr int kMostNetPlayers = kMaxRacers;
+
+// Channel 0 carries the events, reliable and in order; channel 1 the inputs
+// and snapshots, unreliable and sequenced (a late one is dropped by ENet).
+enum NetChannel : uint8_t { kChannelEvents = 0, kChannelStream = 1, kNetChannelCount = 2 };
+
+// Every input packet repeats the steps before its newest, so one lost packet loses nothing.
+constexpr int kInputsPerPacket = 6;
+// A track file sent to a client that lacks it is at most this big.
+constexpr uint32_t kMostTrackBytes = 1u << 20;
+// Longest track name on the wire.
+constexpr int kNetTrackNameMax = 32;
+
+enum class NetMessageType : uint8_t {
+    Hello = 1,      // client: who it is and which protocol it speaks
+    Welcome = 2,    // server: accepted; the track, the laps, your pilot id
+    Refused = 3,    // server: not accepted, and why
+    Lobby = 4,      // server: the pilots waiting and what the server is doing
+    StartAsk = 5,   // client (the host): start the race
+    TrackAsk = 6,   // client: send me the track file
+    TrackData = 7,  // server: the track file
+    RaceStart = 8,  // server: the racers on the grid
+    Input = 9,      // client: controls for steps
+    Snapshot = 10,  // server: the race after a step
+    LapDone = 11,   // server: a racer finished a lap
+    Finished = 12,  // server: a racer finished the race
+    Results = 13,   // server: the final table
+};
+
+enum class RefuseReason : uint8_t { Version = 1, Full = 2, BadName = 3, BadHello = 4 };
+enum class ServerPhase : uint8_t { Lobby = 0, Racing = 1, Results = 2 };
+
+struct HelloMsg {
+    uint32_t magic = kNetMagic;
+    uint16_t version = kNetProtocolVersion;
+    std::string pilot;  // as typed; the server keeps pilotNameFrom of it
+};
+
+struct WelcomeMsg {
+    uint16_t version = kNetProtocolVersion;
+    uint8_t pilotId = 0;     // the client's id on this server
+    uint64_t trackKey = 0;   // trackKey of the track file's bytes
+    std::string trackName;
+    uint8_t laps = 0;
+    uint8_t rivals = 0;
+    uint8_t maxPlayers = 0;
+    std::string pilot;       // the name the server kept (made unique among the pilots)
+};
+
+struct RefusedMsg {
+    RefuseReason reason = RefuseReason::BadHello;
+    uint16_t serverVersion = kNetProtocolVersion;
+};
+
+struct LobbyPilot {
+    uint8_t id = 0;
+    bool host = false;
+    bool racing = false;  // in the race that is running
+    std::string name;
+};
+
+struct LobbyMsg {
+    ServerPhase phase = ServerPhase::Lobby;
+    uint8_t hostId = 0;
+    std::vector<LobbyPilot> pilots;
+};
+
+struct TrackDataMsg {
+    uint64_t key = 0;
+    std::string bytes;
+};
+
+struct NetRacerInfo {
+    uint8_t pilotId = 0;   // the pilot flying it; 255 for a computer rival
+    uint8_t livery = 0;    // 0 the player's paint, 1-7 the rivals'
+    std::string name;
+};
+
+struct RaceStartMsg {
+    uint32_t startStep = 0;  // the server step the race begins after (its countdown's first step is startStep + 1)
+    uint8_t laps = 0;
+    bool countdown = true;
+    bool recovery = false;
+    int8_t yourRacer = -1;   // the receiving client's racer, -1 when it only watches
+    std::vector<NetRacerInfo> racers;
+};
+
+// Controls as they travel: each axis 0-255 for 0 to 1.
+struct NetControls {
+    uint8_t axis[kShipControlAxes] = {};
+    bool recover = false;
+};
+ShipControls controlsFromNet(const NetControls& c);
+NetControls netFromControls(const ShipControls& c, bool recover);
+
+struct InputMsg {
+    uint32_t clientTime = 0;  // echoed back in snapshots, for the round trip
+    uint32_t newestStep = 0;  // step of controls[0]; controls[k] is for newestStep - k
+    uint8_t count = 0;        // 1 to kInputsPerPacket
+    NetControls controls[kInputsPerPacket];
+};
+
+// The receiver's own ship in full: what a replay of its steps starts from.
+struct OwnShipState {
+    ShipState ship;
+    uint8_t probeCount = 0;
+    float hitHeight[kProbeSlots] = {};
+    RecoveryPhase recovery = RecoveryPhase::None;
+    int32_t recoveryMs = 0, offRoadMs = 0, stuckMs = 0;
+    float fade = 0;
+};
+
+// Another ship as it is drawn.
+struct NetShipPose {
+    Vec3f position;
+    Vec3f velocity;
+    float pitch = 0, heading = 0, roll = 0;
+    float enginePower = 0, thrustFraction = 0;
+    float fade = 0;
+    uint8_t lapCount = 0;
+    uint8_t place = 0;
+    bool gone = false;   // its pilot left: not drawn
+    bool done = false;
+};
+
+struct SnapshotMsg {
+    uint32_t step = 0;        // the server step just run
+    uint32_t echoTime = 0;    // the newest clientTime the server had from this client
+    uint16_t heldMs = 0;      // how long the server held it before this snapshot
+    uint8_t lateSteps = 0;    // steps this client's controls came too late for, so far (wraps)
+    int8_t yourRacer = -1;
+    bool finished = false;    // the receiver's racer has finished
+    bool over = false;        // the results are final
+    bool recentContact = false;  // the receiver's ship touched another in the last half second
+    uint8_t finishPlace = 0;
+    // The receiver's lap figures, on the race's game clock (ms since GO).
+    int32_t lapStartMs = 0, bestLapMs = 0, lapTotalMs = 0;
+    int32_t gapAheadMs = -1, gapBehindMs = -1;
+    bool hasOwn = false;
+    OwnShipState own;
+    uint8_t racerCount = 0;
+    NetShipPose racers[kMaxRacers];
+};
+
+struct LapDoneMsg {
+    uint8_t racer = 0;
+    uint8_t lapCount = 0;
+    int32_t lapMs = 0;
+};
+
+struct FinishedMsg {
+    uint8_t racer = 0;
+    uint8_t place = 0;
+    int32_t totalMs = 0;
+};
+
+struct NetResultRow {
+    uint8_t place = 0;
+    uint8_t racer = 0;
+    std::string name;
+    int32_t totalMs = 0, bestLapMs = 0, gapMs = -1;
+    uint8_t lapsDown = 0;
+    bool completed = false;
+};
+
+struct ResultsMsg {
+    std::vector<NetResultRow> rows;
+};
+
+// Exactly one of the members is meaningful, as type says.
+struct NetMessage {
+    NetMessageType type = NetMessageType::Hello;
+    HelloMsg hello;
+    WelcomeMsg welcome;
+    RefusedMsg refused;
+    LobbyMsg lobby;
+    TrackDataMsg trackData;
+    RaceStartMsg raceStart;
+    InputMsg input;
+    SnapshotMsg snapshot;
+    LapDoneMsg lapDone;
+    FinishedMsg finished;
+    ResultsMsg results;
+};
+
+using NetBytes = std::vector<uint8_t>;
+
+NetBytes encodeHello(const HelloMsg& m);
+NetBytes encodeWelcome(const WelcomeMsg& m);
+NetBytes encodeRefused(const RefusedMsg& m);
+NetBytes encodeLobby(const LobbyMsg& m);
+NetBytes encodeStartAsk();
+NetBytes encodeTrackAsk();
+NetBytes encodeTrackData(const TrackDataMsg& m);
+NetBytes encodeRaceStart(const RaceStartMsg& m);
+NetBytes encodeInput(const InputMsg& m);
+NetBytes encodeSnapshot(const SnapshotMsg& m);
+NetBytes encodeLapDone(const LapDoneMsg& m);
+NetBytes encodeFinished(const FinishedMsg& m);
+NetBytes encodeResults(const ResultsMsg& m);
+
+// The one decoder: true when the bytes are one whole message of a known type
+// with every field in range and nothing left over; out is then that message.
+bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out);
+// The version a Hello claims, read before anything else is checked: any
+// packet whose type is Hello and that holds the magic and a version; 0 else.
+uint16_t helloVersion(const uint8_t* data, size_t size);
+
+// Snapshots go out about 20 times a second: after every second or third step,
+// alternately (2.5 steps of 20 ms on average).
+bool snapshotDue(uint32_t step);

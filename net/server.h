@@ -1,0 +1,125 @@
+// The race server: a lobby, a countdown, the race, the results, the lobby
+// again. It owns the race and steps it every 20 ms of its clock with the
+// controls each client sent for that step. Windowless: the same code runs in
+// skarn-server and in the tests. Every call takes the clock, in ms.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "net/protocol.h"
+#include "net/transport.h"
+#include "session/race.h"
+#include "session/standings.h"
+#include "ship/rivalpilot.h"
+
+struct NetServerOptions {
+    std::string bindHost;           // empty: every address
+    uint16_t port = kDefaultNetPort;  // 0: any free port (tests)
+    std::string trackPath;          // a game path, "data\tracks\0.trk"
+    int laps = 3;                   // 1 to 99
+    int rivals = 0;                 // computer rivals beside the pilots, while places remain
+    RivalLevel rivalLevel = RivalLevel::Normal;
+    uint32_t rivalSeed = 1;
+    int maxPlayers = kMostNetPlayers;  // 1 to 8
+    int autostart = 0;              // start the countdown once this many pilots wait; 0 never
+    bool recovery = true;           // lost and stuck ships are put back
+    bool loadTrack = true;          // false: the track tables already hold the track (tests)
+};
+
+// A client that keeps sending what the decoder refuses is disconnected.
+constexpr int kMostMalformedPerClient = 20;
+// A client not heard from for this long is dropped.
+constexpr int64_t kClientSilenceMs = 5000;
+// The results show this long before the lobby comes back.
+constexpr int64_t kResultsShownMs = 8000;
+
+struct ServerPilot {
+    int peer = -1;
+    uint8_t id = 0;
+    std::string name;
+    bool welcomed = false;
+    int racer = -1;            // its racer in the race under way, -1 none
+    int malformed = 0;
+    int64_t lastHeard = 0;
+    // Controls by step, newest kept; the last used stands in for a missing one.
+    static constexpr int kInputRing = 64;
+    NetControls inputs[kInputRing];
+    uint32_t inputStep[kInputRing] = {};
+    bool inputHeld[kInputRing] = {};
+    NetControls lastUsed;
+    uint32_t newestInput = 0;
+    uint32_t echoTime = 0;
+    int64_t echoHeldSince = 0;
+    uint32_t lateSteps = 0;
+};
+
+class NetServer {
+public:
+    NetServer() = default;
+    ~NetServer();
+    // Loads the track and the ship model, and opens the port; false and one line in problem else.
+    bool start(const NetServerOptions& options, int64_t nowMs, std::string& problem);
+    // Takes what arrived, runs the steps due, sends snapshots and events.
+    void poll(int64_t nowMs);
+    // Tells every client and closes.
+    void stop();
+
+    // One line per event (a join, a leave, a start, a finish, the results).
+    std::function<void(const std::string&)> say;
+
+    uint16_t port() const { return host_.port(); }
+    ServerPhase phase() const { return phase_; }
+    const Race& race() const { return race_; }
+    uint32_t step() const { return step_; }
+    uint32_t raceStartStep() const { return startStep_; }
+    int pilotCount() const { return static_cast<int>(pilots_.size()); }
+    const std::vector<ServerPilot>& pilots() const { return pilots_; }
+    // The last race's final table; its number counts races run to their results.
+    const ResultsMsg& lastResults() const { return results_; }
+    int racesFinished() const { return racesFinished_; }
+    uint64_t malformedCount() const { return malformed_; }
+    // The last step any racer touched another, by racer.
+    uint32_t lastContactStep(int racer) const { return lastContact_[racer]; }
+    const NetHost& host() const { return host_; }
+    // The host starts the race (the first pilot in the lobby), as a StartAsk does.
+    bool startRace(int64_t nowMs);
+
+private:
+    void onReceive(int peer, const std::vector<uint8_t>& bytes, int64_t nowMs);
+    void onHello(int peer, const HelloMsg& hello, int64_t nowMs);
+    void onInput(ServerPilot& pilot, const InputMsg& input, int64_t nowMs);
+    void onLeave(int peer, const char* why);
+    void runStep(int64_t nowMs);
+    void sendSnapshots(int64_t nowMs);
+    void sendLobby();
+    void finishRace(int64_t nowMs);
+    void backToLobby();
+    ServerPilot* pilotOf(int peer);
+    void sendTo(const ServerPilot& pilot, uint8_t channel, bool reliable, const NetBytes& bytes);
+    void broadcast(uint8_t channel, bool reliable, const NetBytes& bytes);
+    void line(const std::string& text);
+
+    NetServerOptions options_;
+    NetHost host_;
+    std::string trackBytes_;
+    uint64_t trackKey_ = 0;
+    std::string trackName_;
+    ServerPhase phase_ = ServerPhase::Lobby;
+    std::vector<ServerPilot> pilots_;
+    uint8_t nextId_ = 1;
+    Race race_;
+    ShipControls controls_[kMaxRacers];
+    bool gone_[kMaxRacers] = {};
+    uint32_t lastContact_[kMaxRacers] = {};
+    int lapsSeen_[kMaxRacers] = {};
+    bool doneSeen_[kMaxRacers] = {};
+    int64_t clockStart_ = 0;
+    uint32_t step_ = 0;
+    uint32_t startStep_ = 0;
+    int64_t resultsAt_ = 0;
+    ResultsMsg results_;
+    int racesFinished_ = 0;
+    uint64_t malformed_ = 0;
+};

@@ -1,0 +1,57 @@
+// ENet behind a few calls: one host that listens or connects, its peers by
+// number, and what arrived. The only file that includes ENet's header is
+// transport.cpp.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct NetEvent {
+    enum Kind { None, Connected, Disconnected, Received } kind = None;
+    int peer = -1;
+    uint8_t channel = 0;
+    std::vector<uint8_t> bytes;
+};
+
+// "host", "host:port" or "[v6]:port"-free IPv4 names; the port defaults.
+// False (and a problem) when the text is not an address.
+bool parseNetAddress(const std::string& text, uint16_t defaultPort, std::string& host, uint16_t& port,
+                     std::string& problem);
+
+class NetHost {
+public:
+    NetHost();
+    ~NetHost();
+    NetHost(const NetHost&) = delete;
+    NetHost& operator=(const NetHost&) = delete;
+
+    // A server on bindHost (empty: every address) and port (0: any free one).
+    bool listen(const std::string& bindHost, uint16_t port, int maxPeers, std::string& problem);
+    // A client with one connection under way to host:port.
+    bool connect(const std::string& host, uint16_t port, std::string& problem);
+    bool open() const { return host_ != nullptr; }
+    uint16_t port() const;  // the port it listens on (or its own, for a client)
+
+    // One event, without waiting; false when nothing is waiting.
+    bool service(NetEvent& event);
+    void send(int peer, uint8_t channel, bool reliable, const std::vector<uint8_t>& bytes);
+    void flush();
+    // Polite: the peer is told; a Disconnected event follows.
+    void disconnect(int peer);
+    // At once, without a word: for peers that misbehave.
+    void drop(int peer);
+    // The client's one peer (-1 before connect).
+    int serverPeer() const { return serverPeer_; }
+    uint32_t roundTripMs(int peer) const;
+    // ENet's counts of what went out and came in, headers included.
+    uint64_t bytesSent() const;
+    uint64_t bytesReceived() const;
+    // Closes everything, telling connected peers when polite is set.
+    void close(bool polite = true);
+
+private:
+    struct _ENetHost* host_ = nullptr;
+    int serverPeer_ = -1;
+    uint64_t sentBefore_ = 0, receivedBefore_ = 0;
+};
