@@ -33,6 +33,9 @@ PlayerChoices readPlayerChoices() {
     // A third line, the race's rivals, came later: a file without it is the time trial.
     const bool rivalsGiven = !reader.atEnd();
     const std::string rivalsText = rivalsGiven ? std::string(reader.readText()) : std::string();
+    // The fourth, the last network address, only once NETWORK has been used.
+    const bool addressGiven = rivalsGiven && !reader.atEnd();
+    const std::string addressText = addressGiven ? std::string(reader.readText()) : std::string();
     // Each line stands alone: a track that is gone keeps the pilot, and a bad name the track.
     std::string problems;
     auto note = [&problems](const std::string& what) { problems += (problems.empty() ? "" : "; ") + what; };
@@ -60,14 +63,36 @@ PlayerChoices readPlayerChoices() {
         else
             note("line 3 is not a number of rivals from 0 to 7; using the time trial");
     }
+    if (addressGiven && !addressText.empty()) {
+        if (netAddressTextOk(addressText))
+            c.netAddress = addressText;
+        else
+            note("line 4 is not a network address of 1 to 63 letters, digits, '.', ':' or '-'; using none");
+    }
     if (!problems.empty()) reportProblem(kPlayerFilePath, problems);
     return c;
 }
 
+bool netAddressCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == ':' ||
+           c == '-';
+}
+
+bool netAddressTextOk(const std::string& text) {
+    if (text.empty() || text.size() > static_cast<size_t>(kNetAddressMax)) return false;
+    for (char c : text)
+        if (!netAddressCharacter(c)) return false;
+    return true;
+}
+
 bool writePlayerChoices(const PlayerChoices& choices) {
     std::string text = std::to_string(choices.track) + "\n" + choices.pilot + "\n";
-    // The time trial's file stays as it has always been.
-    if (choices.rivals != 0) text += std::to_string(choices.rivals) + "\n";
+    // The time trial's file stays as it has always been, and so does the file
+    // of a player who never joined a network race; a file with an address
+    // says the time trial as "0".
+    const bool address = !choices.netAddress.empty();
+    if (choices.rivals != 0 || address) text += std::to_string(choices.rivals) + "\n";
+    if (address) text += choices.netAddress + "\n";
     if (writeGameFileAtomically(kPlayerFilePath, text)) return true;
     reportProblem(kPlayerFilePath, "could not be written; the choices last only until the program ends");
     return false;

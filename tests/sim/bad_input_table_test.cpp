@@ -196,6 +196,12 @@ const Case kCases[] = {
          readPlayerChoices();
      },
      nullptr},
+    {"`player.dat` whose fourth line is not a network address", {},
+     [] {
+         ScratchDir::write("player.dat", "0\nZED\n0\nhost name\n");
+         readPlayerChoices();
+     },
+     nullptr},
     {"something in the way of `player.dat`'s temporary file", {},
      [] {
          if (mkdir("player.dat.tmp", 0755) != 0) std::abort();

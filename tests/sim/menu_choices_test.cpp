@@ -428,6 +428,68 @@ TEST_F(MenuChoices, StartRaceChoosesTheModeWhenTheConfigOffersIt) {
     configVars.option[kOptionRaceLaps] = 0;
 }
 
+// The last network address on the fourth line: written only once there is
+// one, so every other player's file stays byte for byte as it was; with an
+// address and the time trial the third line says 0. A bad fourth line is
+// said in the file's one line and gives no address; the other lines are kept.
+TEST_F(MenuChoices, PlayerFileAddress) {
+    makeTracks({0, 1});
+    const struct {
+        int rivals;
+        const char* address;
+        const char* file;
+    } writes[] = {
+        {0, "", "1\nZED\n"},
+        {3, "", "1\nZED\n3\n"},
+        {0, "192.168.1.20", "1\nZED\n0\n192.168.1.20\n"},
+        {5, "race-host.lan:41231", "1\nZED\n5\nrace-host.lan:41231\n"},
+    };
+    for (const auto& w : writes) {
+        PlayerChoices c;
+        c.track = 1;
+        c.pilot = "ZED";
+        c.rivals = w.rivals;
+        c.netAddress = w.address;
+        ASSERT_TRUE(writePlayerChoices(c));
+        EXPECT_EQ(fileText("player.dat"), w.file);
+        fakeReportText().clear();
+        const PlayerChoices read = readPlayerChoices();
+        EXPECT_EQ(read.rivals, w.rivals) << w.file;
+        EXPECT_EQ(read.netAddress, w.address) << w.file;
+        EXPECT_EQ(read.pilot, "ZED") << w.file;
+        EXPECT_EQ(fakeReportText(), "") << w.file;
+    }
+
+    const std::string bad =
+        "player.dat: line 4 is not a network address of 1 to 63 letters, digits, '.', ':' or '-'; using none\n";
+    const struct {
+        const char* text;
+        int rivals;
+        const char* address;
+        std::string report;
+    } reads[] = {
+        {"1\nZED\n2\nlocalhost\n", 2, "localhost", ""},
+        {"1\nZED\n0\n10.0.0.1:5000\r\n", 0, "10.0.0.1:5000", ""},
+        {"1\nZED\n0\n\n", 0, "", ""},
+        {"1\nZED\n4\nhost name\n", 4, "", bad},
+        {"1\nZED\n4\n[::1]:41230\n", 4, "", bad},
+        {"1\nZED\n0\n" "a1234567890123456789012345678901234567890123456789012345678901234\n", 0, "", bad},
+        {"1\nZED\n9\nhost;rm\n", 0, "",
+         "player.dat: line 3 is not a number of rivals from 0 to 7; using the time trial; line 4 is not a network "
+         "address of 1 to 63 letters, digits, '.', ':' or '-'; using none\n"},
+    };
+    for (const auto& r : reads) {
+        ScratchDir::write("player.dat", r.text);
+        fakeReportText().clear();
+        const PlayerChoices read = readPlayerChoices();
+        EXPECT_EQ(read.track, 1) << r.text;
+        EXPECT_EQ(read.pilot, "ZED") << r.text;
+        EXPECT_EQ(read.rivals, r.rivals) << r.text;
+        EXPECT_EQ(read.netAddress, r.address) << r.text;
+        EXPECT_EQ(fakeReportText(), r.report) << r.text;
+    }
+}
+
 // A track that is gone keeps the pilot, and the next change in the menu
 // writes the pilot back as it was, not the default.
 TEST_F(MenuChoices, ATrackThatIsGoneKeepsThePilot) {
