@@ -1,0 +1,113 @@
+#include "net/hosted.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int statusOf(int raw) {
+    if (WIFEXITED(raw)) return WEXITSTATUS(raw);
+    if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
+    return -1;
+}
+
+void sleepMs(int ms) {
+    timespec t{ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&t, nullptr);
+}
+
+}  // namespace
+
+std::string serverBesideThisProgram() {
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return "";
+    std::string self(path, static_cast<size_t>(n));
+    const size_t slash = self.rfind('/');
+    if (slash == std::string::npos) return "";
+    return self.substr(0, slash + 1) + "skarn-server";
+}
+
+std::vector<std::string> hostedServerArguments(int track, int laps, int rivals, int port) {
+    return {"skarn-server", "--track", std::to_string(track), "--laps",  std::to_string(laps),
+            "--rivals",     std::to_string(rivals), "--port", std::to_string(port)};
+}
+
+HostedServer::~HostedServer() { stop(); }
+
+bool HostedServer::start(const std::string& binary, const std::vector<std::string>& arguments,
+                         std::string& problem) {
+    stop();
+    status_ = -1;
+    if (access(binary.c_str(), X_OK) != 0) {
+        problem = binary + ": " + std::strerror(errno) + "; no server to host the race";
+        return false;
+    }
+    // Everything the child needs is made before the fork: after it, only exec.
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        problem = std::string("could not start skarn-server: ") + std::strerror(errno);
+        return false;
+    }
+    if (pid == 0) {
+        // A game that dies without a word takes its server with it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(1);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    pid_ = pid;
+    return true;
+}
+
+bool HostedServer::running() {
+    if (pid_ <= 0) return false;
+    int raw = 0;
+    const pid_t r = waitpid(pid_, &raw, WNOHANG);
+    if (r == 0) return true;
+    status_ = r == pid_ ? statusOf(raw) : -1;
+    pid_ = -1;
+    return false;
+}
+
+void HostedServer::stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int raw = 0;
+    // The server ends cleanly on SIGTERM; one that hangs is killed.
+    for (int waited = 0; waited < 1500; waited += 10) {
+        const pid_t r = waitpid(pid_, &raw, WNOHANG);
+        if (r == pid_ || r < 0) {
+            status_ = r == pid_ ? statusOf(raw) : -1;
+            pid_ = -1;
+            return;
+        }
+        sleepMs(10);
+    }
+    kill(pid_, SIGKILL);
+    if (waitpid(pid_, &raw, 0) == pid_) status_ = statusOf(raw);
+    pid_ = -1;
+}
+
+namespace {
+void stopHostedAtExit() { hostedServer().stop(); }
+}  // namespace
+
+HostedServer& hostedServer() {
+    static HostedServer* server = [] {
+        std::atexit(stopHostedAtExit);
+        return new HostedServer;  // left to the exit: the handler above still needs it
+    }();
+    return *server;
+}

@@ -1,0 +1,98 @@
+// HOST's child server: the arguments it is given, where it is looked for,
+// and the child's life: started, seen to end, or stopped and reaped.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "net/hosted.h"
+
+namespace {
+
+TEST(HostedServer, ArgumentsNameTheTrackLapsRivalsAndPort) {
+    EXPECT_EQ(hostedServerArguments(3, 5, 0, 41230),
+              (std::vector<std::string>{"skarn-server", "--track", "3", "--laps", "5", "--rivals", "0", "--port",
+                                        "41230"}));
+    EXPECT_EQ(hostedServerArguments(0, 1, 7, 5000),
+              (std::vector<std::string>{"skarn-server", "--track", "0", "--laps", "1", "--rivals", "7", "--port",
+                                        "5000"}));
+}
+
+// The test program is built beside the game folder: the server beside it is
+// the build folder's, not the game folder's or the working directory's.
+TEST(HostedServer, LooksBesideTheRunningProgram) {
+    const std::string game = GAME_DIR;
+    const std::string build = game.substr(0, game.rfind('/'));
+    EXPECT_EQ(serverBesideThisProgram(), build + "/skarn-server");
+}
+
+// A child that keeps running is ended with SIGTERM and reaped: no zombie
+// is left, and its status says the signal.
+TEST(HostedServer, StopEndsAndReapsTheChild) {
+    HostedServer server;
+    std::string problem;
+    ASSERT_TRUE(server.start("/bin/sleep", {"sleep", "30"}, problem)) << problem;
+    const pid_t pid = server.pid();
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(server.running());
+    server.stop();
+    EXPECT_FALSE(server.running());
+    EXPECT_EQ(server.exitStatus(), 128 + SIGTERM);
+    errno = 0;
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1) << "the child was already reaped";
+    EXPECT_EQ(errno, ECHILD);
+    server.stop();  // nothing to stop twice
+}
+
+// A server that cannot open its port ends at once with status 1: the game
+// sees it end and reads the status.
+TEST(HostedServer, AChildThatEndsAtOnceIsSeenWithItsStatus) {
+    HostedServer server;
+    std::string problem;
+    ASSERT_TRUE(server.start("/bin/sh", {"sh", "-c", "exit 1"}, problem)) << problem;
+    bool ended = false;
+    for (int i = 0; i < 300 && !ended; ++i) {
+        ended = !server.running();
+        if (!ended) usleep(10000);
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(server.exitStatus(), 1);
+    EXPECT_FALSE(server.started());
+}
+
+// The arguments reach the child as they are, with no shell between: a
+// blank or a quote in one stays in that one argument.
+TEST(HostedServer, ArgumentsArriveWithoutAShell) {
+    HostedServer server;
+    std::string problem;
+    // sh -c 'test "$1" = "a b;c"' sh 'a b;c': status 0 only when $1 came whole.
+    ASSERT_TRUE(server.start("/bin/sh", {"sh", "-c", "test \"$1\" = 'a b;c'", "sh", "a b;c"}, problem));
+    for (int i = 0; i < 300 && server.running(); ++i) usleep(10000);
+    EXPECT_EQ(server.exitStatus(), 0);
+}
+
+TEST(HostedServer, AMissingProgramIsOneLine) {
+    HostedServer server;
+    std::string problem;
+    EXPECT_FALSE(server.start("/nonexistent/skarn-server", hostedServerArguments(0, 3, 0, 41230), problem));
+    EXPECT_EQ(problem.rfind("/nonexistent/skarn-server: ", 0), 0u) << problem;
+    EXPECT_EQ(problem.find('\n'), std::string::npos);
+    EXPECT_FALSE(server.started());
+}
+
+// A server that ignores SIGTERM is killed after its grace, still reaped.
+TEST(HostedServer, AChildThatIgnoresTheSignalIsKilled) {
+    HostedServer server;
+    std::string problem;
+    ASSERT_TRUE(server.start("/bin/sh", {"sh", "-c", "trap '' TERM; exec sleep 30"}, problem));
+    usleep(200000);  // the trap is set before the signal comes
+    server.stop();
+    EXPECT_EQ(server.exitStatus(), 128 + SIGKILL);
+}
+
+}  // namespace
