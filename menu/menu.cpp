@@ -15,6 +15,7 @@
 #include "menu/options.h"
 #include "app/sound.h"
 #include "menu/choices.h"
+#include "menu/network.h"
 #include "track/track.h"
 #include "race/enter.h"
 #include "session/lap.h"
@@ -31,11 +32,8 @@ constexpr int kRepeatDelay = 125;
 // so a held key types once and the Return that accepts a name does not open it again.
 uint8_t lastFrameKeys[kKeyStateSize] = {};
 
-bool freshPress(int code) { return keyDown(code) && !lastFrameKeys[code]; }
-
-void rememberKeys() {
-    for (int code = 0; code < kKeyStateSize; ++code) lastFrameKeys[code] = keyDown(code) ? 1 : 0;
-}
+bool freshPress(int code) { return menuFreshPress(code); }
+void rememberKeys() { menuRememberKeys(); }
 
 // The character a key press types in a pilot's name, 0 for none: SDL's
 // character when it gives one, else the key's own (the keypad's digits).
@@ -48,60 +46,32 @@ char typedCharacter(const TypedKey& typed) {
     return 0;
 }
 
-void stopTyping() {
-    MenuState& m = mainMenu;
-    m.editingName = 0;
-    m.nameDraft.clear();
-    m.nameSelected = 0;
-    m.nameCursor = 0;
+// The same for an address: letters as typed, digits, '.', ':' and '-'.
+char addressCharacter(const TypedKey& typed) {
+    if (typed.character == 0) {
+        if (typed.key >= kKeyPad0 && typed.key <= kKeyPad9) return static_cast<char>('0' + (typed.key - kKeyPad0));
+        if (typed.key == kKeyPadPeriod) return '.';
+        if (typed.key == kKeyPadMinus) return '-';
+    }
+    const uint32_t c = typed.character != 0 ? typed.character : static_cast<uint32_t>(typed.key);
+    return c < 128 && netAddressCharacter(static_cast<char>(c)) ? static_cast<char>(c) : 0;
 }
 
 // One key press while the name is typed; false once the entry has closed.
 bool pilotNameKey(const TypedKey& typed) {
-    MenuState& m = mainMenu;
-    std::string& draft = m.nameDraft;
-    if (typed.key == kKeyEscape) {
-        stopTyping();
-        return false;
+    switch (menuTextKey(typed, false)) {
+        case EntryKey::Cancel: return false;
+        case EntryKey::Typing: return true;
+        case EntryKey::Accept: break;
     }
-    if (typed.key == kKeyReturn || typed.key == kKeyPadEnter) {
-        const std::string name = pilotNameFrom(draft);
-        if (name.empty()) return true;  // nothing usable typed yet: keep typing
-        stopTyping();
-        if (name != playerChoices.pilot) {
-            playerChoices.pilot = name;
-            writePlayerChoices(playerChoices);
-        }
-        return false;
+    const std::string name = pilotNameFrom(mainMenu.nameDraft);
+    if (name.empty()) return true;  // nothing usable typed yet: keep typing
+    stopMenuTyping();
+    if (name != playerChoices.pilot) {
+        playerChoices.pilot = name;
+        writePlayerChoices(playerChoices);
     }
-    const char c = typedCharacter(typed);
-    const bool editKey = typed.key == kKeyLeft || typed.key == kKeyRight || typed.key == kKeyBackspace ||
-                         typed.key == kKeyHome || typed.key == kKeyEnd || typed.key == kKeyDelete;
-    if (m.nameSelected) {
-        // The first letter replaces the old name; the editing keys keep it.
-        if (c != 0) {
-            draft.clear();
-            m.nameCursor = 0;
-        }
-        if (c != 0 || editKey) m.nameSelected = 0;
-    }
-    int& cursor = m.nameCursor;
-    cursor = std::clamp(cursor, 0, static_cast<int>(draft.size()));
-    switch (typed.key) {
-        case kKeyLeft: cursor = std::max(cursor - 1, 0); return true;
-        case kKeyRight: cursor = std::min(cursor + 1, static_cast<int>(draft.size())); return true;
-        case kKeyHome: cursor = 0; return true;
-        case kKeyEnd: cursor = static_cast<int>(draft.size()); return true;
-        case kKeyBackspace:
-            if (cursor > 0) draft.erase(static_cast<size_t>(--cursor), 1);
-            return true;
-        case kKeyDelete:
-            if (cursor < static_cast<int>(draft.size())) draft.erase(static_cast<size_t>(cursor), 1);
-            return true;
-        default: break;
-    }
-    if (c != 0 && draft.size() < static_cast<size_t>(kPilotNameMax)) draft.insert(static_cast<size_t>(cursor++), 1, c);
-    return true;
+    return false;
 }
 
 // One frame of typing the pilot's name: every key pressed since the last
@@ -166,6 +136,19 @@ void menuKeys() {
         pilotNameKeys();
         return;
     }
+    // Nor is the NETWORK screen's address, nor the lobby, whose keys act on their press.
+    if (m.menuState == kMenuNetwork && m.editingName) {
+        networkAddressKeys();
+        return;
+    }
+    if (m.menuState == kMenuLobby) {
+        lobbyStep();
+        return;
+    }
+    if (m.menuState == kMenuNetwork) {
+        networkScreenKeys(now, m.repeatTick < now);
+        return;
+    }
     // The options screen reads its own keys, the arrows' repeat included.
     if (m.menuState == kMenuOptions) {
         if (!optionsScreenStep()) {
@@ -177,20 +160,22 @@ void menuKeys() {
     }
     if (!(m.repeatTick < now)) return;
 
-    if (keyDown(kKeyDown)) {
-        m.selection += 1;
-        m.repeatTick = now + kRepeatDelay;
-    }
-    if (keyDown(kKeyUp)) {
-        m.selection -= 1;
-        m.repeatTick = now + kRepeatDelay;
+    const int step = (keyDown(kKeyDown) ? 1 : 0) + (keyDown(kKeyUp) ? -1 : 0);
+    if (keyDown(kKeyDown) || keyDown(kKeyUp)) m.repeatTick = now + kRepeatDelay;
+    if (m.menuState == kMenuStats) {
+        // The statistics screen walks its entries in the order they stand.
+        const int count = statsEntryCount();
+        int row = 0;
+        while (row < count && statsEntryAt(row) != m.selection) ++row;
+        if (row == count) row = 0;
+        m.selection = statsEntryAt(((row + step) % count + count) % count);
+    } else {
+        m.selection += step;
     }
 
     // One state's keys per frame: a change made here is read from the next frame on.
     switch (m.menuState) {
         case kMenuStats:
-            if (m.selection < 0) m.selection = 4;
-            if (m.selection > 4) m.selection = 0;
             if (m.selection == kStatsTrack) {
                 const int direction = keyDown(kKeyLeft) ? -1 : keyDown(kKeyRight) || keyDown(kKeyReturn) ? 1 : 0;
                 if (direction != 0) {
@@ -213,15 +198,12 @@ void menuKeys() {
                     enterRaceOn(trackFilePath(playerChoices.track), setup);
                     setViewportMode(0);  // the race leaves its letterbox behind
                 } else if (m.selection == kStatsPilot) {
-                    if (freshPress(kKeyReturn)) {
-                        m.editingName = 1;
-                        m.nameDraft = playerChoices.pilot;
-                        m.nameSelected = 1;
-                        m.nameCursor = static_cast<int32_t>(m.nameDraft.size());
-                    }
+                    if (freshPress(kKeyReturn)) openMenuTyping(playerChoices.pilot);
                 } else if (m.selection == kStatsOptions) {
                     openOptionsScreen();
                     m.menuState = kMenuOptions;
+                } else if (m.selection == kStatsNetwork) {
+                    if (freshPress(kKeyReturn)) openNetworkScreen();
                 } else if (m.selection == kStatsLeave) {
                     loopExit = 1;
                 }
@@ -255,6 +237,67 @@ void menuKeys() {
 
 }  // namespace
 
+bool menuFreshPress(int code) { return keyDown(code) && !lastFrameKeys[code]; }
+
+void menuRememberKeys() {
+    for (int code = 0; code < kKeyStateSize; ++code) lastFrameKeys[code] = keyDown(code) ? 1 : 0;
+}
+
+void openMenuTyping(const std::string& text) {
+    MenuState& m = mainMenu;
+    m.editingName = 1;
+    m.nameDraft = text;
+    m.nameSelected = 1;
+    m.nameCursor = static_cast<int32_t>(m.nameDraft.size());
+}
+
+void stopMenuTyping() {
+    MenuState& m = mainMenu;
+    m.editingName = 0;
+    m.nameDraft.clear();
+    m.nameSelected = 0;
+    m.nameCursor = 0;
+}
+
+EntryKey menuTextKey(const TypedKey& typed, bool address) {
+    MenuState& m = mainMenu;
+    std::string& draft = m.nameDraft;
+    if (typed.key == kKeyEscape) {
+        stopMenuTyping();
+        return EntryKey::Cancel;
+    }
+    if (typed.key == kKeyReturn || typed.key == kKeyPadEnter) return EntryKey::Accept;
+    const char c = address ? addressCharacter(typed) : typedCharacter(typed);
+    const size_t most = static_cast<size_t>(address ? kNetAddressMax : kPilotNameMax);
+    const bool editKey = typed.key == kKeyLeft || typed.key == kKeyRight || typed.key == kKeyBackspace ||
+                         typed.key == kKeyHome || typed.key == kKeyEnd || typed.key == kKeyDelete;
+    if (m.nameSelected) {
+        // The first letter replaces the old text; the editing keys keep it.
+        if (c != 0) {
+            draft.clear();
+            m.nameCursor = 0;
+        }
+        if (c != 0 || editKey) m.nameSelected = 0;
+    }
+    int& cursor = m.nameCursor;
+    cursor = std::clamp(cursor, 0, static_cast<int>(draft.size()));
+    switch (typed.key) {
+        case kKeyLeft: cursor = std::max(cursor - 1, 0); return EntryKey::Typing;
+        case kKeyRight: cursor = std::min(cursor + 1, static_cast<int>(draft.size())); return EntryKey::Typing;
+        case kKeyHome: cursor = 0; return EntryKey::Typing;
+        case kKeyEnd: cursor = static_cast<int>(draft.size()); return EntryKey::Typing;
+        case kKeyBackspace:
+            if (cursor > 0) draft.erase(static_cast<size_t>(--cursor), 1);
+            return EntryKey::Typing;
+        case kKeyDelete:
+            if (cursor < static_cast<int>(draft.size())) draft.erase(static_cast<size_t>(cursor), 1);
+            return EntryKey::Typing;
+        default: break;
+    }
+    if (c != 0 && draft.size() < most) draft.insert(static_cast<size_t>(cursor++), 1, c);
+    return EntryKey::Typing;
+}
+
 void menuLogic() {
     // The tweak keys are letters: while a name is typed they are the name's,
     // and while a binding waits for its key, the binding's.
@@ -264,11 +307,12 @@ void menuLogic() {
     // Clicks in the two screens with lists: Return sounds before it acts, as
     // it may start a race; a move sounds once the selection has changed.
     const int32_t state = mainMenu.menuState, selection = mainMenu.selection, track = playerChoices.track,
-                  rivals = playerChoices.rivals;
-    const bool listed = state == kMenuStats || state == kMenuGearList;
+                  rivals = playerChoices.rivals, networkSelection = mainMenu.networkSelection;
+    const bool listed = state == kMenuStats || state == kMenuGearList || (state == kMenuNetwork && !mainMenu.editingName);
     if (listed && freshPress(kKeyReturn)) playMenuChoose();
     menuKeys();
-    if (listed && (mainMenu.selection != selection || playerChoices.track != track || playerChoices.rivals != rivals))
+    const bool moved = mainMenu.selection != selection || mainMenu.networkSelection != networkSelection;
+    if (listed && (moved || playerChoices.track != track || playerChoices.rivals != rivals))
         playMenuMove();
     rememberKeys();
     // After the keys, so a state entered this frame moves from this frame on.
@@ -286,7 +330,7 @@ void advanceMenuPhases() {
         // The entry panels drift only while the list shows.
         if (state == kMenuGearList || state == kMenuGearShip)
             m.panelScroll = static_cast<float>(m.panelScroll + 0.001 * tf);
-    } else if (state == kMenuStats || state == kMenuOptions) {
+    } else if (state == kMenuStats || state == kMenuOptions || state == kMenuNetwork || state == kMenuLobby) {
         m.tunnelScroll = static_cast<float>(m.tunnelScroll - 0.01 * tf);
         m.tunnelTexScroll = static_cast<float>(m.tunnelTexScroll + 0.2 * tf);
     } else {
@@ -319,6 +363,16 @@ PilotEntryView pilotEntryView() {
 }
 
 bool raceModeOffered() { return configVars.option[kOptionRaceLaps] != 0; }
+
+bool networkOffered() { return raceModeOffered(); }
+
+int statsEntryCount() { return networkOffered() ? 6 : 5; }
+
+int statsEntryAt(int row) {
+    constexpr int kWithNetwork[6] = {kStatsStartRace, kStatsTrack, kStatsPilot, kStatsOptions, kStatsNetwork, kStatsLeave};
+    if (row < 0 || row >= statsEntryCount()) return kStatsStartRace;
+    return networkOffered() ? kWithNetwork[row] : row;
+}
 
 std::string statsModeLine() {
     const int n = playerChoices.rivals;

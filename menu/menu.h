@@ -45,6 +45,8 @@ enum MenuScreen : int32_t {
     kMenuGearShip = 11,   // gear scene, camera at the ship view
     kMenuGearOther = 12,  // gear scene, second entry: no camera, list or ship
     kMenuOptions = 20,    // the options screen over the statistics screen's tunnel
+    kMenuNetwork = 30,    // NETWORK: HOST and JOIN, and JOIN's address as it is typed
+    kMenuLobby = 31,      // a network race's lobby; its races run from here
 };
 
 // Camera pose: position x, y, z, then angles about x, y, z in degrees.
@@ -75,6 +77,9 @@ struct MenuState {
     std::string nameDraft;    // the name being typed, upper case
     int32_t nameSelected = 0; // the old name shows selected: a typed letter replaces it
     int32_t nameCursor = 0;   // where the next letter goes, 0 to the draft's length
+    // The NETWORK screen types JOIN's address with the same entry (editingName
+    // and the draft) and keeps its own selection here.
+    int32_t networkSelection = 0;
 };
 extern MenuState mainMenu;
 
@@ -91,7 +96,14 @@ enum StatsEntry : int32_t {
     kStatsPilot = 2,
     kStatsOptions = 3,
     kStatsLeave = 4,
+    kStatsNetwork = 5,  // shown between OPTIONS and LEAVE MENU when the config offers it
 };
+// The entries as they stand on the screen, top to bottom: the five, with
+// NETWORK before LEAVE MENU when networkOffered().
+int statsEntryCount();
+int statsEntryAt(int row);
+// The same rule as the race's mode: a config that names a race's laps.
+bool networkOffered();
 // What entries 1 and 2 show after their sheet labels: the track's name and
 // the pilot's (while it is typed: the draft, with a "_" after it when the
 // cursor stands at its end and there is room).
@@ -104,6 +116,17 @@ struct PilotEntryView {
     int length = 0;         // letters in the draft
 };
 PilotEntryView pilotEntryView();
+// The text entry the pilot's name and JOIN's address share: the draft as
+// typed, the old text selected until a letter replaces it, the cursor keys.
+struct TypedKey;
+enum class EntryKey { Typing, Accept, Cancel };
+void openMenuTyping(const std::string& text);
+EntryKey menuTextKey(const TypedKey& typed, bool address);
+void stopMenuTyping();
+// A key down this frame that was up the last frame the menu saw; after a
+// mode run from the menu, menuRememberKeys takes the keys as they are.
+bool menuFreshPress(int code);
+void menuRememberKeys();
 // The row under the statistics for the chosen track's best lap: time and pilot.
 struct RecordLap;
 std::string statsRecordLine(const RecordLap& record);
@@ -129,6 +152,11 @@ void drawStatsScreen();  // state 0
 // in the overlay the two stacks of strips and the centred logo.
 void drawMenuTunnel();
 void drawMenuBanner();
+// Texture-font text with its capitals capHeight pixels tall from capsTop,
+// drawn smaller when wider than maxWidth (0: any width), as the options
+// screen writes its lines; and its width.
+void drawMenuText(float x, float capsTop, float capHeight, const std::string& text, float maxWidth);
+float menuTextWidth(const std::string& text, float capHeight);
 // A filled quad in the overlay's coordinates; both menu screens draw their panels with it.
 void menuQuad(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3);
 

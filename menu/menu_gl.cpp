@@ -12,6 +12,7 @@
 #include "menu/menu.h"
 #include "menu/options.h"
 #include "menu/choices.h"
+#include "menu/network.h"
 #include "model/font.h"
 #include "model/model.h"
 #include "session/ghost.h"
@@ -379,15 +380,16 @@ void drawEntryName(const Units& s, const std::string& name, const PilotEntryView
 void drawStatsEntries(const Units& s, const MenuColour& c) {
     const MenuState& m = mainMenu;
     const float u = s.u, v = s.v;
+    const int rows = statsEntryCount();
 
     glPushMatrix();
     glTranslatef(53 * u, 100 * v, 0);
     glColor4f(0, 0, 0, 0.5f);
     menuQuad(-18 * u, -2.4f * v, -9 * u, 12 * v, 90 * u, 12 * v, 81 * u, -2.4f * v);
     glTranslatef(24 * u, 0, 0);
-    for (int i = 1; i <= 5; ++i) {
+    for (int row = 0; row < rows; ++row) {
         glTranslatef(12 * u, 24 * v, 0);
-        const float stretch = panelStretch(s, i - 1);
+        const float stretch = panelStretch(s, statsEntryAt(row));
         menuQuad(-24 * u, -3.2f * v, -12 * u, 16 * v, 184 * u + stretch, 16 * v, 172 * u + stretch, -3.2f * v);
     }
     glPopMatrix();
@@ -412,16 +414,23 @@ void drawStatsEntries(const Units& s, const MenuColour& c) {
     glColor3f(1, 1, 1);
     label(0.0f, -2.4f * v, 12 * v);
     glTranslatef(24 * u, 0, 0);
-    for (int i = 1; i <= 5; ++i) {
+    for (int row = 0; row < rows; ++row) {
+        const int entry = statsEntryAt(row);
         glTranslatef(12 * u, 24 * v, 0);
-        if (m.selection == i - 1)
+        if (m.selection == entry)
             glColor3f(c.r, c.g, c.b);
         else
             glColor3f(1, 1, 1);
+        if (entry == kStatsNetwork) {
+            // Not on the sheet: written in the font, as tall as the sheet's capitals.
+            drawMenuText(4 * u, -0.6f * v, 14.0f * v, "NETWORK", 0);
+            glEnable(GL_TEXTURE_2D);
+            continue;
+        }
         glBindTexture(GL_TEXTURE_2D, menuAssets.optionsTexture);
-        label(i / 6.0f, -3.2f * v, 16 * v);
-        const std::string name = statsEntryName(i - 1);
-        if (!name.empty()) drawEntryName(s, name, i - 1 == kStatsPilot ? pilotEntryView() : PilotEntryView());
+        label((entry + 1) / 6.0f, -3.2f * v, 16 * v);
+        const std::string name = statsEntryName(entry);
+        if (!name.empty()) drawEntryName(s, name, entry == kStatsPilot ? pilotEntryView() : PilotEntryView());
         glEnable(GL_TEXTURE_2D);
     }
     glPopMatrix();
@@ -471,6 +480,10 @@ void renderMenu() {
         drawStatsScreen();
     else if (state == kMenuOptions)
         drawOptionsScreen();
+    else if (state == kMenuNetwork)
+        drawNetworkScreen();
+    else if (state == kMenuLobby)
+        drawLobbyScreen(currentLobbyPicture());
 }
 
 void drawGearScene() {

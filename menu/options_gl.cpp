@@ -160,6 +160,12 @@ void drawCalibration(const Units& s, float x, const MenuColour& c) {
 
 }  // namespace
 
+float menuTextWidth(const std::string& text, float capHeight) { return textWidth(text, capHeight); }
+
+void drawMenuText(float x, float capsTop, float capHeight, const std::string& text, float maxWidth) {
+    drawText(x, capsTop, capHeight, text, maxWidth);
+}
+
 void applyLineSmoothing(bool on) {
     if (on)
         glEnable(GL_LINE_SMOOTH);

@@ -1,0 +1,99 @@
+#include <GL/gl.h>
+
+#include "app/display.h"
+#include "app/frameclock.h"
+#include "app/input.h"
+#include "app/platform.h"
+#include "app/sound.h"
+#include "net/netloop.h"
+#include "race/effects.h"
+#include "race/enter.h"
+#include "race/racesound.h"
+#include "race/render.h"
+#include "race/view.h"
+#include "ship/ship.h"
+#include "track/track.h"
+
+namespace {
+
+RaceView netView;  // a frame allocates nothing
+
+// As race entry readies its race: the assets once, the letterbox, the lines,
+// the sound device, and the lists of the track the client loaded.
+void readyNetRace() {
+    if (raceAssets.raceAssetsLoaded == 0) {
+        loadRaceAssets();
+        raceAssets.raceAssetsLoaded = 1;
+    }
+    platformShowCursor(false);
+    setViewportMode(1);
+    glLineWidth(static_cast<float>(displayState.width / 640.0f * 1.5f));
+    glEnable(GL_POLYGON_OFFSET_LINE);
+    glPolygonOffset(0.0f, -0.356f);
+    soundStart();
+    buildTrackLists();
+    buildDomeList();
+}
+
+// The watched ship's sound, as the race on this machine hears it; the scrape
+// takes a wall push the prediction noted since the last frame.
+struct NetSound {
+    int wallPushes = 0;
+    void frame(const NetClient& client, const RaceView& view, double seconds) {
+        const Race& race = client.race();
+        const int own = client.ownRacer() >= 0 ? client.ownRacer() : race.viewed;
+        if (own < 0 || own >= race.racerCount) return;
+        const Racer& r = race.racers[own];
+        const float push = r.wallPushes != wallPushes ? r.wallPush : 0.0f;
+        wallPushes = r.wallPushes;
+        raceSoundFrame(view.viewedShip(), r.lap, seconds, false, push);
+        raceRivalSoundFrame(view, seconds);
+    }
+};
+
+}  // namespace
+
+NetRaceEnd runNetRace(NetClient& client, const NetRaceHooks& hooks) {
+    readyNetRace();
+    KeysPilot keys;
+    const NetPilot pilot = hooks.pilot ? hooks.pilot : keys.pilot();
+    NetSound sound;
+    raceSoundBegin();
+    frameClock.tick = static_cast<int32_t>(platformTicks());
+    int64_t last = netClockMs();
+    NetRaceEnd end = NetRaceEnd::Lobby;
+    for (;;) {
+        pollInput();
+        const int64_t now = netClockMs();
+        // The server's race goes on without the window's focus: the client
+        // keeps up with it, and only the keys are left alone.
+        const bool focus = platformHasInputFocus();
+        if (keyDown(kKeyEscape) && keyGuardOpen() && focus) {
+            client.leave();
+            end = NetRaceEnd::Left;
+            break;
+        }
+        keys.frame(focus && client.race().rules.recovery);
+        client.poll(now, focus || hooks.pilot ? pilot : NetPilot([](const ShipState&, bool& recover) {
+            recover = false;
+            return ShipControls();
+        }));
+        if (netRaceEnds(client.state(), end)) break;
+        client.makeView(netView, now);
+        if (client.raceOver()) showNetResults(netView, client.results(), client.ownRacer());
+        renderRaceFrame(netView);
+        sound.frame(client, netView, static_cast<double>(now - last) / 1000.0);
+        last = now;
+        platformSwapBuffers();
+        platformPumpEvents();
+        tickFrameClock();
+        if (hooks.stop && hooks.stop(client)) {
+            end = NetRaceEnd::Stopped;
+            break;
+        }
+        platformSleep(kFrameSleepMs);
+    }
+    raceSoundEnd();
+    endModeLoop();
+    return end;
+}
