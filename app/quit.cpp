@@ -10,9 +10,11 @@ void (*quitCleanup)() = nullptr;
 void setQuitCleanup(void (*cleanup)()) { quitCleanup = cleanup; }
 
 // Every way out of the game ends here, with status 1.
-void quit() {
+void quit() { quitWithStatus(1); }
+
+void quitWithStatus(int status) {
     soundShutdown();  // the device closed, not left to the library's exit
     platformShutdown();
     if (quitCleanup) quitCleanup();
-    platformExit(1);
+    platformExit(status);
 }

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "net/protocol.h"
 #include "race/enter.h"
+#include "session/player.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ struct Standing {
 DemoOptions parseDemoArguments(int argc, const char* const* argv, int defaultLaps) {
     DemoOptions o;
     o.laps = defaultLaps;
+    bool raceShaped = false, named = false;
     for (int i = 1; i < argc && o.problem.empty(); ++i) {
         const std::string name = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -58,12 +61,37 @@ DemoOptions parseDemoArguments(int argc, const char* const* argv, int defaultLap
                 o.level = RivalLevel::Hard;
             else
                 o.problem = "--level takes easy, normal or hard";
+        } else if (name == "--join") {
+            if (!value || !netAddressTextOk(value)) o.problem = "--join takes an address, host or host:port";
+            else o.join = value;
+        } else if (name == "--name") {
+            const std::string pilot = value ? pilotNameFrom(value) : std::string();
+            if (pilot.empty()) o.problem = "--name takes a pilot's name of 1 to 12 letters, digits or spaces";
+            o.pilot = pilot;
+            named = true;
         } else {
             o.problem = "unknown argument " + name;
         }
+        raceShaped = raceShaped || name == "--rivals" || name == "--laps" || name == "--track" || name == "--seed" ||
+                     name == "--level";
         ++i;  // past the value
     }
+    // The server decides the track, the laps and the rivals of a network race.
+    if (o.problem.empty() && !o.join.empty() && raceShaped)
+        o.problem = "--join races the server's track, laps and rivals; it takes only --name";
+    if (o.problem.empty() && o.join.empty() && named) o.problem = "--name goes with --join";
     return o;
+}
+
+std::string netResultsText(const ResultsMsg& results) {
+    std::string text = "results=";
+    for (size_t i = 0; i < results.rows.size(); ++i) {
+        const NetResultRow& row = results.rows[i];
+        if (i > 0) text += ",";
+        text += std::to_string(row.place) + ":" + row.name + ":" + std::to_string(row.totalMs) + ":" +
+                std::to_string(row.bestLapMs);
+    }
+    return text;
 }
 
 std::string raceResultsText(const Race& race, int laps, const std::string& ownName) {

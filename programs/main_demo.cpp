@@ -7,14 +7,25 @@
 //   skarn-demo --rivals N [--laps L] [--level easy|normal|hard] [--track T] [--seed S]
 // races the autopilot against N rivals and, after the summary, prints
 //   skarn-demo results=1:PILOT:total_ms:best_ms,2:... in finishing order.
+//   skarn-demo --join host[:port] [--name PILOT]
+// flies the autopilot as a network client: it waits in the lobby until the
+// server starts a race (a dedicated server's --autostart), races it, prints
+// the summary and the server's results line and ends with status 0; a server
+// that refuses or is lost gives its one line and status 1.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "app/config.h"
+#include "app/display.h"
 #include "app/frameclock.h"
 #include "app/input.h"
+#include "app/platform.h"
+#include "menu/menu.h"
+#include "menu/network.h"
+#include "net/client.h"
+#include "net/netloop.h"
 #include "programs/demo.h"
 #include "programs/startup.h"
 #include "race/enter.h"
@@ -111,6 +122,87 @@ void runDemo() {
     std::fflush(stdout);
 }
 
+// The network race: the frames counted are the race's, from its first.
+void countNetFrame() {
+    FrameLog& log = frameLog;
+    log.frames += 1;
+    log.totalMs += frameClock.delta;
+    log.worstMs = std::max(log.worstMs, frameClock.delta);
+}
+
+std::string netSummaryLine(const NetClient& client) {
+    const FrameLog& log = frameLog;
+    const std::vector<int32_t>& laps = client.ownLapTimes();
+    std::string line = "skarn-demo laps=" + std::to_string(laps.size()) + " lap_ms=";
+    for (size_t i = 0; i < laps.size(); ++i) line += (i > 0 ? "," : "") + std::to_string(laps[i]);
+    line += " frames=" + std::to_string(log.frames);
+    if (log.frames > 0 && log.totalMs > 0) {
+        const double mean = static_cast<double>(log.totalMs) / log.frames;
+        line += " frame_mean_ms=" + fixed2(mean) + " frame_worst_ms=" + std::to_string(log.worstMs) +
+                " fps_mean=" + fixed2(1000.0 / mean);
+    } else {
+        line += " frame_mean_ms=- frame_worst_ms=- fps_mean=-";
+    }
+    return line;
+}
+
+[[noreturn]] void endJoin(const std::string& problem) {
+    std::printf("\nskarn-demo: %s\n", problem.c_str());
+    std::fflush(stdout);
+    quitWithStatus(1);
+}
+
+// The lobby as the menu draws it while the server has not started; then the
+// race through the game's own network loop, the autopilot at the controls.
+void runJoin() {
+    NetClient client;
+    std::string problem;
+    if (!client.connect(demoOptions.join, demoOptions.pilot, netClockMs(), problem)) endJoin(problem);
+    Autopilot autopilot;
+    NetRaceHooks hooks;
+    hooks.pilot = [&autopilot](const ShipState& ship, bool& recover) {
+        const TrackView track = currentTrack();
+        if (!autopilot.surveyed) autopilot.surveyTrack(track);
+        recover = false;
+        return autopilot.controls(ship, track, 1.0);
+    };
+    hooks.stop = [](const NetClient& c) {
+        countNetFrame();
+        return c.raceOver();
+    };
+    const NetPilot idle = [](const ShipState&, bool& recover) {
+        recover = false;
+        return ShipControls();
+    };
+    setUpStatsScreen();  // the lobby's tunnel in its fog
+    setViewportMode(0);
+    for (;;) {
+        pollInput();
+        if (keyDown(kKeyEscape)) {
+            client.leave();
+            endJoin("left before the race");
+        }
+        client.poll(netClockMs(), idle);
+        const NetClientState state = client.state();
+        if (state == NetClientState::Refused || state == NetClientState::Lost) endJoin(client.problem());
+        if (state == NetClientState::Racing) break;
+        advanceMenuPhases();
+        drawLobbyScreen(lobbyPicture(state, client.welcome(), client.lobby(), client.isHost(), demoOptions.join));
+        platformSwapBuffers();
+        platformPumpEvents();
+        tickFrameClock();
+        platformSleep(kFrameSleepMs);
+    }
+    frameLog = FrameLog();
+    const NetRaceEnd end = runNetRace(client, hooks);
+    if (end == NetRaceEnd::Lost) endJoin(client.problem());
+    std::printf("\n%s\n", netSummaryLine(client).c_str());
+    if (client.raceOver()) std::printf("skarn-demo %s\n", netResultsText(client.results()).c_str());
+    std::fflush(stdout);
+    client.leave();
+    quitWithStatus(client.raceOver() ? 0 : 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,8 +210,9 @@ int main(int argc, char** argv) {
     if (!demoOptions.problem.empty()) {
         std::fprintf(stderr, "skarn-demo: %s\n", demoOptions.problem.c_str());
         std::fprintf(stderr,
-                     "usage: skarn-demo [--laps L] [--rivals N [--level easy|normal|hard] [--track T] [--seed S]]\n");
+                     "usage: skarn-demo [--laps L] [--rivals N [--level easy|normal|hard] [--track T] [--seed S]]\n"
+                     "       skarn-demo --join host[:port] [--name PILOT]\n");
         return 2;
     }
-    startUp(runDemo);
+    startUp(demoOptions.join.empty() ? runDemo : runJoin);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "net/protocol.h"
 #include "programs/demo.h"
 #include "race/enter.h"
 #include "race/loop.h"
@@ -245,6 +246,58 @@ TEST(DemoArguments, ReadTheRaceOrSayWhatIsWrong) {
         EXPECT_EQ(o.level, c.level) << shown;
         EXPECT_EQ(o.seed, c.seed) << shown;
     }
+}
+
+// --join takes the server's address and an optional --name; the server
+// decides the race, so the race's own arguments do not go with it.
+TEST(DemoArguments, JoinTakesAnAddressAndAName) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* join;  // null: a problem
+        const char* pilot;
+    };
+    const Case cases[] = {
+        {{"--join", "127.0.0.1:41230"}, "127.0.0.1:41230", "AUTOPILOT"},
+        {{"--join", "racehost", "--name", "mira 2"}, "racehost", "MIRA 2"},
+        {{"--name", "zed", "--join", "10.1.2.3"}, "10.1.2.3", "ZED"},
+        {{"--join"}, nullptr, ""},
+        {{"--join", "host name"}, nullptr, ""},
+        {{"--join", "h;rm -rf"}, nullptr, ""},
+        {{"--join", "h", "--name", "A.B"}, nullptr, ""},
+        {{"--join", "h", "--name", "ABCDEFGHIJKLM"}, nullptr, ""},
+        {{"--join", "h", "--laps", "2"}, nullptr, ""},
+        {{"--rivals", "2", "--join", "h"}, nullptr, ""},
+        {{"--name", "ZED"}, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"skarn-demo"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::string shown;
+        for (const char* a : argv) shown += std::string(a) + " ";
+        const DemoOptions o = parseDemoArguments(static_cast<int>(argv.size()), argv.data(), 3);
+        EXPECT_EQ(o.problem.empty(), c.join != nullptr) << shown << o.problem;
+        if (!c.join) continue;
+        EXPECT_EQ(o.join, c.join) << shown;
+        EXPECT_EQ(o.pilot, c.pilot) << shown;
+    }
+}
+
+// The network race's table as the server sent it, in its order.
+TEST(DemoResults, NetworkTableAsSent) {
+    ResultsMsg results;
+    EXPECT_EQ(netResultsText(results), "results=");
+    NetResultRow a;
+    a.place = 1;
+    a.name = "MIRA";
+    a.totalMs = 81234;
+    a.bestLapMs = 40100;
+    NetResultRow b;
+    b.place = 2;
+    b.name = "AUTOPILOT";
+    b.totalMs = 82000;
+    b.bestLapMs = 39990;
+    results.rows = {a, b};
+    EXPECT_EQ(netResultsText(results), "results=1:MIRA:81234:40100,2:AUTOPILOT:82000:39990");
 }
 
 void setLaps(Racer& r, std::vector<int32_t> laps, int visited = 0) {
