@@ -131,6 +131,7 @@ struct OwnShipState {
 
 // Another ship as it is drawn.
 struct NetShipPose {
+    uint8_t id = 0;      // its racer's number in RaceStart, which a leaver's going does not change
     Vec3f position;
     Vec3f velocity;
     float pitch = 0, heading = 0, roll = 0;
@@ -147,7 +148,7 @@ struct SnapshotMsg {
     uint32_t echoTime = 0;    // the newest clientTime the server had from this client
     uint16_t heldMs = 0;      // how long the server held it before this snapshot
     uint8_t lateSteps = 0;    // steps this client's controls came too late for, so far (wraps)
-    int8_t yourRacer = -1;
+    int8_t yourRacer = -1;    // the receiver's ship in racers[], -1 none
     bool finished = false;    // the receiver's racer has finished
     bool over = false;        // the results are final
     bool recentContact = false;  // the receiver's ship touched another in the last half second
@@ -175,7 +176,7 @@ struct FinishedMsg {
 
 struct NetResultRow {
     uint8_t place = 0;
-    uint8_t racer = 0;
+    uint8_t racer = 0;   // its number in RaceStart
     std::string name;
     int32_t totalMs = 0, bestLapMs = 0, gapMs = -1;
     uint8_t lapsDown = 0;

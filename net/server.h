@@ -111,7 +111,7 @@ private:
     uint8_t nextId_ = 1;
     Race race_;
     ShipControls controls_[kMaxRacers];
-    bool gone_[kMaxRacers] = {};
+    uint8_t slotId_[kMaxRacers] = {};   // each racer's number in RaceStart
     uint32_t lastContact_[kMaxRacers] = {};
     int lapsSeen_[kMaxRacers] = {};
     bool doneSeen_[kMaxRacers] = {};
