@@ -22,6 +22,8 @@ constexpr int kMostStepsPerPoll = 10;
 // The server's clock as this client reads it may drift; the best estimate ages this fast (steps a second).
 constexpr double kOffsetAgeing = 0.2;
 constexpr int kMostLeadMargin = 10;
+// In a race the server sends 20 snapshots a second: this long without a word, it is gone.
+constexpr int64_t kServerSilenceMs = 5000;
 
 std::string hex16(uint64_t key) {
     char text[17];
@@ -124,11 +126,22 @@ void NetClient::poll(int64_t nowMs, const NetPilot& pilot) {
             onReceive(event.bytes, nowMs);
         }
     }
+    if (state_ == NetClientState::Racing && nowMs - heardAt_ > kServerSilenceMs) {
+        fail(NetClientState::Lost, "the server at " + address_ + " is gone");
+        return;
+    }
     if (state_ == NetClientState::Racing && pilot) predictSteps(nowMs, pilot);
+    const bool waiting = state_ == NetClientState::Lobby || state_ == NetClientState::FetchingTrack ||
+                         (state_ == NetClientState::Racing && ownRacer_ < 0);
+    if (host_.open() && waiting && nowMs - aliveAt_ >= kAliveEveryMs) {
+        host_.send(host_.serverPeer(), kChannelStream, false, encodeAlive());
+        aliveAt_ = nowMs;
+    }
     if (host_.open()) host_.flush();
 }
 
 void NetClient::onReceive(const std::vector<uint8_t>& bytes, int64_t nowMs) {
+    heardAt_ = nowMs;
     NetMessage m;
     if (!decodeMessage(bytes.data(), bytes.size(), m)) return;  // not ours to read: dropped
     switch (m.type) {

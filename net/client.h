@@ -150,6 +150,8 @@ private:
     double rttMs_ = 0;
     int leadMargin_ = 3;
     uint8_t lateSeen_ = 0;
+    int64_t aliveAt_ = 0;
+    int64_t heardAt_ = 0;     // the last packet from the server
     bool haveResults_ = false;
     ResultsMsg results_;
     std::vector<int32_t> ownLaps_;

@@ -264,6 +264,7 @@ NetBytes encodeLobby(const LobbyMsg& m) {
 
 NetBytes encodeStartAsk() { return just(NetMessageType::StartAsk); }
 NetBytes encodeTrackAsk() { return just(NetMessageType::TrackAsk); }
+NetBytes encodeAlive() { return just(NetMessageType::Alive); }
 
 NetBytes encodeTrackData(const TrackDataMsg& m) {
     Writer w;
@@ -438,6 +439,7 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
     }
     case NetMessageType::StartAsk:
     case NetMessageType::TrackAsk:
+    case NetMessageType::Alive:
         break;
     case NetMessageType::TrackData: {
         out.trackData.key = r.u64();

@@ -23,6 +23,8 @@ constexpr int kMostNetPlayers = kMaxRacers;
 // and snapshots, unreliable and sequenced (a late one is dropped by ENet).
 enum NetChannel : uint8_t { kChannelEvents = 0, kChannelStream = 1, kNetChannelCount = 2 };
 
+// A client that sends no controls says it is still there this often.
+constexpr int64_t kAliveEveryMs = 1000;
 // Every input packet repeats the steps before its newest, so one lost packet loses nothing.
 constexpr int kInputsPerPacket = 6;
 // A track file sent to a client that lacks it is at most this big.
@@ -44,6 +46,7 @@ enum class NetMessageType : uint8_t {
     LapDone = 11,   // server: a racer finished a lap
     Finished = 12,  // server: a racer finished the race
     Results = 13,   // server: the final table
+    Alive = 14,     // client: still here, while it sends no controls
 };
 
 enum class RefuseReason : uint8_t { Version = 1, Full = 2, BadName = 3, BadHello = 4 };
@@ -211,6 +214,7 @@ NetBytes encodeRefused(const RefusedMsg& m);
 NetBytes encodeLobby(const LobbyMsg& m);
 NetBytes encodeStartAsk();
 NetBytes encodeTrackAsk();
+NetBytes encodeAlive();
 NetBytes encodeTrackData(const TrackDataMsg& m);
 NetBytes encodeRaceStart(const RaceStartMsg& m);
 NetBytes encodeInput(const InputMsg& m);

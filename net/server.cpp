@@ -73,9 +73,9 @@ bool NetServer::start(const NetServerOptions& options, int64_t nowMs, std::strin
     return true;
 }
 
-void NetServer::stop() {
+void NetServer::stop(bool polite) {
     if (!host_.open()) return;
-    host_.close(true);
+    host_.close(polite);
     pilots_.clear();
 }
 
@@ -201,6 +201,8 @@ void NetServer::onReceive(int peer, const std::vector<uint8_t>& bytes, int64_t n
         break;
     case NetMessageType::Input:
         if (pilot->welcomed) onInput(*pilot, m.input, nowMs);
+        break;
+    case NetMessageType::Alive:
         break;
     default:
         // What only a server sends is not a client's to send.

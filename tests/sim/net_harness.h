@@ -9,6 +9,7 @@
 #include "net/server.h"
 #include "ship/autopilot.h"
 #include "tests/sim/flight_setup.h"
+#include "tests/sim/net_relay.h"
 
 namespace nettest {
 
@@ -30,6 +31,7 @@ struct Harness {
     std::vector<std::unique_ptr<AutopilotClient>> clients;
     std::vector<std::string> lines;
     int64_t now = 1000;
+    LossyRelay* relay = nullptr;  // pumped every tick when set
 
     // The game's data loaded as the flights load it; the server on a free port.
     std::string begin(NetServerOptions options) {
@@ -63,6 +65,7 @@ struct Harness {
     // One millisecond: the server, then every client still in.
     void tick() {
         now += 1;
+        if (relay) relay->pump(now);
         server.poll(now);
         for (auto& c : clients)
             if (c->active) c->client.poll(now, c->pilot());

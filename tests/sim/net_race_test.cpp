@@ -55,3 +55,47 @@ TEST_P(NetRace, EveryClientsResultsAreTheServers) {
 INSTANTIATE_TEST_SUITE_P(Pilots, NetRace, ::testing::Values(2, 4));
 
 }  // namespace
+
+namespace {
+
+// 5% loss and 100 ms each way, some datagrams overtaking others: the race
+// still runs to its end, and a client's own ship, predicted at once from its
+// keys, is where the server puts it for that step nearly always.
+TEST(NetRaceThroughLoss, RaceCompletesAndPredictionHolds) {
+    Harness h;
+    NetServerOptions options;
+    options.laps = 2;
+    options.autostart = 2;
+    ASSERT_EQ(h.begin(options), "");
+    nettest::LossyRelay relay;
+    ASSERT_TRUE(relay.open(h.server.port(), nettest::RelayRules(), 2026));
+    h.relay = &relay;
+    h.join("ARLO", relay.port());
+    h.join("BETH", relay.port());
+    const bool finished = h.runUntil(
+        [&] {
+            for (auto& c : h.clients)
+                if (!c->client.raceOver()) return false;
+            return true;
+        },
+        240000);
+    ASSERT_TRUE(finished) << "the race did not finish through the lossy relay";
+    EXPECT_GT(relay.lost(), 100);
+    const ResultsMsg& results = h.server.lastResults();
+    ASSERT_EQ(results.rows.size(), 2u);
+    for (auto& c : h.clients) {
+        expectSameResults(results, c->client.results(), c->name);
+        int counted = 0, close = 0;
+        for (const PredictionSample& s : c->client.predictionSamples()) {
+            if (s.contact) continue;
+            counted += 1;
+            close += s.error <= 0.01f ? 1 : 0;
+        }
+        ASSERT_GT(counted, 1000) << c->name;
+        EXPECT_GE(close, counted * 95 / 100) << c->name << ": " << close << " of " << counted;
+        // The round trip the client measured is the relay's 200 ms, give or take its lateness.
+        EXPECT_NEAR(c->client.roundTripMs(), 200, 40) << c->name;
+    }
+}
+
+}  // namespace
