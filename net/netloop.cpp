@@ -1,11 +1,7 @@
 #include "net/netloop.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "app/config.h"
 #include "app/platform.h"
-#include "race/view.h"
 #include "ship/ship.h"
 
 int64_t netClockMs() { return static_cast<int64_t>(platformTicks()); }
@@ -34,24 +30,5 @@ bool netRaceEnds(NetClientState state, NetRaceEnd& end) {
         case NetClientState::Lost:
         case NetClientState::Idle: end = NetRaceEnd::Lost; return true;
         default: return false;
-    }
-}
-
-void showNetResults(RaceView& view, const ResultsMsg& results, int ownRacer) {
-    const int count = std::min(static_cast<int>(results.rows.size()), kMaxRacers);
-    view.resultCount = count;
-    view.resultsShown = count > 0;
-    for (int i = 0; i < count; ++i) {
-        const NetResultRow& row = results.rows[static_cast<size_t>(i)];
-        ResultLine& line = view.results[i];
-        line = ResultLine();
-        line.place = row.place;
-        std::strncpy(line.pilot, row.name.c_str(), sizeof line.pilot - 1);
-        line.pilot[sizeof line.pilot - 1] = '\0';
-        line.totalMs = row.totalMs;
-        line.bestLapMs = row.bestLapMs;
-        line.gapMs = row.gapMs;
-        line.player = ownRacer >= 0 && row.racer == ownRacer;
-        line.lapsDown = row.completed ? 0 : row.lapsDown;
     }
 }

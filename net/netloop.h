@@ -10,8 +10,6 @@
 #include "net/client.h"
 #include "net/protocol.h"
 
-struct RaceView;
-
 enum class NetRaceEnd {
     Lobby,    // the results have shown and the server's lobby is back
     Left,     // Escape: the client has left the server
@@ -47,5 +45,3 @@ private:
 };
 // Where the loop stands after the client's poll: a reason to end, or none.
 bool netRaceEnds(NetClientState state, NetRaceEnd& end);
-// The server's final table onto the view's results (the own racer marked).
-void showNetResults(RaceView& view, const ResultsMsg& results, int ownRacer);

@@ -79,8 +79,7 @@ NetRaceEnd runNetRace(NetClient& client, const NetRaceHooks& hooks) {
             return ShipControls();
         }));
         if (netRaceEnds(client.state(), end)) break;
-        client.makeView(netView, now);
-        if (client.raceOver()) showNetResults(netView, client.results(), client.ownRacer());
+        client.makeView(netView, now);  // the server's table too, once it has come
         renderRaceFrame(netView);
         sound.frame(client, netView, static_cast<double>(now - last) / 1000.0);
         last = now;
