@@ -14,6 +14,7 @@
 #include "app/platform.h"
 #include "menu/menu.h"
 #include "menu/choices.h"
+#include "menu/network.h"
 #include "model/font.h"
 #include "session/racerecords.h"
 #include "ship/ship.h"
@@ -478,3 +479,79 @@ TEST_F(MenuScreens, StatisticsPanelShowsTheChosenTracksRecord) {
     EXPECT_LT(backdrop[0] + backdrop[1] + backdrop[2], 200);
     EXPECT_EQ(statsRecordLine({41230, "OLVEK", 20261216}), "record: 00.41.23 OLVEK");
 }
+
+namespace {
+
+// The lobby as drawn from its picture: a pilot's row appears with the pilot,
+// "HOST" stands on the host's row only, and the player's own name is in the
+// screen's cycling colour while the others' are white.
+TEST_F(MenuScreens, LobbyListsThePilotsTheHostAndTheOwnName) {
+    mainMenu.menuState = kMenuStats;  // the tunnel's phases as the menu runs them
+    setUpStatsScreen();
+    frames(5, 1.0);
+    mainMenu.colourPhase = 0.0f;  // the cycle's green: (0, 0.87, 0) once clamped
+    const double u = displayState.width / 800.0, v = displayState.viewportHeight / 500.0;
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    // Pilot row k's band from layout x0 to x1: rows of 24 units from y = 160.
+    auto band = [&](int k, double x0, double x1) {
+        const double y = 160 + 24 * k;
+        int ax, ay, bx, by;
+        racescene::overlayToWindow(x0 * u, (y + 4) * v, ax, ay);
+        racescene::overlayToWindow(x1 * u, (y + 20) * v, bx, by);
+        return Box{ax, by, bx, ay};
+    };
+    auto differing = [](const Frame& a, const Frame& b, const Box& box) {
+        int n = 0;
+        for (int y = box.y0; y <= box.y1; ++y)
+            for (int x = box.x0; x <= box.x1; ++x) n += a.brightness(x, y) != b.brightness(x, y) ? 1 : 0;
+        return n;
+    };
+    auto brightest = [](const Frame& f, const Box& box) {
+        const unsigned char* best = f.at(box.x0, box.y0);
+        for (int y = box.y0; y <= box.y1; ++y)
+            for (int x = box.x0; x <= box.x1; ++x)
+                if (f.brightness(x, y) > best[0] + best[1] + best[2]) best = f.at(x, y);
+        return best;
+    };
+    auto draw = [](const LobbyPicture& p) {
+        drawLobbyScreen(p);
+        glFinish();
+        return racescene::readFrame();
+    };
+
+    LobbyPicture two;
+    two.heading = "NETWORK RACE ON 127.0.0.1:41230";
+    two.track = "TRACK: BRENLO";
+    two.laps = "LAPS: 3";
+    two.pilots = {{"MIRA", true, false}, {"ZED", false, true}};
+    two.foot = "WAITING FOR THE HOST";
+    LobbyPicture three = two;
+    three.pilots.push_back({"KORR", false, false});
+    three.foot.clear();
+    two.foot.clear();  // the foot's row moves down with the pilots: left empty in both
+    const Frame withTwo = draw(two);
+    const Frame withThree = draw(three);
+    racescene::saveFrame(withThree, "menu_lobby");
+    EXPECT_GT(differing(withTwo, withThree, band(2, 120, 560)), 100) << "the third pilot's row";
+    EXPECT_EQ(differing(withTwo, withThree, band(0, 120, 680)), 0);
+    EXPECT_EQ(differing(withTwo, withThree, band(1, 120, 680)), 0);
+
+    LobbyPicture noHost = three;
+    noHost.pilots[0].host = false;
+    const Frame withoutHost = draw(noHost);
+    EXPECT_GT(differing(withThree, withoutHost, band(0, 600, 680)), 30) << "\"HOST\" on the host's row";
+    EXPECT_EQ(differing(withThree, withoutHost, band(0, 120, 560)), 0);
+
+    const unsigned char* own = brightest(withThree, band(1, 120, 300));
+    EXPECT_GT(own[1], 150);
+    EXPECT_LT(own[0], 100);
+    EXPECT_LT(own[2], 100);
+    for (int k : {0, 2}) {
+        const unsigned char* other = brightest(withThree, band(k, 120, 300));
+        for (int c = 0; c < 3; ++c) EXPECT_GT(other[c], 150) << "pilot row " << k << " channel " << c;
+    }
+}
+
+}  // namespace
