@@ -99,3 +99,57 @@ TEST(NetRaceThroughLoss, RaceCompletesAndPredictionHolds) {
 }
 
 }  // namespace
+
+#include <cmath>
+#include <map>
+
+#include "race/view.h"
+
+namespace {
+
+// The picture a client draws: its own ship a few steps ahead of the server
+// (predicted from its own controls), the other ship 100 ms (5 steps) behind.
+TEST(NetRaceView, OwnShipAheadOthersAHundredMsBehind) {
+    Harness h;
+    NetServerOptions options;
+    options.laps = 1;
+    options.autostart = 2;
+    ASSERT_EQ(h.begin(options), "");
+    auto& a = h.join("ARLO");
+    h.join("BETH");
+    ASSERT_TRUE(h.runUntil([&] { return h.server.phase() == ServerPhase::Racing; }, 5000));
+    // Where the server has each ship, step by step.
+    std::map<uint32_t, Vec3f> path[2];
+    auto note = [&] {
+        for (int i = 0; i < 2; ++i) path[i][h.server.step()] = h.server.race().racers[i].ship.position;
+    };
+    // Well after GO, both ships at speed, and between two steps.
+    const uint32_t at = h.server.raceStartStep() + 150 + 500;
+    ASSERT_TRUE(h.runUntil([&] { note(); return h.server.step() >= at; }, 20000));
+    h.runUntil([&] { note(); return false; }, 7);
+    RaceView view;
+    a.client.makeView(view, h.now);
+    const uint32_t drawnAt = h.server.step();
+    h.runUntil([&] { note(); return h.server.step() >= drawnAt + 20; }, 2000);
+    const int own = a.client.ownRacer();
+    const int other = 1 - own;
+    ASSERT_EQ(view.shipCount, 2);
+    EXPECT_EQ(view.viewed, own);
+    auto nearestStep = [](const std::map<uint32_t, Vec3f>& steps, const Vec3f& p) {
+        uint32_t best = 0;
+        double bestDistance = 1e9;
+        for (const auto& [step, q] : steps) {
+            const double d = std::hypot(double(q.x) - p.x, double(q.y) - p.y, double(q.z) - p.z);
+            if (d < bestDistance) bestDistance = d, best = step;
+        }
+        return best;
+    };
+    const int ownLead = static_cast<int>(nearestStep(path[own], view.ships[own].position)) - static_cast<int>(drawnAt);
+    const int otherLag = static_cast<int>(drawnAt) - static_cast<int>(nearestStep(path[other], view.ships[other].position));
+    EXPECT_GE(ownLead, 1) << "the own ship is drawn ahead of the server";
+    EXPECT_LE(ownLead, 6);
+    EXPECT_GE(otherLag, 4) << "the other ship is drawn about 100 ms back";
+    EXPECT_LE(otherLag, 7);
+}
+
+}  // namespace
