@@ -1,6 +1,10 @@
 // Races over the network, server and clients in one process on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+
+#include "race/view.h"
 #include "tests/sim/net_harness.h"
 
 namespace {
@@ -21,6 +25,17 @@ void expectSameResults(const ResultsMsg& server, const ResultsMsg& client, const
     }
 }
 
+// Every file under the game folder with its size and time: a race that writes nothing leaves it as it was.
+std::set<std::string> folderState() {
+    std::set<std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(".")) {
+        if (!e.is_regular_file()) continue;
+        files.insert(e.path().string() + " " + std::to_string(e.file_size()) + " " +
+                     std::to_string(e.last_write_time().time_since_epoch().count()));
+    }
+    return files;
+}
+
 class NetRace : public ::testing::TestWithParam<int> {};
 
 TEST_P(NetRace, EveryClientsResultsAreTheServers) {
@@ -31,7 +46,23 @@ TEST_P(NetRace, EveryClientsResultsAreTheServers) {
     options.autostart = pilots;
     ASSERT_EQ(h.begin(options), "");
     const char* names[] = {"ARLO", "BETH", "CASS", "DREW"};
+    // The clients play from a game folder of their own, which other tests leave alone.
+    const std::filesystem::path game = std::filesystem::current_path();
+    const std::filesystem::path own = std::filesystem::temp_directory_path() / ("skarn-netrace-" + std::to_string(getpid()));
+    std::filesystem::remove_all(own);
+    std::filesystem::create_directories(own / "data" / "tracks");
+    std::filesystem::copy_file(game / "data" / "tracks" / "0.trk", own / "data" / "tracks" / "0.trk");
+    std::filesystem::copy_file(game / "configVars.dat", own / "configVars.dat");
+    ASSERT_EQ(chdir(own.c_str()), 0);
+    struct Back {
+        std::filesystem::path game, own;
+        ~Back() {
+            if (chdir(game.c_str()) != 0) std::perror("chdir");
+            std::filesystem::remove_all(own);
+        }
+    } back{game, own};
     for (int i = 0; i < pilots; ++i) h.join(names[i]);
+    const std::set<std::string> before = folderState();
     ASSERT_TRUE(h.runUntil([&] { return h.server.phase() == ServerPhase::Racing; }, 5000))
         << "the race never started";
     ASSERT_TRUE(h.runUntil(
@@ -50,6 +81,35 @@ TEST_P(NetRace, EveryClientsResultsAreTheServers) {
         expectSameResults(results, c->client.results(), c->name);
         EXPECT_EQ(c->client.ownLapTimes().size(), 2u) << c->name;
     }
+    // No records, no choices, nothing: the game folder is as it was.
+    EXPECT_EQ(folderState(), before);
+}
+
+// Rivals run on the server, in their liveries, and are on the results table.
+TEST(NetRaceRivals, RivalsRaceOnTheServer) {
+    Harness h;
+    NetServerOptions options;
+    options.laps = 1;
+    options.rivals = 2;
+    options.autostart = 1;
+    ASSERT_EQ(h.begin(options), "");
+    auto& c = h.join("ARLO");
+    ASSERT_TRUE(h.runUntil([&] { return c.client.state() == NetClientState::Racing; }, 5000));
+    ASSERT_EQ(h.server.race().racerCount, 3);
+    h.runUntil([] { return false; }, 1000);
+    RaceView view;
+    c.client.makeView(view, h.now);
+    ASSERT_EQ(view.shipCount, 3);
+    EXPECT_EQ(view.livery[c.client.ownRacer()], 0);
+    for (int i = 0; i < 3; ++i)
+        if (i != c.client.ownRacer()) EXPECT_GE(view.livery[i], 1) << i;
+    ASSERT_TRUE(h.runUntil([&] { return c.client.raceOver(); }, 120000));
+    const ResultsMsg& results = c.client.results();
+    ASSERT_EQ(results.rows.size(), 3u);
+    int rivals = 0;
+    for (const NetResultRow& row : results.rows)
+        for (const char* name : kRivalNames) rivals += row.name == name ? 1 : 0;
+    EXPECT_EQ(rivals, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pilots, NetRace, ::testing::Values(2, 4));
@@ -102,8 +162,6 @@ TEST(NetRaceThroughLoss, RaceCompletesAndPredictionHolds) {
 
 #include <cmath>
 #include <map>
-
-#include "race/view.h"
 
 namespace {
 
