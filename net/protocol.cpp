@@ -108,7 +108,13 @@ int16_t packAngle(float degrees) {
     const long v = std::lround(d * 16.0);
     return static_cast<int16_t>(std::clamp(v, -32768L, 32767L));
 }
-float unpackAngle(uint32_t bits) { return static_cast<float>(static_cast<int16_t>(bits) / 16.0); }
+// A packed angle is within a half turn either way; anything else was not written by packAngle.
+constexpr int kHalfTurnPacked = 180 * 16;
+float unpackAngle(Reader& r) {
+    const int16_t v = static_cast<int16_t>(r.u16());
+    if (v < -kHalfTurnPacked || v >= kHalfTurnPacked) r.ok = false;
+    return static_cast<float>(v / 16.0);
+}
 // Velocities in world units a step, to a millionth.
 int16_t packSpeed(float v) {
     const long q = std::lround(static_cast<double>(v) * 1e6);
@@ -163,9 +169,9 @@ void readPose(Reader& r, NetShipPose& p) {
     p.velocity.x = unpackSpeed(r.u16());
     p.velocity.y = unpackSpeed(r.u16());
     p.velocity.z = unpackSpeed(r.u16());
-    p.pitch = unpackAngle(r.u16());
-    p.heading = unpackAngle(r.u16());
-    p.roll = unpackAngle(r.u16());
+    p.pitch = unpackAngle(r);
+    p.heading = unpackAngle(r);
+    p.roll = unpackAngle(r);
     p.enginePower = unpackUnit(r.u8());
     p.thrustFraction = unpackUnit(r.u8());
     p.fade = unpackUnit(r.u8());

@@ -187,6 +187,13 @@ TEST(NetProtocol, FieldsOutOfRangeAreRefused) {
     inputSameFirst[10] = 1;  // "the same as the step before" on the first step
     NetBytes inputZero = encodeInput(input);
     inputZero[9] = 0;
+    SnapshotMsg oneShip;
+    oneShip.racerCount = 1;
+    NetBytes wildAngle = encodeSnapshot(oneShip);
+    // After the head and the count: id, position, velocity, then the pitch.
+    const size_t pitch = 35 + 1 + 1 + 12 + 6;
+    wildAngle[pitch] = 0x00;
+    wildAngle[pitch + 1] = 0x80;  // -2048 degrees: no packed angle is past a half turn
     HelloMsg hello;
     NetBytes wrongMagic = encodeHello(hello);
     wrongMagic[1] ^= 0xFF;
@@ -201,6 +208,7 @@ TEST(NetProtocol, FieldsOutOfRangeAreRefused) {
         {"a first step the same as none", inputSameFirst},
         {"no steps of controls", inputZero},
         {"a hello without the magic", wrongMagic},
+        {"an angle past a half turn", wildAngle},
         {"an unknown type", NetBytes{99}},
         {"nothing", NetBytes{}},
     };
