@@ -92,8 +92,12 @@ private:
     struct HistoryEntry {
         uint32_t step = 0;
         NetControls controls;
-        ShipState ship;        // after the step
+        // The ship after the step, and what else its next step reads.
+        ShipState ship;
         float hitHeight[kProbeSlots] = {};
+        RecoveryPhase recovery = RecoveryPhase::None;
+        int32_t recoveryMs = 0, offRoadMs = 0, stuckMs = 0;
+        float fade = 0;
         bool valid = false;
     };
     static constexpr int kHistory = 256;
@@ -112,6 +116,9 @@ private:
     void predictSteps(int64_t nowMs, const NetPilot& pilot);
     void predictOne(uint32_t step, const NetControls& controls);
     void sendInputs(int64_t nowMs);
+    void rememberStep(HistoryEntry& entry, uint32_t step, const NetControls& controls);
+    // The step this client should have predicted by now: the server's, plus half the round trip, plus a margin.
+    double targetStep(int64_t nowMs) const;
     double serverStepAt(int64_t nowMs) const;
     void fail(NetClientState state, const std::string& line);
     bool trackReady();
@@ -126,7 +133,10 @@ private:
     LobbyMsg lobby_;
     std::string trackPath_;
     Race race_;
-    int ownRacer_ = -1;
+    int ownRacer_ = -1;      // its ship in the race's table now
+    int ownId_ = -1;         // its racer's number in RaceStart
+    std::vector<NetRacerInfo> infos_;
+    Racer own_;              // the predicted ship
     uint32_t startStep_ = 0;
     bool countdownRule_ = true;
     bool synced_ = false;
@@ -139,7 +149,9 @@ private:
     int64_t offsetAt_ = 0;
     double rttMs_ = 0;
     int leadMargin_ = 3;
-    uint32_t lateSeen_ = 0;
+    uint8_t lateSeen_ = 0;
+    int64_t aliveAt_ = 0;
+    int64_t heardAt_ = 0;     // the last packet from the server
     bool haveResults_ = false;
     ResultsMsg results_;
     std::vector<int32_t> ownLaps_;
@@ -147,5 +159,7 @@ private:
     uint64_t stepsPredicted_ = 0;
     uint64_t replays_ = 0;
     ShipState viewBefore_;       // the own ship before its newest predicted step
-    ProbeSet probes_;
 };
+
+// Where a track received from a server is kept: "data\tracks\net-<key in hex>.trk".
+std::string receivedTrackPath(uint64_t key);

@@ -23,6 +23,8 @@ constexpr int kMostNetPlayers = kMaxRacers;
 // and snapshots, unreliable and sequenced (a late one is dropped by ENet).
 enum NetChannel : uint8_t { kChannelEvents = 0, kChannelStream = 1, kNetChannelCount = 2 };
 
+// A client that sends no controls says it is still there this often.
+constexpr int64_t kAliveEveryMs = 1000;
 // Every input packet repeats the steps before its newest, so one lost packet loses nothing.
 constexpr int kInputsPerPacket = 6;
 // A track file sent to a client that lacks it is at most this big.
@@ -44,6 +46,7 @@ enum class NetMessageType : uint8_t {
     LapDone = 11,   // server: a racer finished a lap
     Finished = 12,  // server: a racer finished the race
     Results = 13,   // server: the final table
+    Alive = 14,     // client: still here, while it sends no controls
 };
 
 enum class RefuseReason : uint8_t { Version = 1, Full = 2, BadName = 3, BadHello = 4 };
@@ -131,6 +134,7 @@ struct OwnShipState {
 
 // Another ship as it is drawn.
 struct NetShipPose {
+    uint8_t id = 0;      // its racer's number in RaceStart, which a leaver's going does not change
     Vec3f position;
     Vec3f velocity;
     float pitch = 0, heading = 0, roll = 0;
@@ -147,7 +151,7 @@ struct SnapshotMsg {
     uint32_t echoTime = 0;    // the newest clientTime the server had from this client
     uint16_t heldMs = 0;      // how long the server held it before this snapshot
     uint8_t lateSteps = 0;    // steps this client's controls came too late for, so far (wraps)
-    int8_t yourRacer = -1;
+    int8_t yourRacer = -1;    // the receiver's ship in racers[], -1 none
     bool finished = false;    // the receiver's racer has finished
     bool over = false;        // the results are final
     bool recentContact = false;  // the receiver's ship touched another in the last half second
@@ -175,7 +179,7 @@ struct FinishedMsg {
 
 struct NetResultRow {
     uint8_t place = 0;
-    uint8_t racer = 0;
+    uint8_t racer = 0;   // its number in RaceStart
     std::string name;
     int32_t totalMs = 0, bestLapMs = 0, gapMs = -1;
     uint8_t lapsDown = 0;
@@ -210,6 +214,7 @@ NetBytes encodeRefused(const RefusedMsg& m);
 NetBytes encodeLobby(const LobbyMsg& m);
 NetBytes encodeStartAsk();
 NetBytes encodeTrackAsk();
+NetBytes encodeAlive();
 NetBytes encodeTrackData(const TrackDataMsg& m);
 NetBytes encodeRaceStart(const RaceStartMsg& m);
 NetBytes encodeInput(const InputMsg& m);

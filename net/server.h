@@ -63,8 +63,8 @@ public:
     bool start(const NetServerOptions& options, int64_t nowMs, std::string& problem);
     // Takes what arrived, runs the steps due, sends snapshots and events.
     void poll(int64_t nowMs);
-    // Tells every client and closes.
-    void stop();
+    // Tells every client and closes; without polite, goes at once without a word (as a crash would).
+    void stop(bool polite = true);
 
     // One line per event (a join, a leave, a start, a finish, the results).
     std::function<void(const std::string&)> say;
@@ -111,7 +111,7 @@ private:
     uint8_t nextId_ = 1;
     Race race_;
     ShipControls controls_[kMaxRacers];
-    bool gone_[kMaxRacers] = {};
+    uint8_t slotId_[kMaxRacers] = {};   // each racer's number in RaceStart
     uint32_t lastContact_[kMaxRacers] = {};
     int lapsSeen_[kMaxRacers] = {};
     bool doneSeen_[kMaxRacers] = {};

@@ -51,6 +51,7 @@ public:
     void close(bool polite = true);
 
 private:
+    static constexpr int kChannels = 2;
     struct _ENetHost* host_ = nullptr;
     int serverPeer_ = -1;
     uint64_t sentBefore_ = 0, receivedBefore_ = 0;

@@ -236,22 +236,52 @@ void contactPass(Race& race) {
     }
 }
 
+namespace {
+
+// One racer's probes, collision, hover and way back.
+void settleRacer(Racer& r, const TrackView& track, double timeFactor, const RaceStepNote& note, bool recovery) {
+    if (recovery) recoveryBeforeSettling(r, track, note);
+    placeProbeRays(r.probes, r.ship);
+    const Vec3f before = r.ship.velocity;
+    bool roadUnder = true;
+    r.wallPushes += recovery ? collideNotingRoad(r, track, timeFactor, roadUnder)
+                             : collideWithTrack(r.ship, r.probes, track, timeFactor);
+    const float push = pushSize(before, r.ship.velocity);
+    if (push > r.wallPush) r.wallPush = push;
+    updateHoverHeight(r.ship, r.probes);
+    if (recovery) recoveryAfterSettling(r, track, note, roadUnder);
+    r.recoverAsked = false;  // with recovery off a request does nothing
+}
+
+}  // namespace
+
+void stepLoneRacer(Racer& r, const ShipControls& controls, const TrackView& track, bool countdown, bool recovery) {
+    RaceStepNote note;
+    note.stepMs = kStepMs;
+    note.countdown = countdown;
+    const ShipControls idle;
+    shipPhysicsStep(r.ship, countdown ? idle : controls, track, 1.0);
+    settleRacer(r, track, 1.0, note, recovery);
+}
+
+void removeRacer(Race& race, int index, const TrackView& track) {
+    if (index < 0 || index >= race.racerCount) return;
+    for (int i = index; i + 1 < race.racerCount; ++i) race.racers[i] = race.racers[i + 1];
+    race.racerCount -= 1;
+    race.racers[race.racerCount] = Racer();
+    auto follow = [&](int& who) {
+        if (who > index) who -= 1;
+        else if (who == index) who = 0;
+    };
+    follow(race.viewed);
+    follow(race.player);
+    if (race.racerCount > 0) updateStandings(race, track);
+    else race.standings = RaceStandings();
+}
+
 void settleRacers(Race& race, const TrackView& track, double timeFactor, const RaceStepNote& note) {
     const bool recovery = race.rules.recovery;
-    for (int i = 0; i < race.racerCount; ++i) {
-        Racer& r = race.racers[i];
-        if (recovery) recoveryBeforeSettling(r, track, note);
-        placeProbeRays(r.probes, r.ship);
-        const Vec3f before = r.ship.velocity;
-        bool roadUnder = true;
-        r.wallPushes += recovery ? collideNotingRoad(r, track, timeFactor, roadUnder)
-                                 : collideWithTrack(r.ship, r.probes, track, timeFactor);
-        const float push = pushSize(before, r.ship.velocity);
-        if (push > r.wallPush) r.wallPush = push;
-        updateHoverHeight(r.ship, r.probes);
-        if (recovery) recoveryAfterSettling(r, track, note, roadUnder);
-        r.recoverAsked = false;  // with recovery off a request does nothing
-    }
+    for (int i = 0; i < race.racerCount; ++i) settleRacer(race.racers[i], track, timeFactor, note, recovery);
     // Only the player's laps reach the records, and only a person's of those.
     const int p = race.player >= 0 && race.player < race.racerCount ? race.player : 0;
     const Racer& v = race.racers[p];

@@ -174,6 +174,13 @@ void contactPass(Race& race);
 // Every racer's probes, collision and hover, recovery (with the rules' on);
 // then the player's lap for the records, the finish and the standings.
 void settleRacers(Race& race, const TrackView& track, double timeFactor, const RaceStepNote& note);
+// One racer's step at steady speed as the race's step runs it when no other
+// ship touches it: physics (idle in the countdown), probes, collision, hover
+// and the way back; no laps. A network client predicts its own ship with it.
+void stepLoneRacer(Racer& racer, const ShipControls& controls, const TrackView& track, bool countdown, bool recovery);
+// A racer leaves the race (a network pilot gone): the ones after it move up
+// a place in the table; the watched racer and the player follow theirs.
+void removeRacer(Race& race, int index, const TrackView& track);
 // The whole step: physics, contact, settling, laps and records.
 void raceStep(Race& race, const ShipControls* controls, const TrackView& track, double timeFactor,
               const StepClock& clock);

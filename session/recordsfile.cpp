@@ -147,10 +147,14 @@ uint64_t trackKey(const std::string& fileBytes) {
     return h;
 }
 
-uint64_t trackFileKey(const std::string& gamePath) {
+bool readTrackFileBytes(const std::string& gamePath, std::string& bytes) {
     FILE* f = openGameFileForReading(gamePath);
+    return f && readWholeFile(f, bytes);
+}
+
+uint64_t trackFileKey(const std::string& gamePath) {
     std::string bytes;
-    if (!f || !readWholeFile(f, bytes)) return 0;
+    if (!readTrackFileBytes(gamePath, bytes)) return 0;
     return trackKey(bytes);
 }
 

@@ -51,6 +51,8 @@ struct RecordsFile {
 
 // A track is its file as it is: an edited track gets a key, and records, of its own.
 uint64_t trackKey(const std::string& fileBytes);
+// A track file's bytes by its game path; false when it cannot be read.
+bool readTrackFileBytes(const std::string& gamePath, std::string& bytes);
 // The key of a track file by its game path; 0 when it cannot be read.
 uint64_t trackFileKey(const std::string& gamePath);
 // The game path of a track's records: "records\0123456789abcdef.rec".

@@ -1,0 +1,518 @@
+#include "net/client.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "app/paths.h"
+#include "maths/vecmath.h"
+#include "race/enter.h"
+#include "race/view.h"
+#include "session/player.h"
+#include "session/recordsfile.h"
+#include "session/steady.h"
+#include "track/track.h"
+
+namespace {
+
+constexpr int kCountdownSteps = kCountdownMs / kStepMs;
+// At most this many steps are predicted in one poll: a long stall catches up over a few frames.
+constexpr int kMostStepsPerPoll = 10;
+// The server's clock as this client reads it may drift; the best estimate ages this fast (steps a second).
+constexpr double kOffsetAgeing = 0.2;
+constexpr int kMostLeadMargin = 10;
+// In a race the server sends 20 snapshots a second: this long without a word, it is gone.
+constexpr int64_t kServerSilenceMs = 5000;
+
+std::string hex16(uint64_t key) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(key));
+    return text;
+}
+
+bool sameOwnState(const Racer& a, const OwnShipState& b) {
+    if (std::memcmp(&a.ship, &b.ship, sizeof(ShipState)) != 0) return false;
+    for (int k = 0; k < b.probeCount && k < kProbeSlots; ++k)
+        if (a.probes.probe[k].hitHeight != b.hitHeight[k]) return false;
+    return a.recovery == b.recovery && a.recoveryMs == b.recoveryMs && a.offRoadMs == b.offRoadMs &&
+           a.stuckMs == b.stuckMs && a.fade == b.fade;
+}
+
+void takeOwnState(Racer& r, const OwnShipState& o) {
+    r.ship = o.ship;
+    for (int k = 0; k < o.probeCount && k < kProbeSlots; ++k) r.probes.probe[k].hitHeight = o.hitHeight[k];
+    r.recovery = o.recovery;
+    r.recoveryMs = o.recoveryMs;
+    r.offRoadMs = o.offRoadMs;
+    r.stuckMs = o.stuckMs;
+    r.fade = o.fade;
+}
+
+ShipState shipFromPose(const NetShipPose& p) {
+    ShipState s;
+    s.position = p.position;
+    s.velocity = p.velocity;
+    s.pitch = p.pitch;
+    s.heading = p.heading;
+    s.roll = p.roll;
+    s.rollLag = p.roll;
+    s.enginePower = p.enginePower;
+    s.thrustFraction = p.thrustFraction;
+    const double vx = p.velocity.x, vy = p.velocity.y, vz = p.velocity.z;
+    s.speed = static_cast<float>(std::sqrt(vx * vx + vy * vy + vz * vz));
+    return s;
+}
+
+// Angles wrap: the short way round between two headings.
+float mixAngle(float a, float b, double t) {
+    double d = std::fmod(static_cast<double>(b) - a, 360.0);
+    if (d > 180.0) d -= 360.0;
+    if (d < -180.0) d += 360.0;
+    return static_cast<float>(a + d * t);
+}
+
+}  // namespace
+
+NetClient::~NetClient() { leave(); }
+
+bool NetClient::connect(const std::string& address, const std::string& pilot, int64_t, std::string& problem,
+                        const NetClientOptions& options) {
+    options_ = options;
+    std::string host;
+    uint16_t port = kDefaultNetPort;
+    if (!parseNetAddress(address, kDefaultNetPort, host, port, problem)) return false;
+    if (!host_.connect(host, port, problem)) return false;
+    address_ = host + ":" + std::to_string(port);
+    pilot_ = pilot;
+    state_ = NetClientState::Connecting;
+    problem_.clear();
+    return true;
+}
+
+void NetClient::leave() {
+    if (host_.open()) host_.close(true);
+    if (state_ != NetClientState::Refused && state_ != NetClientState::Lost) state_ = NetClientState::Idle;
+}
+
+void NetClient::fail(NetClientState state, const std::string& text) {
+    state_ = state;
+    problem_ = text;
+    host_.close(state == NetClientState::Refused);
+}
+
+void NetClient::askStart() {
+    if (state_ == NetClientState::Lobby && isHost())
+        host_.send(host_.serverPeer(), kChannelEvents, true, encodeStartAsk());
+}
+
+void NetClient::poll(int64_t nowMs, const NetPilot& pilot) {
+    if (!host_.open()) return;
+    NetEvent event;
+    while (host_.open() && host_.service(event)) {
+        if (event.kind == NetEvent::Connected) {
+            HelloMsg hello;
+            hello.version = options_.protocolVersion;
+            hello.pilot = pilot_;
+            host_.send(host_.serverPeer(), kChannelEvents, true, encodeHello(hello));
+            state_ = NetClientState::Joining;
+        } else if (event.kind == NetEvent::Disconnected) {
+            if (state_ == NetClientState::Connecting)
+                fail(NetClientState::Lost, "no answer from a server at " + address_);
+            else
+                fail(NetClientState::Lost, "the server at " + address_ + " is gone");
+            return;
+        } else if (event.kind == NetEvent::Received) {
+            onReceive(event.bytes, nowMs);
+        }
+    }
+    if (state_ == NetClientState::Racing && nowMs - heardAt_ > kServerSilenceMs) {
+        fail(NetClientState::Lost, "the server at " + address_ + " is gone");
+        return;
+    }
+    if (state_ == NetClientState::Racing && pilot) predictSteps(nowMs, pilot);
+    const bool waiting = state_ == NetClientState::Lobby || state_ == NetClientState::FetchingTrack ||
+                         (state_ == NetClientState::Racing && ownRacer_ < 0);
+    if (host_.open() && waiting && nowMs - aliveAt_ >= kAliveEveryMs) {
+        host_.send(host_.serverPeer(), kChannelStream, false, encodeAlive());
+        aliveAt_ = nowMs;
+    }
+    if (host_.open()) host_.flush();
+}
+
+void NetClient::onReceive(const std::vector<uint8_t>& bytes, int64_t nowMs) {
+    heardAt_ = nowMs;
+    NetMessage m;
+    if (!decodeMessage(bytes.data(), bytes.size(), m)) return;  // not ours to read: dropped
+    switch (m.type) {
+    case NetMessageType::Welcome:
+        onWelcome(m.welcome);
+        break;
+    case NetMessageType::Refused: {
+        const RefusedMsg& r = m.refused;
+        std::string text;
+        if (r.reason == RefuseReason::Version)
+            text = "the server at " + address_ + " speaks network version " + std::to_string(r.serverVersion) +
+                   ", this game speaks " + std::to_string(options_.protocolVersion);
+        else if (r.reason == RefuseReason::Full)
+            text = "the server at " + address_ + " is full";
+        else if (r.reason == RefuseReason::BadName)
+            text = "the server at " + address_ + " refused the pilot's name";
+        else
+            text = "the server at " + address_ + " refused to join";
+        fail(NetClientState::Refused, text);
+        break;
+    }
+    case NetMessageType::Lobby:
+        lobby_ = m.lobby;
+        if (state_ == NetClientState::Racing && m.lobby.phase == ServerPhase::Lobby) state_ = NetClientState::Lobby;
+        break;
+    case NetMessageType::TrackData:
+        onTrack(m.trackData);
+        break;
+    case NetMessageType::RaceStart:
+        if (state_ == NetClientState::Lobby || state_ == NetClientState::Racing) onRaceStart(m.raceStart);
+        break;
+    case NetMessageType::Snapshot:
+        if (state_ == NetClientState::Racing) onSnapshot(m.snapshot, nowMs);
+        break;
+    case NetMessageType::LapDone:
+        if (state_ == NetClientState::Racing && m.lapDone.racer == ownId_) ownLaps_.push_back(m.lapDone.lapMs);
+        break;
+    case NetMessageType::Results:
+        if (state_ == NetClientState::Racing) {
+            results_ = m.results;
+            haveResults_ = true;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool NetClient::trackReady() {
+    const uint64_t key = welcome_.trackKey;
+    std::string found;
+    const std::string kept = receivedTrackPath(key);
+    if (!gameFileAbsent(kept) && trackFileKey(kept) == key) found = kept;
+    for (int n : findTrackFiles()) {
+        if (!found.empty()) break;
+        if (trackFileKey(trackFilePath(n)) == key) found = trackFilePath(n);
+    }
+    if (found.empty()) return false;
+    trackPath_ = found;
+    if (options_.loadTrack && !loadTrack(found.c_str())) {
+        fail(NetClientState::Lost, found + ": the server's track would not load");
+        return false;
+    }
+    return true;
+}
+
+void NetClient::onWelcome(const WelcomeMsg& m) {
+    if (state_ != NetClientState::Joining) return;
+    welcome_ = m;
+    if (trackReady()) {
+        state_ = NetClientState::Lobby;
+    } else if (state_ == NetClientState::Joining) {
+        host_.send(host_.serverPeer(), kChannelEvents, true, encodeTrackAsk());
+        state_ = NetClientState::FetchingTrack;
+    }
+}
+
+void NetClient::onTrack(const TrackDataMsg& m) {
+    if (state_ != NetClientState::FetchingTrack) return;
+    if (m.key != welcome_.trackKey || trackKey(m.bytes) != m.key) {
+        fail(NetClientState::Lost, "the track from the server at " + address_ + " is not the one it named");
+        return;
+    }
+    // Kept under a name of its own: a track of the player's is never written over.
+    const std::string path = receivedTrackPath(m.key);
+    if (!writeGameFileAtomically(path, m.bytes)) {
+        fail(NetClientState::Lost, path + ": cannot keep the server's track");
+        return;
+    }
+    if (trackReady()) state_ = NetClientState::Lobby;
+}
+
+std::string receivedTrackPath(uint64_t key) { return "data\\tracks\\net-" + hex16(key) + ".trk"; }
+
+void NetClient::onRaceStart(const RaceStartMsg& m) {
+    const TrackView track = currentTrack();
+    race_ = Race();
+    infos_ = m.racers;
+    startStep_ = m.startStep;
+    ownId_ = m.yourRacer;
+    race_.racerCount = static_cast<int>(m.racers.size());
+    for (int i = 0; i < race_.racerCount; ++i) {
+        Racer& r = race_.racers[i];
+        setPilotName(r, m.racers[static_cast<size_t>(i)].name.c_str());
+        r.rival.flies = m.racers[static_cast<size_t>(i)].livery > 0;
+        r.rival.number = m.racers[static_cast<size_t>(i)].livery;
+    }
+    RaceRules rules;
+    rules.laps = m.laps;
+    rules.countdown = m.countdown;
+    rules.recovery = m.recovery;
+    beginRaceRules(race_, rules);
+    race_.autopilot.surveyTrack(track);
+    own_ = Racer();
+    allocateProbes(own_.probes);
+    setUpProbes(own_.probes, raceShipModel());
+    ownRacer_ = m.yourRacer;
+    race_.viewed = race_.player = std::max(0, ownRacer_);
+    for (HistoryEntry& h : history_) h.valid = false;
+    for (PoseFrame& f : poses_) f.count = 0;
+    synced_ = false;
+    newestSnapshot_ = 0;
+    haveResults_ = false;
+    results_ = ResultsMsg();
+    ownLaps_.clear();
+    leadMargin_ = 3;
+    state_ = NetClientState::Racing;
+}
+
+double NetClient::serverStepAt(int64_t nowMs) const {
+    return static_cast<double>(nowMs) / kStepMs + stepOffset_ - kOffsetAgeing * (nowMs - offsetAt_) / 1000.0;
+}
+
+void NetClient::onSnapshot(const SnapshotMsg& m, int64_t nowMs) {
+    if (m.step <= newestSnapshot_ && newestSnapshot_ != 0) return;
+    newestSnapshot_ = m.step;
+    // The round trip, from the controls' send time the server echoed.
+    if (m.echoTime != 0) {
+        const double sample = static_cast<double>(static_cast<uint32_t>(nowMs) - m.echoTime) - m.heldMs;
+        if (sample >= 0 && sample < 10000) rttMs_ = rttMs_ <= 0 ? sample : rttMs_ + 0.1 * (sample - rttMs_);
+    }
+    // The least delayed snapshot tells the server's clock best.
+    const double offset = m.step - static_cast<double>(nowMs) / kStepMs;
+    if (!synced_ || offset > stepOffset_ - kOffsetAgeing * (nowMs - offsetAt_) / 1000.0) {
+        stepOffset_ = offset;
+        offsetAt_ = nowMs;
+    }
+    if (m.lateSteps != lateSeen_) {
+        if (m.step > startStep_ + kCountdownSteps) leadMargin_ = std::min(leadMargin_ + 1, kMostLeadMargin);
+        lateSeen_ = m.lateSteps;
+    }
+    PoseFrame& frame = poses_[m.step % kPoseFrames];
+    frame.step = m.step;
+    frame.count = m.racerCount;
+    for (int i = 0; i < m.racerCount; ++i) frame.racers[i] = m.racers[i];
+
+    // The figures of the race as the server has them.
+    race_.racerCount = m.racerCount;
+    for (int i = 0; i < m.racerCount; ++i) {
+        const NetShipPose& p = m.racers[i];
+        Racer& r = race_.racers[i];
+        if (p.id < infos_.size()) {
+            setPilotName(r, infos_[p.id].name.c_str());
+            r.rival.flies = infos_[p.id].livery > 0;
+            r.rival.number = infos_[p.id].livery;
+        }
+        r.lap.lapCount = p.lapCount;
+        r.fade = p.fade;
+        r.done = p.done;
+        race_.standings.place[i] = std::clamp<int>(p.place, 1, m.racerCount);
+    }
+    race_.standings.count = m.racerCount;
+    for (int i = 0; i < m.racerCount; ++i) race_.standings.order[race_.standings.place[i] - 1] = i;
+    ownRacer_ = m.yourRacer;
+    race_.viewed = race_.player = std::max(0, ownRacer_);
+    race_.finished = m.finished;
+    race_.finishPlace = m.finishPlace;
+    if (ownRacer_ >= 0) {
+        race_.standings.gapAhead[ownRacer_] = m.gapAheadMs < 0 ? -1.0f : static_cast<float>(m.gapAheadMs / 1000.0);
+        race_.standings.gapBehind[ownRacer_] = m.gapBehindMs < 0 ? -1.0f : static_cast<float>(m.gapBehindMs / 1000.0);
+        own_.lap.lapStartTick = m.lapStartMs;
+        own_.lap.lapCount = m.racers[ownRacer_].lapCount;
+        own_.lap.bestLapTime = m.bestLapMs;
+        own_.lap.total = m.lapTotalMs;
+    }
+    if (!m.hasOwn) return;
+
+    // Reconciliation: the server's ship for its step, then this client's own
+    // controls again for every step it has predicted since.
+    const uint32_t s = m.step;
+    if (!synced_ || s > predicted_ || predicted_ - s >= kHistory) {
+        takeOwnState(own_, m.own);
+        viewBefore_ = own_.ship;
+        predicted_ = s;
+        synced_ = true;
+        placeCameraOn(race_.camera, own_.ship);
+        race_.cameraBefore = race_.camera;
+        HistoryEntry& h = history_[s % kHistory];
+        h.step = s;
+        h.ship = own_.ship;
+        h.valid = true;
+        return;
+    }
+    HistoryEntry& then = history_[s % kHistory];
+    if (!then.valid || then.step != s) return;
+    PredictionSample sample;
+    sample.step = s;
+    const double dx = double(then.ship.position.x) - m.own.ship.position.x,
+                 dy = double(then.ship.position.y) - m.own.ship.position.y,
+                 dz = double(then.ship.position.z) - m.own.ship.position.z;
+    sample.error = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
+    sample.contact = m.recentContact;
+    samples_.push_back(sample);
+    Racer replay = own_;
+    // The history holds the predicted ship; the probes' hits are kept beside it.
+    replay.ship = then.ship;
+    for (int k = 0; k < kProbeSlots; ++k) replay.probes.probe[k].hitHeight = then.hitHeight[k];
+    replay.recovery = then.recovery;
+    replay.recoveryMs = then.recoveryMs;
+    replay.offRoadMs = then.offRoadMs;
+    replay.stuckMs = then.stuckMs;
+    replay.fade = then.fade;
+    if (sameOwnState(replay, m.own)) return;  // the prediction held: nothing to replay
+    replays_ += 1;
+    takeOwnState(own_, m.own);
+    const TrackView track = currentTrack();
+    then.ship = own_.ship;
+    for (uint32_t k = s + 1; k <= predicted_; ++k) {
+        HistoryEntry& h = history_[k % kHistory];
+        const NetControls c = h.valid && h.step == k ? h.controls : NetControls();
+        if (k == predicted_) viewBefore_ = own_.ship;
+        own_.recoverAsked = c.recover;
+        stepLoneRacer(own_, controlsFromNet(c), track, k - startStep_ < kCountdownSteps, race_.rules.recovery);
+        rememberStep(h, k, c);
+    }
+}
+
+void NetClient::rememberStep(HistoryEntry& h, uint32_t step, const NetControls& controls) {
+    h.step = step;
+    h.controls = controls;
+    h.ship = own_.ship;
+    for (int k = 0; k < kProbeSlots; ++k) h.hitHeight[k] = own_.probes.probe[k].hitHeight;
+    h.recovery = own_.recovery;
+    h.recoveryMs = own_.recoveryMs;
+    h.offRoadMs = own_.offRoadMs;
+    h.stuckMs = own_.stuckMs;
+    h.fade = own_.fade;
+    h.valid = true;
+}
+
+double NetClient::targetStep(int64_t nowMs) const {
+    return serverStepAt(nowMs) + rttMs_ / 2.0 / kStepMs + leadMargin_;
+}
+
+void NetClient::predictSteps(int64_t nowMs, const NetPilot& pilot) {
+    if (!synced_ || ownRacer_ < 0) return;
+    const double target = targetStep(nowMs);
+    const TrackView track = currentTrack();
+    int stepped = 0;
+    while (static_cast<double>(predicted_) + 1.0 <= target && stepped < kMostStepsPerPoll) {
+        const uint32_t step = predicted_ + 1;
+        const bool countdown = step - startStep_ < kCountdownSteps;
+        bool recover = false;
+        const ShipControls wanted = pilot(own_.ship, recover);
+        const NetControls c = countdown ? NetControls() : netFromControls(wanted, recover && race_.rules.recovery);
+        viewBefore_ = own_.ship;
+        race_.cameraBefore = race_.camera;
+        own_.recoverAsked = c.recover;
+        stepLoneRacer(own_, controlsFromNet(c), track, countdown, race_.rules.recovery);
+        followShip(race_.camera, own_.ship);
+        rememberStep(history_[step % kHistory], step, c);
+        predicted_ = step;
+        stepsPredicted_ += 1;
+        ++stepped;
+    }
+    if (stepped > 0) sendInputs(nowMs);
+}
+
+void NetClient::sendInputs(int64_t nowMs) {
+    InputMsg m;
+    m.clientTime = static_cast<uint32_t>(nowMs) | 1u;  // never 0: 0 means none
+    m.newestStep = predicted_;
+    int n = 0;
+    for (; n < kInputsPerPacket; ++n) {
+        const uint32_t step = predicted_ - static_cast<uint32_t>(n);
+        const HistoryEntry& h = history_[step % kHistory];
+        if (!h.valid || h.step != step) break;
+        m.controls[n] = h.controls;
+    }
+    if (n == 0) return;
+    m.count = static_cast<uint8_t>(n);
+    host_.send(host_.serverPeer(), kChannelStream, false, encodeInput(m));
+}
+
+void NetClient::makeView(RaceView& view, int64_t nowMs) {
+    const double serverNow = serverStepAt(nowMs);
+    // The others, between the two snapshots around the moment 100 ms ago.
+    const double at = serverNow - static_cast<double>(kInterpolationDelayMs) / kStepMs;
+    const PoseFrame* a = nullptr;
+    const PoseFrame* b = nullptr;
+    for (const PoseFrame& f : poses_) {
+        if (f.count == 0 || f.step > newestSnapshot_ || newestSnapshot_ - f.step >= kPoseFrames) continue;
+        if (f.step <= at && (!a || f.step > a->step)) a = &f;
+        if (f.step >= at && (!b || f.step < b->step)) b = &f;
+    }
+    if (!a) a = b;
+    if (!b) b = a;
+    const PoseFrame* newest = &poses_[newestSnapshot_ % kPoseFrames];
+    if (!a) a = b = newest;
+    const double t = b->step > a->step ? std::clamp((at - a->step) / double(b->step - a->step), 0.0, 1.0) : 1.0;
+    // The newest snapshot's racers are the ones drawn; a racer missing in the older one is drawn as it is.
+    for (int i = 0; i < race_.racerCount && i < newest->count; ++i) {
+        const uint8_t id = newest->racers[i].id;
+        const NetShipPose* pb = nullptr;
+        const NetShipPose* pa = nullptr;
+        for (int k = 0; k < b->count; ++k)
+            if (b->racers[k].id == id) pb = &b->racers[k];
+        for (int k = 0; k < a->count; ++k)
+            if (a->racers[k].id == id) pa = &a->racers[k];
+        if (!pb) pb = &newest->racers[i];
+        if (!pa) pa = pb;
+        ShipState s = shipFromPose(*pb);
+        const ShipState from = shipFromPose(*pa);
+        s.position = mix(from.position, s.position, t);
+        s.pitch = mixAngle(from.pitch, s.pitch, t);
+        s.heading = mixAngle(from.heading, s.heading, t);
+        s.roll = mixAngle(from.roll, s.roll, t);
+        s.rollLag = s.roll;
+        race_.racers[i].ship = race_.racers[i].before = s;
+    }
+    // Its own ship between its last two predicted steps.
+    const double f = std::clamp(targetStep(nowMs) - std::floor(targetStep(nowMs)), 0.0, 1.0);
+    if (ownRacer_ >= 0 && ownRacer_ < race_.racerCount) {
+        Racer& mine = race_.racers[ownRacer_];
+        mine.ship = own_.ship;
+        mine.before = viewBefore_;
+        mine.lap = own_.lap;  // the server's figures, taken at each snapshot
+        mine.fade = own_.fade;
+    }
+    // The countdown, from the server's clock.
+    const int64_t intoRace = static_cast<int64_t>(std::floor(serverNow)) - startStep_;
+    const int64_t countdownMs = race_.rules.countdown ? kCountdownMs - intoRace * kStepMs : 0;
+    if (countdownMs > 0)
+        race_.countdownShown = static_cast<int>((countdownMs + 999) / 1000);
+    else if (race_.rules.countdown && -countdownMs < kGoShownMs)
+        race_.countdownShown = 0;
+    else
+        race_.countdownShown = -1;
+    race_.countdownMs = static_cast<int32_t>(std::max<int64_t>(countdownMs, 0));
+    race_.over = haveResults_;
+    const int32_t clock = static_cast<int32_t>(std::max<int64_t>(0, intoRace * kStepMs));  // the server's lap clock counts from the grid
+    // The own ship between its steps; the others are already placed.
+    for (int i = 0; i < race_.racerCount; ++i)
+        if (i != ownRacer_) race_.racers[i].before = race_.racers[i].ship;
+    makeRaceView(view, race_, f, clock);
+    if (haveResults_) {
+        view.resultsShown = true;
+        view.raceRows = false;
+        view.finished = false;
+        view.resultCount = static_cast<int>(std::min<size_t>(results_.rows.size(), kMaxRacers));
+        for (int i = 0; i < view.resultCount; ++i) {
+            const NetResultRow& from = results_.rows[static_cast<size_t>(i)];
+            ResultLine& to = view.results[i];
+            to.place = from.place;
+            std::memset(to.pilot, 0, sizeof to.pilot);
+            std::strncpy(to.pilot, from.name.c_str(), sizeof to.pilot - 1);
+            to.totalMs = from.totalMs;
+            to.bestLapMs = from.bestLapMs;
+            to.gapMs = std::max(from.gapMs, 0);
+            to.player = ownId_ >= 0 && from.racer == ownId_;
+            to.lapsDown = from.gapMs < 0 ? std::max<int32_t>(from.lapsDown, 1) : 0;
+        }
+    }
+}

@@ -1,0 +1,555 @@
+#include "net/protocol.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Little-endian writing; the reader checks every length and never reads past the end.
+struct Writer {
+    NetBytes out;
+    void u8(uint32_t v) { out.push_back(static_cast<uint8_t>(v)); }
+    void u16(uint32_t v) {
+        u8(v & 0xFF);
+        u8((v >> 8) & 0xFF);
+    }
+    void u32(uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    }
+    void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
+    void u64(uint64_t v) {
+        u32(static_cast<uint32_t>(v));
+        u32(static_cast<uint32_t>(v >> 32));
+    }
+    void f32(float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        u32(bits);
+    }
+    void vec(const Vec3f& v) {
+        f32(v.x);
+        f32(v.y);
+        f32(v.z);
+    }
+    void str(const std::string& s, size_t most) {
+        const size_t n = std::min(s.size(), most);
+        u8(static_cast<uint32_t>(n));
+        out.insert(out.end(), s.begin(), s.begin() + static_cast<long>(n));
+    }
+};
+
+struct Reader {
+    const uint8_t* p;
+    size_t left;
+    bool ok = true;
+    bool need(size_t n) {
+        if (!ok || left < n) ok = false;
+        return ok;
+    }
+    uint32_t u8() {
+        if (!need(1)) return 0;
+        --left;
+        return *p++;
+    }
+    uint32_t u16() {
+        const uint32_t lo = u8();
+        return lo | (u8() << 8);
+    }
+    uint32_t u32() {
+        const uint32_t lo = u16();
+        return lo | (u16() << 16);
+    }
+    int32_t i32() { return static_cast<int32_t>(u32()); }
+    uint64_t u64() {
+        const uint64_t lo = u32();
+        return lo | (static_cast<uint64_t>(u32()) << 32);
+    }
+    // Floats on the wire are finite: a NaN or an infinity makes the message bad.
+    float f32() {
+        const uint32_t bits = u32();
+        float v;
+        std::memcpy(&v, &bits, 4);
+        if (!std::isfinite(v)) ok = false;
+        return ok ? v : 0.0f;
+    }
+    Vec3f vec() {
+        Vec3f v;
+        v.x = f32();
+        v.y = f32();
+        v.z = f32();
+        return v;
+    }
+    bool flag() {
+        const uint32_t v = u8();
+        if (v > 1) ok = false;
+        return v == 1;
+    }
+    std::string str(size_t most) {
+        const size_t n = u8();
+        if (n > most || !need(n)) {
+            ok = false;
+            return {};
+        }
+        std::string s(reinterpret_cast<const char*>(p), n);
+        p += n;
+        left -= n;
+        return s;
+    }
+    bool done() const { return ok && left == 0; }
+};
+
+// Angles travel as a sixteenth of a degree, wrapped: exact enough to draw.
+int16_t packAngle(float degrees) {
+    double d = std::fmod(static_cast<double>(degrees), 360.0);
+    if (d >= 180.0) d -= 360.0;
+    if (d < -180.0) d += 360.0;
+    const long v = std::lround(d * 16.0);
+    return static_cast<int16_t>(std::clamp(v, -32768L, 32767L));
+}
+float unpackAngle(uint32_t bits) { return static_cast<float>(static_cast<int16_t>(bits) / 16.0); }
+// Velocities in world units a step, to a millionth.
+int16_t packSpeed(float v) {
+    const long q = std::lround(static_cast<double>(v) * 1e6);
+    return static_cast<int16_t>(std::clamp(q, -32768L, 32767L));
+}
+float unpackSpeed(uint32_t bits) { return static_cast<float>(static_cast<int16_t>(bits) / 1e6); }
+uint8_t packUnit(float v) { return static_cast<uint8_t>(std::lround(std::clamp(static_cast<double>(v), 0.0, 1.0) * 255.0)); }
+float unpackUnit(uint32_t b) { return static_cast<float>(b / 255.0); }
+
+void writeControls(Writer& w, const NetControls& c) {
+    for (uint8_t a : c.axis) w.u8(a);
+    w.u8(c.recover ? 1 : 0);
+}
+void readControls(Reader& r, NetControls& c) {
+    for (uint8_t& a : c.axis) a = static_cast<uint8_t>(r.u8());
+    c.recover = r.flag();
+}
+
+void writeShip(Writer& w, const ShipState& s) {
+    w.vec(s.position);
+    w.vec(s.velocity);
+    for (float f : {s.pitch, s.heading, s.roll, s.rollLag}) w.f32(f);
+    w.i32(s.currentNode);
+    w.i32(s.previousNearest);
+    for (float f : {s.thrust1, s.thrust2, s.brake, s.steerLeft, s.steerRight, s.halfSteerLeft, s.halfSteerRight,
+                    s.thrustFraction, s.trackAlignment, s.enginePower, s.speed, s.hoverHeight})
+        w.f32(f);
+}
+void readShip(Reader& r, ShipState& s) {
+    s.position = r.vec();
+    s.velocity = r.vec();
+    for (float* f : {&s.pitch, &s.heading, &s.roll, &s.rollLag}) *f = r.f32();
+    s.currentNode = r.i32();
+    s.previousNearest = r.i32();
+    for (float* f : {&s.thrust1, &s.thrust2, &s.brake, &s.steerLeft, &s.steerRight, &s.halfSteerLeft,
+                     &s.halfSteerRight, &s.thrustFraction, &s.trackAlignment, &s.enginePower, &s.speed,
+                     &s.hoverHeight})
+        *f = r.f32();
+    // Node numbers index tables: out of range is a bad message, not a bad index later.
+    if (s.currentNode < 0 || s.currentNode >= kNodeSlots || s.previousNearest < 0 ||
+        s.previousNearest >= kNodeSlots)
+        r.ok = false;
+}
+
+void writePose(Writer& w, const NetShipPose& p) {
+    w.u8(p.id);
+    w.vec(p.position);
+    for (float v : {p.velocity.x, p.velocity.y, p.velocity.z}) w.u16(static_cast<uint16_t>(packSpeed(v)));
+    for (float a : {p.pitch, p.heading, p.roll}) w.u16(static_cast<uint16_t>(packAngle(a)));
+    w.u8(packUnit(p.enginePower));
+    w.u8(packUnit(p.thrustFraction));
+    w.u8(packUnit(p.fade));
+    w.u8(p.lapCount);
+    w.u8(p.place);
+    w.u8((p.gone ? 1u : 0u) | (p.done ? 2u : 0u));
+}
+void readPose(Reader& r, NetShipPose& p) {
+    p.id = static_cast<uint8_t>(r.u8());
+    if (p.id >= kMaxRacers) r.ok = false;
+    p.position = r.vec();
+    p.velocity.x = unpackSpeed(r.u16());
+    p.velocity.y = unpackSpeed(r.u16());
+    p.velocity.z = unpackSpeed(r.u16());
+    p.pitch = unpackAngle(r.u16());
+    p.heading = unpackAngle(r.u16());
+    p.roll = unpackAngle(r.u16());
+    p.enginePower = unpackUnit(r.u8());
+    p.thrustFraction = unpackUnit(r.u8());
+    p.fade = unpackUnit(r.u8());
+    p.lapCount = static_cast<uint8_t>(r.u8());
+    p.place = static_cast<uint8_t>(r.u8());
+    const uint32_t flags = r.u8();
+    if (flags > 3) r.ok = false;
+    p.gone = flags & 1;
+    p.done = flags & 2;
+}
+
+NetBytes just(NetMessageType t) {
+    Writer w;
+    w.u8(static_cast<uint8_t>(t));
+    return w.out;
+}
+
+bool validName(const std::string& s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) return false;
+    return true;
+}
+
+}  // namespace
+
+ShipControls controlsFromNet(const NetControls& c) {
+    ShipControls s;
+    for (int a = 0; a < kShipControlAxes; ++a) s.axis[a] = unpackUnit(c.axis[a]);
+    return s;
+}
+
+NetControls netFromControls(const ShipControls& c, bool recover) {
+    NetControls n;
+    for (int a = 0; a < kShipControlAxes; ++a) n.axis[a] = packUnit(c.axis[a]);
+    n.recover = recover;
+    return n;
+}
+
+bool snapshotDue(uint32_t step) { return (step * 2u) / 5u != ((step - 1u) * 2u) / 5u; }
+
+NetBytes encodeHello(const HelloMsg& m) {
+    Writer w;
+    w.u8(static_cast<uint8_t>(NetMessageType::Hello));
+    w.u32(m.magic);
+    w.u16(m.version);
+    w.str(m.pilot, kPilotNameMax * 2);
+    return w.out;
+}
+
+NetBytes encodeWelcome(const WelcomeMsg& m) {
+    Writer w;
+    w.u8(static_cast<uint8_t>(NetMessageType::Welcome));
+    w.u16(m.version);
+    w.u8(m.pilotId);
+    w.u64(m.trackKey);
+    w.str(m.trackName, kNetTrackNameMax);
+    w.u8(m.laps);
+    w.u8(m.rivals);
+    w.u8(m.maxPlayers);
+    w.str(m.pilot, kPilotNameMax);
+    return w.out;
+}
+
+NetBytes encodeRefused(const RefusedMsg& m) {
+    Writer w;
+    w.u8(static_cast<uint8_t>(NetMessageType::Refused));
+    w.u8(static_cast<uint8_t>(m.reason));
+    w.u16(m.serverVersion);
+    return w.out;
+}
+
+NetBytes encodeLobby(const LobbyMsg& m) {
+    Writer w;
+    w.u8(static_cast<uint8_t>(NetMessageType::Lobby));
+    w.u8(static_cast<uint8_t>(m.phase));
+    w.u8(m.hostId);
+    const size_t n = std::min<size_t>(m.pilots.size(), kMostNetPlayers);
+    w.u8(static_cast<uint32_t>(n));
+    for (size_t i = 0; i < n; ++i) {
+        const LobbyPilot& p = m.pilots[i];
+        w.u8(p.id);
+        w.u8((p.host ? 1u : 0u) | (p.racing ? 2u : 0u));
+        w.str(p.name, kPilotNameMax);
+    }
+    return w.out;
+}
+
+NetBytes encodeStartAsk() { return just(NetMessageType::StartAsk); }
+NetBytes encodeTrackAsk() { return just(NetMessageType::TrackAsk); }
+NetBytes encodeAlive() { return just(NetMessageType::Alive); }
+
+NetBytes encodeTrackData(const TrackDataMsg& m) {
+    Writer w;
+    w.u8(static_cast<uint8_t>(NetMessageType::TrackData));
+    w.u64(m.key);
+    const size_t n = std::min<size_t>(m.bytes.size(), kMostTrackBytes);
+    w.u32(static_cast<uint32_t>(n));
+    w.out.insert(w.out.end(), m.bytes.begin(), m.bytes.begin() + static_cast<long>(n));
+    return w.out;
+}
+
+NetBytes encodeRaceStart(const RaceStartMsg& m) {
+    Writer w;
+    w.u8(static_cast<uint8_t>(NetMessageType::RaceStart));
+    w.u32(m.startStep);
+    w.u8(m.laps);
+    w.u8(m.countdown ? 1 : 0);
+    w.u8(m.recovery ? 1 : 0);
+    w.u8(static_cast<uint8_t>(m.yourRacer));
+    const size_t n = std::min<size_t>(m.racers.size(), kMaxRacers);
+    w.u8(static_cast<uint32_t>(n));
+    for (size_t i = 0; i < n; ++i) {
+        w.u8(m.racers[i].pilotId);
+        w.u8(m.racers[i].livery);
+        w.str(m.racers[i].name, kPilotNameMax);
+    }
+    return w.out;
+}
+
+NetBytes encodeInput(const InputMsg& m) {
+    Writer w;
+    w.u8(static_cast<uint8_t>(NetMessageType::Input));
+    w.u32(m.clientTime);
+    w.u32(m.newestStep);
+    const int n = std::clamp<int>(m.count, 1, kInputsPerPacket);
+    w.u8(static_cast<uint32_t>(n));
+    for (int k = 0; k < n; ++k) writeControls(w, m.controls[k]);
+    return w.out;
+}
+
+NetBytes encodeSnapshot(const SnapshotMsg& m) {
+    Writer w;
+    w.u8(static_cast<uint8_t>(NetMessageType::Snapshot));
+    w.u32(m.step);
+    w.u32(m.echoTime);
+    w.u16(m.heldMs);
+    w.u8(m.lateSteps);
+    w.u8(static_cast<uint8_t>(m.yourRacer));
+    w.u8((m.finished ? 1u : 0u) | (m.over ? 2u : 0u) | (m.recentContact ? 4u : 0u) | (m.hasOwn ? 8u : 0u));
+    w.u8(m.finishPlace);
+    w.i32(m.lapStartMs);
+    w.i32(m.bestLapMs);
+    w.i32(m.lapTotalMs);
+    w.i32(m.gapAheadMs);
+    w.i32(m.gapBehindMs);
+    if (m.hasOwn) {
+        const OwnShipState& o = m.own;
+        writeShip(w, o.ship);
+        const int probes = std::min<int>(o.probeCount, kProbeSlots);
+        w.u8(static_cast<uint32_t>(probes));
+        for (int k = 0; k < probes; ++k) w.f32(o.hitHeight[k]);
+        w.u8(static_cast<uint8_t>(o.recovery));
+        w.i32(o.recoveryMs);
+        w.i32(o.offRoadMs);
+        w.i32(o.stuckMs);
+        w.f32(o.fade);
+    }
+    const int n = std::min<int>(m.racerCount, kMaxRacers);
+    w.u8(static_cast<uint32_t>(n));
+    for (int i = 0; i < n; ++i) writePose(w, m.racers[i]);
+    return w.out;
+}
+
+NetBytes encodeLapDone(const LapDoneMsg& m) {
+    Writer w;
+    w.u8(static_cast<uint8_t>(NetMessageType::LapDone));
+    w.u8(m.racer);
+    w.u8(m.lapCount);
+    w.i32(m.lapMs);
+    return w.out;
+}
+
+NetBytes encodeFinished(const FinishedMsg& m) {
+    Writer w;
+    w.u8(static_cast<uint8_t>(NetMessageType::Finished));
+    w.u8(m.racer);
+    w.u8(m.place);
+    w.i32(m.totalMs);
+    return w.out;
+}
+
+NetBytes encodeResults(const ResultsMsg& m) {
+    Writer w;
+    w.u8(static_cast<uint8_t>(NetMessageType::Results));
+    const size_t n = std::min<size_t>(m.rows.size(), kMaxRacers);
+    w.u8(static_cast<uint32_t>(n));
+    for (size_t i = 0; i < n; ++i) {
+        const NetResultRow& r = m.rows[i];
+        w.u8(r.place);
+        w.u8(r.racer);
+        w.str(r.name, kPilotNameMax);
+        w.i32(r.totalMs);
+        w.i32(r.bestLapMs);
+        w.i32(r.gapMs);
+        w.u8(r.lapsDown);
+        w.u8(r.completed ? 1 : 0);
+    }
+    return w.out;
+}
+
+uint16_t helloVersion(const uint8_t* data, size_t size) {
+    if (!data || size < 7 || data[0] != static_cast<uint8_t>(NetMessageType::Hello)) return 0;
+    Reader r{data + 1, size - 1};
+    if (r.u32() != kNetMagic) return 0;
+    return static_cast<uint16_t>(r.u16());
+}
+
+bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
+    if (!data || size == 0) return false;
+    Reader r{data + 1, size - 1};
+    const uint8_t type = data[0];
+    out.type = static_cast<NetMessageType>(type);
+    switch (out.type) {
+    case NetMessageType::Hello: {
+        HelloMsg& m = out.hello;
+        m.magic = r.u32();
+        m.version = static_cast<uint16_t>(r.u16());
+        m.pilot = r.str(kPilotNameMax * 2);
+        if (m.magic != kNetMagic || !validName(m.pilot)) return false;
+        break;
+    }
+    case NetMessageType::Welcome: {
+        WelcomeMsg& m = out.welcome;
+        m.version = static_cast<uint16_t>(r.u16());
+        m.pilotId = static_cast<uint8_t>(r.u8());
+        m.trackKey = r.u64();
+        m.trackName = r.str(kNetTrackNameMax);
+        m.laps = static_cast<uint8_t>(r.u8());
+        m.rivals = static_cast<uint8_t>(r.u8());
+        m.maxPlayers = static_cast<uint8_t>(r.u8());
+        m.pilot = r.str(kPilotNameMax);
+        if (m.laps < 1 || m.laps > 99 || m.rivals >= kMaxRacers || m.maxPlayers < 1 ||
+            m.maxPlayers > kMostNetPlayers || !validName(m.trackName) || !validName(m.pilot))
+            return false;
+        break;
+    }
+    case NetMessageType::Refused: {
+        const uint32_t reason = r.u8();
+        out.refused.reason = static_cast<RefuseReason>(reason);
+        out.refused.serverVersion = static_cast<uint16_t>(r.u16());
+        if (reason < 1 || reason > 4) return false;
+        break;
+    }
+    case NetMessageType::Lobby: {
+        LobbyMsg& m = out.lobby;
+        const uint32_t phase = r.u8();
+        m.phase = static_cast<ServerPhase>(phase);
+        m.hostId = static_cast<uint8_t>(r.u8());
+        const uint32_t n = r.u8();
+        if (phase > 2 || n > kMostNetPlayers) return false;
+        m.pilots.resize(n);
+        for (LobbyPilot& p : m.pilots) {
+            p.id = static_cast<uint8_t>(r.u8());
+            const uint32_t flags = r.u8();
+            if (flags > 3) return false;
+            p.host = flags & 1;
+            p.racing = flags & 2;
+            p.name = r.str(kPilotNameMax);
+            if (!validName(p.name)) return false;
+        }
+        break;
+    }
+    case NetMessageType::StartAsk:
+    case NetMessageType::TrackAsk:
+    case NetMessageType::Alive:
+        break;
+    case NetMessageType::TrackData: {
+        out.trackData.key = r.u64();
+        const uint32_t n = r.u32();
+        if (n > kMostTrackBytes || !r.need(n)) return false;
+        out.trackData.bytes.assign(reinterpret_cast<const char*>(r.p), n);
+        r.p += n;
+        r.left -= n;
+        break;
+    }
+    case NetMessageType::RaceStart: {
+        RaceStartMsg& m = out.raceStart;
+        m.startStep = r.u32();
+        m.laps = static_cast<uint8_t>(r.u8());
+        m.countdown = r.flag();
+        m.recovery = r.flag();
+        m.yourRacer = static_cast<int8_t>(r.u8());
+        const uint32_t n = r.u8();
+        if (n < 1 || n > kMaxRacers || m.laps < 1 || m.laps > 99 || m.yourRacer < -1 ||
+            m.yourRacer >= static_cast<int>(n))
+            return false;
+        m.racers.resize(n);
+        for (NetRacerInfo& i : m.racers) {
+            i.pilotId = static_cast<uint8_t>(r.u8());
+            i.livery = static_cast<uint8_t>(r.u8());
+            i.name = r.str(kPilotNameMax);
+            if (i.livery >= kLiveryCount || !validName(i.name)) return false;
+        }
+        break;
+    }
+    case NetMessageType::Input: {
+        InputMsg& m = out.input;
+        m.clientTime = r.u32();
+        m.newestStep = r.u32();
+        m.count = static_cast<uint8_t>(r.u8());
+        if (m.count < 1 || m.count > kInputsPerPacket) return false;
+        for (int k = 0; k < m.count; ++k) readControls(r, m.controls[k]);
+        break;
+    }
+    case NetMessageType::Snapshot: {
+        SnapshotMsg& m = out.snapshot;
+        m.step = r.u32();
+        m.echoTime = r.u32();
+        m.heldMs = static_cast<uint16_t>(r.u16());
+        m.lateSteps = static_cast<uint8_t>(r.u8());
+        m.yourRacer = static_cast<int8_t>(r.u8());
+        const uint32_t flags = r.u8();
+        if (flags > 15) return false;
+        m.finished = flags & 1;
+        m.over = flags & 2;
+        m.recentContact = flags & 4;
+        m.hasOwn = flags & 8;
+        m.finishPlace = static_cast<uint8_t>(r.u8());
+        m.lapStartMs = r.i32();
+        m.bestLapMs = r.i32();
+        m.lapTotalMs = r.i32();
+        m.gapAheadMs = r.i32();
+        m.gapBehindMs = r.i32();
+        if (m.hasOwn) {
+            OwnShipState& o = m.own;
+            readShip(r, o.ship);
+            o.probeCount = static_cast<uint8_t>(r.u8());
+            if (o.probeCount > kProbeSlots) return false;
+            for (int k = 0; k < o.probeCount; ++k) o.hitHeight[k] = r.f32();
+            const uint32_t phase = r.u8();
+            if (phase > 2) return false;
+            o.recovery = static_cast<RecoveryPhase>(phase);
+            o.recoveryMs = r.i32();
+            o.offRoadMs = r.i32();
+            o.stuckMs = r.i32();
+            o.fade = r.f32();
+        }
+        const uint32_t n = r.u8();
+        if (n > kMaxRacers) return false;
+        m.racerCount = static_cast<uint8_t>(n);
+        for (uint32_t i = 0; i < n; ++i) readPose(r, m.racers[i]);
+        if (m.yourRacer < -1 || m.yourRacer >= static_cast<int>(n)) return false;
+        break;
+    }
+    case NetMessageType::LapDone:
+        out.lapDone.racer = static_cast<uint8_t>(r.u8());
+        out.lapDone.lapCount = static_cast<uint8_t>(r.u8());
+        out.lapDone.lapMs = r.i32();
+        if (out.lapDone.racer >= kMaxRacers) return false;
+        break;
+    case NetMessageType::Finished:
+        out.finished.racer = static_cast<uint8_t>(r.u8());
+        out.finished.place = static_cast<uint8_t>(r.u8());
+        out.finished.totalMs = r.i32();
+        if (out.finished.racer >= kMaxRacers || out.finished.place > kMaxRacers) return false;
+        break;
+    case NetMessageType::Results: {
+        const uint32_t n = r.u8();
+        if (n > kMaxRacers) return false;
+        out.results.rows.resize(n);
+        for (NetResultRow& row : out.results.rows) {
+            row.place = static_cast<uint8_t>(r.u8());
+            row.racer = static_cast<uint8_t>(r.u8());
+            row.name = r.str(kPilotNameMax);
+            row.totalMs = r.i32();
+            row.bestLapMs = r.i32();
+            row.gapMs = r.i32();
+            row.lapsDown = static_cast<uint8_t>(r.u8());
+            row.completed = r.flag();
+            if (row.racer >= kMaxRacers || row.place > kMaxRacers || !validName(row.name)) return false;
+        }
+        break;
+    }
+    default:
+        return false;
+    }
+    return r.done();
+}

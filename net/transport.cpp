@@ -1,0 +1,190 @@
+#include "net/transport.h"
+
+#include <enet/enet.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// enet_initialize once, for the whole program, and only when a host opens.
+bool enetReady() {
+    static const bool ready = [] {
+        if (enet_initialize() != 0) return false;
+        std::atexit(enet_deinitialize);
+        return true;
+    }();
+    return ready;
+}
+
+bool resolve(const std::string& host, uint16_t port, ENetAddress& address, std::string& problem) {
+    address.host = ENET_HOST_ANY;
+    address.port = port;
+    if (host.empty()) return true;
+    if (enet_address_set_host(&address, host.c_str()) != 0) {
+        problem = "cannot find the address " + host;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool parseNetAddress(const std::string& text, uint16_t defaultPort, std::string& host, uint16_t& port,
+                     std::string& problem) {
+    host.clear();
+    port = defaultPort;
+    const size_t colon = text.find(':');
+    host = text.substr(0, colon);
+    if (host.empty()) {
+        problem = "no host in \"" + text + "\"";
+        return false;
+    }
+    for (char c : host) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                        c == '-';
+        if (!ok) {
+            problem = "\"" + text + "\" is not a host name or address";
+            return false;
+        }
+    }
+    if (colon == std::string::npos) return true;
+    const std::string digits = text.substr(colon + 1);
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) {
+        problem = "\"" + digits + "\" is not a port";
+        return false;
+    }
+    const long value = std::strtol(digits.c_str(), nullptr, 10);
+    if (value < 1 || value > 65535) {
+        problem = "port " + digits + " is out of range (1-65535)";
+        return false;
+    }
+    port = static_cast<uint16_t>(value);
+    return true;
+}
+
+NetHost::NetHost() = default;
+NetHost::~NetHost() { close(false); }
+
+bool NetHost::listen(const std::string& bindHost, uint16_t port, int maxPeers, std::string& problem) {
+    close(false);
+    if (!enetReady()) {
+        problem = "the network library would not start";
+        return false;
+    }
+    ENetAddress address;
+    if (!resolve(bindHost, port, address, problem)) return false;
+    // A few more peers than players, so a full server can still say it is full.
+    host_ = enet_host_create(&address, static_cast<size_t>(maxPeers) + 4, kChannels, 0, 0);
+    if (!host_) {
+        problem = "cannot listen on UDP port " + std::to_string(port) + " (in use, or not allowed)";
+        return false;
+    }
+    return true;
+}
+
+bool NetHost::connect(const std::string& host, uint16_t port, std::string& problem) {
+    close(false);
+    if (!enetReady()) {
+        problem = "the network library would not start";
+        return false;
+    }
+    ENetAddress address;
+    if (!resolve(host, port, address, problem)) return false;
+    host_ = enet_host_create(nullptr, 1, kChannels, 0, 0);
+    if (!host_) {
+        problem = "cannot open a UDP socket";
+        return false;
+    }
+    ENetPeer* peer = enet_host_connect(host_, &address, kChannels, 0);
+    if (!peer) {
+        problem = "cannot start a connection to " + host;
+        close(false);
+        return false;
+    }
+    serverPeer_ = static_cast<int>(peer - host_->peers);
+    return true;
+}
+
+uint16_t NetHost::port() const {
+    if (!host_) return 0;
+    ENetAddress address;
+    if (enet_socket_get_address(host_->socket, &address) != 0) return host_->address.port;
+    return address.port;
+}
+
+bool NetHost::service(NetEvent& event) {
+    event = NetEvent();
+    if (!host_) return false;
+    ENetEvent e;
+    // A garbled datagram makes ENet report an error; the next call goes on.
+    for (int tries = 0; tries < 64; ++tries) {
+        const int got = enet_host_service(host_, &e, 0);
+        if (got < 0) continue;
+        if (got == 0) return false;
+        event.peer = static_cast<int>(e.peer - host_->peers);
+        switch (e.type) {
+        case ENET_EVENT_TYPE_CONNECT:
+            event.kind = NetEvent::Connected;
+            // A silent peer is let go after 5 s, not ENet's 30.
+            enet_peer_timeout(e.peer, 0, 3000, 5000);
+            return true;
+        case ENET_EVENT_TYPE_DISCONNECT:
+            event.kind = NetEvent::Disconnected;
+            return true;
+        case ENET_EVENT_TYPE_RECEIVE:
+            event.kind = NetEvent::Received;
+            event.channel = e.channelID;
+            event.bytes.assign(e.packet->data, e.packet->data + e.packet->dataLength);
+            enet_packet_destroy(e.packet);
+            return true;
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
+void NetHost::send(int peer, uint8_t channel, bool reliable, const std::vector<uint8_t>& bytes) {
+    if (!host_ || peer < 0 || peer >= static_cast<int>(host_->peerCount) || bytes.empty()) return;
+    ENetPeer* p = &host_->peers[peer];
+    if (p->state != ENET_PEER_STATE_CONNECTED) return;
+    const enet_uint32 flags = reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
+    if (packet && enet_peer_send(p, channel, packet) != 0) enet_packet_destroy(packet);
+}
+
+void NetHost::flush() {
+    if (host_) enet_host_flush(host_);
+}
+
+void NetHost::disconnect(int peer) {
+    if (host_ && peer >= 0 && peer < static_cast<int>(host_->peerCount))
+        enet_peer_disconnect_later(&host_->peers[peer], 0);
+}
+
+void NetHost::drop(int peer) {
+    if (host_ && peer >= 0 && peer < static_cast<int>(host_->peerCount)) enet_peer_reset(&host_->peers[peer]);
+}
+
+uint32_t NetHost::roundTripMs(int peer) const {
+    if (!host_ || peer < 0 || peer >= static_cast<int>(host_->peerCount)) return 0;
+    return host_->peers[peer].roundTripTime;
+}
+
+uint64_t NetHost::bytesSent() const { return sentBefore_ + (host_ ? host_->totalSentData : 0); }
+uint64_t NetHost::bytesReceived() const { return receivedBefore_ + (host_ ? host_->totalReceivedData : 0); }
+
+void NetHost::close(bool polite) {
+    if (!host_) return;
+    if (polite) {
+        for (size_t i = 0; i < host_->peerCount; ++i)
+            if (host_->peers[i].state == ENET_PEER_STATE_CONNECTED) enet_peer_disconnect(&host_->peers[i], 0);
+        enet_host_flush(host_);
+    }
+    sentBefore_ += host_->totalSentData;
+    receivedBefore_ += host_->totalReceivedData;
+    enet_host_destroy(host_);
+    host_ = nullptr;
+    serverPeer_ = -1;
+}

@@ -1,0 +1,255 @@
+// Joining, leaving and bad input around a network race, on 127.0.0.1.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "session/recordsfile.h"
+#include "tests/sim/net_harness.h"
+
+namespace {
+
+using nettest::Harness;
+
+bool allOver(Harness& h) {
+    for (auto& c : h.clients)
+        if (c->active && !c->client.raceOver()) return false;
+    return true;
+}
+
+bool saidLine(const Harness& h, const std::string& part) {
+    for (const std::string& l : h.lines)
+        if (l.find(part) != std::string::npos) return true;
+    return false;
+}
+
+// A pilot joins while the others wait, the host starts; in the race one
+// pilot leaves and another's game vanishes without a word. The race goes on
+// and its results list the two who finished.
+TEST(NetSession, JoinInTheLobbyLeaveAndVanishInTheRace) {
+    Harness h;
+    NetServerOptions options;
+    options.laps = 1;
+    ASSERT_EQ(h.begin(options), "");
+    auto& host = h.join("ARLO");
+    auto& leaver = h.join("BETH");
+    ASSERT_TRUE(h.runUntil([&] { return h.server.pilotCount() == 2 && host.client.state() == NetClientState::Lobby; },
+                           3000));
+    auto& late = h.join("CASS");
+    auto& vanisher = h.join("DREW");
+    ASSERT_TRUE(h.runUntil([&] { return late.client.state() == NetClientState::Lobby &&
+                                        vanisher.client.state() == NetClientState::Lobby; }, 3000));
+    EXPECT_EQ(late.client.lobby().pilots.size(), 4u);
+    EXPECT_TRUE(host.client.isHost());
+    EXPECT_FALSE(late.client.isHost());
+    late.client.askStart();  // only the host may start
+    h.runUntil([] { return false; }, 500);
+    EXPECT_EQ(h.server.phase(), ServerPhase::Lobby);
+    host.client.askStart();
+    ASSERT_TRUE(h.runUntil([&] { return h.server.phase() == ServerPhase::Racing; }, 3000));
+    ASSERT_EQ(h.server.race().racerCount, 4);
+
+    h.runUntil([] { return false; }, 15000);
+    leaver.client.leave();
+    leaver.active = false;
+    ASSERT_TRUE(h.runUntil([&] { return h.server.race().racerCount == 3; }, 2000)) << "the leaver's ship stayed";
+    h.runUntil([] { return false; }, 5000);
+    vanisher.active = false;  // its game stops: no more packets, no goodbye
+    const int64_t vanishedAt = h.now;
+    ASSERT_TRUE(h.runUntil([&] { return h.server.race().racerCount == 2; }, 6000))
+        << "a silent client was not dropped";
+    EXPECT_LE(h.now - vanishedAt, 5100);
+    EXPECT_TRUE(saidLine(h, "BETH left"));
+    EXPECT_TRUE(saidLine(h, "DREW vanished"));
+
+    ASSERT_TRUE(h.runUntil([&] { return allOver(h); }, 120000)) << "the race did not end";
+    const ResultsMsg& results = h.server.lastResults();
+    ASSERT_EQ(results.rows.size(), 2u);
+    for (const NetResultRow& row : results.rows) {
+        EXPECT_TRUE(row.completed) << row.name;
+        EXPECT_TRUE(row.name == "ARLO" || row.name == "CASS") << row.name;
+    }
+    EXPECT_EQ(host.client.results().rows.size(), 2u);
+    EXPECT_EQ(late.client.results().rows.size(), 2u);
+    // The results show, then everyone is back in the lobby for the next race.
+    ASSERT_TRUE(h.runUntil([&] { return host.client.state() == NetClientState::Lobby; }, kResultsShownMs + 2000));
+    EXPECT_EQ(h.server.phase(), ServerPhase::Lobby);
+}
+
+// Junk from a socket of its own, 10,000 datagrams over a race: the server
+// runs on and the race ends as the same race without them.
+TEST(NetSession, RandomDatagramsChangeNothing) {
+    auto race = [](bool junk) {
+        Harness h;
+        NetServerOptions options;
+        options.laps = 1;
+        options.autostart = 2;
+        EXPECT_EQ(h.begin(options), "");
+        h.join("ARLO");
+        h.join("BETH");
+        const int s = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(h.server.port());
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        std::mt19937 random(7);
+        int sent = 0;
+        std::vector<uint8_t> bytes;
+        h.runUntil(
+            [&] {
+                // Once every 4 ms from the first step: about 45 s of race takes 10,000.
+                if (junk && h.server.phase() == ServerPhase::Racing && h.now % 4 == 0 && sent < 10000) {
+                    bytes.resize(1 + random() % 600);
+                    for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+                    // Some look like ENet's own header, to reach further in.
+                    if (sent % 3 == 0 && bytes.size() > 4) bytes[0] = bytes[1] = 0;
+                    sendto(s, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+                    sent += 1;
+                }
+                return allOver(h);
+            },
+            150000);
+        close(s);
+        if (junk) {
+            EXPECT_EQ(sent, 10000);
+        }
+        return h.server.lastResults();
+    };
+    const ResultsMsg clean = race(false);
+    const ResultsMsg junked = race(true);
+    ASSERT_EQ(clean.rows.size(), 2u);
+    ASSERT_EQ(junked.rows.size(), clean.rows.size());
+    for (size_t i = 0; i < clean.rows.size(); ++i) {
+        EXPECT_EQ(junked.rows[i].name, clean.rows[i].name);
+        EXPECT_EQ(junked.rows[i].totalMs, clean.rows[i].totalMs);
+        EXPECT_EQ(junked.rows[i].bestLapMs, clean.rows[i].bestLapMs);
+    }
+}
+
+// Refusals say why in one line on each side: another protocol version, a full server.
+TEST(NetSession, RefusalsSayWhyOnBothSides) {
+    Harness h;
+    NetServerOptions options;
+    options.maxPlayers = 1;
+    ASSERT_EQ(h.begin(options), "");
+    NetClientOptions future;
+    future.protocolVersion = kNetProtocolVersion + 1;
+    auto& other = h.join("ARLO", 0, future);
+    ASSERT_TRUE(h.runUntil([&] { return other.client.state() == NetClientState::Refused; }, 3000));
+    const std::string mine = std::to_string(kNetProtocolVersion), theirs = std::to_string(kNetProtocolVersion + 1);
+    EXPECT_NE(other.client.problem().find("version " + mine), std::string::npos) << other.client.problem();
+    EXPECT_NE(other.client.problem().find(theirs), std::string::npos) << other.client.problem();
+    ASSERT_EQ(h.lines.size(), 1u);
+    EXPECT_NE(h.lines[0].find("version " + theirs), std::string::npos) << h.lines[0];
+    EXPECT_NE(h.lines[0].find(mine), std::string::npos) << h.lines[0];
+
+    auto& first = h.join("BETH");
+    ASSERT_TRUE(h.runUntil([&] { return first.client.state() == NetClientState::Lobby; }, 3000));
+    auto& second = h.join("CASS");
+    ASSERT_TRUE(h.runUntil([&] { return second.client.state() == NetClientState::Refused; }, 3000));
+    EXPECT_NE(second.client.problem().find("full"), std::string::npos) << second.client.problem();
+    EXPECT_TRUE(saidLine(h, "full"));
+}
+
+// Names follow the menu's rule; a second pilot of one name gets a number.
+TEST(NetSession, PilotNamesAreTheMenusAndUnique) {
+    Harness h;
+    ASSERT_EQ(h.begin(NetServerOptions()), "");
+    auto& a = h.join("tess ryn");
+    auto& b = h.join("TESS RYN");
+    auto& bad = h.join("%%%");
+    ASSERT_TRUE(h.runUntil([&] { return b.client.state() == NetClientState::Lobby &&
+                                        bad.client.state() == NetClientState::Refused; }, 3000));
+    ASSERT_TRUE(h.runUntil([&] { return a.client.state() == NetClientState::Lobby; }, 1000));
+    std::vector<std::string> names{a.client.welcome().pilot, b.client.welcome().pilot};
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names[0], "TESS RYN");
+    EXPECT_EQ(names[1], "TESS RYN 2");
+}
+
+// A client that keeps sending what does not read is let go; a few bad packets are only counted.
+TEST(NetSession, AClientThatKeepsSendingJunkIsDisconnected) {
+    Harness h;
+    ASSERT_EQ(h.begin(NetServerOptions()), "");
+    NetHost raw;
+    std::string problem;
+    ASSERT_TRUE(raw.connect("127.0.0.1", h.server.port(), problem)) << problem;
+    bool connected = false, dropped = false;
+    int sent = 0;
+    h.runUntil(
+        [&] {
+            NetEvent e;
+            while (raw.service(e)) {
+                connected = connected || e.kind == NetEvent::Connected;
+                dropped = dropped || e.kind == NetEvent::Disconnected;
+            }
+            if (connected && !dropped && sent < 100 && h.now % 5 == 0) {
+                raw.send(raw.serverPeer(), kChannelEvents, true, {0xEE, 1, 2, 3});
+                sent += 1;
+            }
+            raw.flush();
+            return h.server.pilotCount() == 0 && sent > 0;
+        },
+        5000);
+    EXPECT_GT(h.server.malformedCount(), static_cast<uint64_t>(kMostMalformedPerClient));
+    EXPECT_LE(sent, kMostMalformedPerClient + 10);
+    EXPECT_EQ(h.server.pilotCount(), 0);
+    EXPECT_TRUE(saidLine(h, "do not read"));
+}
+
+// A server that goes without a word: the racing client says so in one line, within 5 s.
+TEST(NetSession, AServerThatVanishesIsNoticed) {
+    Harness h;
+    NetServerOptions options;
+    options.autostart = 1;
+    ASSERT_EQ(h.begin(options), "");
+    auto& c = h.join("ARLO");
+    ASSERT_TRUE(h.runUntil([&] { return c.client.state() == NetClientState::Racing; }, 3000));
+    h.runUntil([] { return false; }, 4000);
+    h.server.stop(false);
+    const int64_t goneAt = h.now;
+    ASSERT_TRUE(h.runUntil([&] { return c.client.state() == NetClientState::Lost; }, 6000));
+    EXPECT_LE(h.now - goneAt, 5100);
+    EXPECT_NE(c.client.problem().find("is gone"), std::string::npos) << c.client.problem();
+}
+
+// A game without the server's track gets it, keeps it under a name of its
+// own, and leaves the player's own tracks as they were.
+TEST(NetSession, AMissingTrackIsSentAndKeptApart) {
+    Harness h;
+    NetServerOptions options;
+    options.trackPath = trackFilePath(2);
+    ASSERT_EQ(h.begin(options), "");
+    std::string serverTrack;
+    ASSERT_TRUE(readTrackFileBytes(trackFilePath(2), serverTrack));
+    // Another game folder, whose track 0 is a track of the player's own.
+    const std::filesystem::path game = std::filesystem::current_path();
+    const std::filesystem::path other = std::filesystem::temp_directory_path() / ("skarn-net-" + std::to_string(getpid()));
+    std::filesystem::remove_all(other);
+    std::filesystem::create_directories(other / "data" / "tracks");
+    std::filesystem::copy_file(game / "data" / "tracks" / "1.trk", other / "data" / "tracks" / "0.trk");
+    ASSERT_EQ(chdir(other.c_str()), 0);
+    auto& c = h.join("ARLO");
+    const bool joined = h.runUntil([&] { return c.client.state() == NetClientState::Lobby; }, 5000);
+    const std::string path = c.client.trackPath();
+    std::string kept, own, original;
+    readTrackFileBytes(path, kept);
+    readTrackFileBytes("data\\tracks\\0.trk", own);
+    ASSERT_EQ(chdir(game.c_str()), 0);
+    readTrackFileBytes(trackFilePath(1), original);
+    std::filesystem::remove_all(other);
+    ASSERT_TRUE(joined) << "state " << static_cast<int>(c.client.state()) << ": " << c.client.problem();
+    EXPECT_EQ(path, receivedTrackPath(trackKey(serverTrack)));
+    EXPECT_EQ(path.rfind("data\\tracks\\net-", 0), 0u) << path;
+    EXPECT_TRUE(kept == serverTrack);
+    EXPECT_TRUE(own == original) << "the player's track was written over";
+}
+
+}  // namespace
