@@ -19,6 +19,7 @@ NetBytes encodeAgain(const NetMessage& m) {
         case NetMessageType::Lobby: return encodeLobby(m.lobby);
         case NetMessageType::StartAsk: return encodeStartAsk();
         case NetMessageType::TrackAsk: return encodeTrackAsk();
+        case NetMessageType::Alive: return encodeAlive();
         case NetMessageType::TrackData: return encodeTrackData(m.trackData);
         case NetMessageType::RaceStart: return encodeRaceStart(m.raceStart);
         case NetMessageType::Input: return encodeInput(m.input);

@@ -30,6 +30,7 @@ NetControls controls(uint8_t thrust, uint8_t steer, bool recover = false) {
 
 NetShipPose pose(int i) {
     NetShipPose p;
+    p.id = static_cast<uint8_t>(i);
     p.position = Vec3f{100.0f * i, 2.5f, -40.0f * i};
     p.velocity = Vec3f{0.5f, 0.0f, -1.25f};
     p.pitch = 1.5f;
@@ -90,6 +91,7 @@ std::map<std::string, NetBytes> seeds() {
 
     out["start-ask"] = encodeStartAsk();
     out["track-ask"] = encodeTrackAsk();
+    out["alive"] = encodeAlive();
 
     TrackDataMsg track;
     track.key = 7;
@@ -225,7 +227,7 @@ TEST(NetmsgSeeds, EveryKindDecodesToItselfAndCoversEveryType) {
         ASSERT_TRUE(decodeMessage(bytes.data(), bytes.size(), m)) << name;
         typeSeen[bytes[0]] = true;
     }
-    for (int t = static_cast<int>(NetMessageType::Hello); t <= static_cast<int>(NetMessageType::Results); ++t)
+    for (int t = static_cast<int>(NetMessageType::Hello); t <= static_cast<int>(NetMessageType::Alive); ++t)
         EXPECT_TRUE(typeSeen[t]) << "no seed of message type " << t;
 }
 
