@@ -2,6 +2,8 @@
 """Writes the fuzz seed corpora (fuzz/corpus/<harness>/) from the generated game
 folder and from small hand-made cases. Run after building the data:
     python3 fuzz/make_seeds.py build/game
+The network decoder's seeds (fuzz/corpus/netmsg/) are written by the game's
+own encoders instead: see tests/sim/netmsg_seeds_test.cpp.
 """
 import os
 import shutil

@@ -24,6 +24,9 @@ constexpr double kOffsetAgeing = 0.2;
 constexpr int kMostLeadMargin = 10;
 // In a race the server sends 20 snapshots a second: this long without a word, it is gone.
 constexpr int64_t kServerSilenceMs = 5000;
+// A correction's jump is drawn away over the next steps: this much of it is left after each.
+constexpr float kDrawOffsetKept = 0.8f;
+constexpr double kMostDrawOffset = 0.05;
 
 std::string hex16(uint64_t key) {
     char text[17];
@@ -63,6 +66,14 @@ ShipState shipFromPose(const NetShipPose& p) {
     s.speed = static_cast<float>(std::sqrt(vx * vx + vy * vy + vz * vz));
     return s;
 }
+
+// a + (b - c) * k, worked in double.
+Vec3f shifted(const Vec3f& a, const Vec3f& b, const Vec3f& c, double k) {
+    return {static_cast<float>(a.x + (double(b.x) - c.x) * k), static_cast<float>(a.y + (double(b.y) - c.y) * k),
+            static_cast<float>(a.z + (double(b.z) - c.z) * k)};
+}
+
+double lengthOf(const Vec3f& v) { return std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z); }
 
 // Angles wrap: the short way round between two headings.
 float mixAngle(float a, float b, double t) {
@@ -263,6 +274,7 @@ void NetClient::onRaceStart(const RaceStartMsg& m) {
     for (HistoryEntry& h : history_) h.valid = false;
     for (PoseFrame& f : poses_) f.count = 0;
     synced_ = false;
+    drawOffset_ = Vec3f();
     newestSnapshot_ = 0;
     haveResults_ = false;
     results_ = ResultsMsg();
@@ -366,6 +378,7 @@ void NetClient::onSnapshot(const SnapshotMsg& m, int64_t nowMs) {
     replay.fade = then.fade;
     if (sameOwnState(replay, m.own)) return;  // the prediction held: nothing to replay
     replays_ += 1;
+    const Vec3f wasDrawn = own_.ship.position;
     takeOwnState(own_, m.own);
     const TrackView track = currentTrack();
     then.ship = own_.ship;
@@ -377,6 +390,10 @@ void NetClient::onSnapshot(const SnapshotMsg& m, int64_t nowMs) {
         stepLoneRacer(own_, controlsFromNet(c), track, k - startStep_ < kCountdownSteps, race_.rules.recovery);
         rememberStep(h, k, c);
     }
+    // The picture moves to the corrected ship over a few steps instead of at once;
+    // a ship put back on the road is shown there at once.
+    drawOffset_ = shifted(drawOffset_, wasDrawn, own_.ship.position, 1.0);
+    if (lengthOf(drawOffset_) > kMostDrawOffset) drawOffset_ = Vec3f();
 }
 
 void NetClient::rememberStep(HistoryEntry& h, uint32_t step, const NetControls& controls) {
@@ -412,6 +429,7 @@ void NetClient::predictSteps(int64_t nowMs, const NetPilot& pilot) {
         own_.recoverAsked = c.recover;
         stepLoneRacer(own_, controlsFromNet(c), track, countdown, race_.rules.recovery);
         followShip(race_.camera, own_.ship);
+        drawOffset_ = shifted(Vec3f(), drawOffset_, Vec3f(), kDrawOffsetKept);
         rememberStep(history_[step % kHistory], step, c);
         predicted_ = step;
         stepsPredicted_ += 1;
@@ -478,6 +496,8 @@ void NetClient::makeView(RaceView& view, int64_t nowMs) {
         Racer& mine = race_.racers[ownRacer_];
         mine.ship = own_.ship;
         mine.before = viewBefore_;
+        mine.ship.position = shifted(mine.ship.position, drawOffset_, Vec3f(), 1.0);
+        mine.before.position = shifted(mine.before.position, drawOffset_, Vec3f(), 1.0);
         mine.lap = own_.lap;  // the server's figures, taken at each snapshot
         mine.fade = own_.fade;
     }

@@ -159,6 +159,7 @@ private:
     uint64_t stepsPredicted_ = 0;
     uint64_t replays_ = 0;
     ShipState viewBefore_;       // the own ship before its newest predicted step
+    Vec3f drawOffset_;           // what is left of the last corrections' jumps, drawn away
 };
 
 // Where a track received from a server is kept: "data\tracks\net-<key in hex>.trk".

@@ -108,7 +108,13 @@ int16_t packAngle(float degrees) {
     const long v = std::lround(d * 16.0);
     return static_cast<int16_t>(std::clamp(v, -32768L, 32767L));
 }
-float unpackAngle(uint32_t bits) { return static_cast<float>(static_cast<int16_t>(bits) / 16.0); }
+// A packed angle is within a half turn either way; anything else was not written by packAngle.
+constexpr int kHalfTurnPacked = 180 * 16;
+float unpackAngle(Reader& r) {
+    const int16_t v = static_cast<int16_t>(r.u16());
+    if (v < -kHalfTurnPacked || v >= kHalfTurnPacked) r.ok = false;
+    return static_cast<float>(v / 16.0);
+}
 // Velocities in world units a step, to a millionth.
 int16_t packSpeed(float v) {
     const long q = std::lround(static_cast<double>(v) * 1e6);
@@ -117,15 +123,6 @@ int16_t packSpeed(float v) {
 float unpackSpeed(uint32_t bits) { return static_cast<float>(static_cast<int16_t>(bits) / 1e6); }
 uint8_t packUnit(float v) { return static_cast<uint8_t>(std::lround(std::clamp(static_cast<double>(v), 0.0, 1.0) * 255.0)); }
 float unpackUnit(uint32_t b) { return static_cast<float>(b / 255.0); }
-
-void writeControls(Writer& w, const NetControls& c) {
-    for (uint8_t a : c.axis) w.u8(a);
-    w.u8(c.recover ? 1 : 0);
-}
-void readControls(Reader& r, NetControls& c) {
-    for (uint8_t& a : c.axis) a = static_cast<uint8_t>(r.u8());
-    c.recover = r.flag();
-}
 
 void writeShip(Writer& w, const ShipState& s) {
     w.vec(s.position);
@@ -172,9 +169,9 @@ void readPose(Reader& r, NetShipPose& p) {
     p.velocity.x = unpackSpeed(r.u16());
     p.velocity.y = unpackSpeed(r.u16());
     p.velocity.z = unpackSpeed(r.u16());
-    p.pitch = unpackAngle(r.u16());
-    p.heading = unpackAngle(r.u16());
-    p.roll = unpackAngle(r.u16());
+    p.pitch = unpackAngle(r);
+    p.heading = unpackAngle(r);
+    p.roll = unpackAngle(r);
     p.enginePower = unpackUnit(r.u8());
     p.thrustFraction = unpackUnit(r.u8());
     p.fade = unpackUnit(r.u8());
@@ -301,7 +298,17 @@ NetBytes encodeInput(const InputMsg& m) {
     w.u32(m.newestStep);
     const int n = std::clamp<int>(m.count, 1, kInputsPerPacket);
     w.u8(static_cast<uint32_t>(n));
-    for (int k = 0; k < n; ++k) writeControls(w, m.controls[k]);
+    // Held keys repeat from step to step: a step like the one after it is one bit.
+    uint32_t same = 0, recover = 0;
+    for (int k = 0; k < n; ++k) {
+        if (k > 0 && std::memcmp(m.controls[k].axis, m.controls[k - 1].axis, kShipControlAxes) == 0) same |= 1u << k;
+        if (m.controls[k].recover) recover |= 1u << k;
+    }
+    w.u8(same);
+    w.u8(recover);
+    for (int k = 0; k < n; ++k)
+        if (!(same & (1u << k)))
+            for (uint8_t a : m.controls[k].axis) w.u8(a);
     return w.out;
 }
 
@@ -476,7 +483,17 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
         m.newestStep = r.u32();
         m.count = static_cast<uint8_t>(r.u8());
         if (m.count < 1 || m.count > kInputsPerPacket) return false;
-        for (int k = 0; k < m.count; ++k) readControls(r, m.controls[k]);
+        const uint32_t same = r.u8(), recover = r.u8();
+        const uint32_t unused = ~((1u << m.count) - 1u);
+        if ((same & 1u) || (same & unused) || (recover & unused)) return false;
+        for (int k = 0; k < m.count; ++k) {
+            NetControls& c = m.controls[k];
+            if (same & (1u << k))
+                std::memcpy(c.axis, m.controls[k - 1].axis, kShipControlAxes);
+            else
+                for (uint8_t& a : c.axis) a = static_cast<uint8_t>(r.u8());
+            c.recover = recover & (1u << k);
+        }
         break;
     }
     case NetMessageType::Snapshot: {

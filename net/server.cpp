@@ -480,7 +480,7 @@ void NetServer::sendSnapshots(int64_t nowMs) {
         p.done = r.done;
     }
     for (ServerPilot& pilot : pilots_) {
-        if (!pilot.welcomed) continue;
+        if (!pilot.welcomed || pilot.racer < 0) continue;  // one waiting for the next race needs none
         m.echoTime = pilot.echoTime;
         m.heldMs = static_cast<uint16_t>(std::clamp<int64_t>(nowMs - pilot.echoHeldSince, 0, 65535));
         m.lateSteps = static_cast<uint8_t>(pilot.lateSteps & 0xFF);

@@ -41,12 +41,12 @@ protected:
                 "/share/games/skarn/data/tracks " + prefix + "/share/games/skarn/data/ships " + home)
                    .c_str());
         system(("cp '" SOURCE_DIR "/packaging/skarn-launch' " + prefix + "/lib/games/skarn/").c_str());
-        for (const char* name : {"skarn", "skarn-race", "skarn-demo", "skarn-editor"})
+        for (const char* name : {"skarn", "skarn-race", "skarn-demo", "skarn-editor", "skarn-server"})
             symlink("../lib/games/skarn/skarn-launch", (prefix + "/games/" + name).c_str());
-        // Each fake program notes its name and working directory.
-        for (const char* program : {"skarn", "skarn-menu", "skarn-demo", "skarn-editor"}) {
+        // Each fake program notes its name, working directory and arguments.
+        for (const char* program : {"skarn", "skarn-menu", "skarn-demo", "skarn-editor", "skarn-server"}) {
             std::string path = prefix + "/lib/games/skarn/" + program;
-            ScratchDir::write(path, std::string("#!/bin/sh\necho ") + program + " \"$(pwd)\" > \"" + root + "/started\"\n");
+            ScratchDir::write(path, std::string("#!/bin/sh\necho ") + program + " \"$(pwd)\" \"$@\" > \"" + root + "/started\"\n");
             chmod(path.c_str(), 0755);
         }
         share = prefix + "/share/games/skarn";
@@ -100,7 +100,7 @@ TEST_F(Launcher, EachNameStartsItsProgramInThePlayersGameFolder) {
         const char* launcher;
         const char* program;
     } cases[] = {{"skarn", "skarn-menu"}, {"skarn-race", "skarn"}, {"skarn-demo", "skarn-demo"},
-                 {"skarn-editor", "skarn-editor"}};
+                 {"skarn-editor", "skarn-editor"}, {"skarn-server", "skarn-server"}};
     for (const auto& c : cases) {
         ASSERT_EQ(launch(c.launcher), 0) << c.launcher;
         EXPECT_EQ(started(), std::string(c.program) + " " + game + "\n") << c.launcher;
@@ -227,6 +227,18 @@ TEST_F(Launcher, WithoutADisplayOneLineNamesTheLauncher) {
         EXPECT_FALSE(exists(scratch.path() + "/started")) << name;
         EXPECT_FALSE(exists(home + "/.local/share/skarn")) << name;
     }
+}
+
+// The server is headless: it starts without a display, in the player's game
+// folder, with the arguments given (the demo gets its own the same way).
+TEST_F(Launcher, TheServerNeedsNoDisplayAndGetsItsArguments) {
+    const std::string xdg = scratch.path() + "/xdg";
+    const Run run = launchAsPlayer("-u DISPLAY -u SDL_VIDEODRIVER XDG_DATA_HOME=" + xdg, "skarn-server --port 0 --track 2");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(started(), "skarn-server " + xdg + "/skarn --port 0 --track 2\n");
+    EXPECT_EQ(launch("skarn-demo --rivals 3"), 0);
+    EXPECT_EQ(started(), "skarn-demo " + home + "/.local/share/skarn --rivals 3\n");
 }
 
 }  // namespace

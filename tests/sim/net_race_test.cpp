@@ -1,6 +1,10 @@
 // Races over the network, server and clients in one process on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+
+#include "race/view.h"
 #include "tests/sim/net_harness.h"
 
 namespace {
@@ -21,6 +25,17 @@ void expectSameResults(const ResultsMsg& server, const ResultsMsg& client, const
     }
 }
 
+// Every file under the game folder with its size and time: a race that writes nothing leaves it as it was.
+std::set<std::string> folderState() {
+    std::set<std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(".")) {
+        if (!e.is_regular_file()) continue;
+        files.insert(e.path().string() + " " + std::to_string(e.file_size()) + " " +
+                     std::to_string(e.last_write_time().time_since_epoch().count()));
+    }
+    return files;
+}
+
 class NetRace : public ::testing::TestWithParam<int> {};
 
 TEST_P(NetRace, EveryClientsResultsAreTheServers) {
@@ -31,7 +46,23 @@ TEST_P(NetRace, EveryClientsResultsAreTheServers) {
     options.autostart = pilots;
     ASSERT_EQ(h.begin(options), "");
     const char* names[] = {"ARLO", "BETH", "CASS", "DREW"};
+    // The clients play from a game folder of their own, which other tests leave alone.
+    const std::filesystem::path game = std::filesystem::current_path();
+    const std::filesystem::path own = std::filesystem::temp_directory_path() / ("skarn-netrace-" + std::to_string(getpid()));
+    std::filesystem::remove_all(own);
+    std::filesystem::create_directories(own / "data" / "tracks");
+    std::filesystem::copy_file(game / "data" / "tracks" / "0.trk", own / "data" / "tracks" / "0.trk");
+    std::filesystem::copy_file(game / "configVars.dat", own / "configVars.dat");
+    ASSERT_EQ(chdir(own.c_str()), 0);
+    struct Back {
+        std::filesystem::path game, own;
+        ~Back() {
+            if (chdir(game.c_str()) != 0) std::perror("chdir");
+            std::filesystem::remove_all(own);
+        }
+    } back{game, own};
     for (int i = 0; i < pilots; ++i) h.join(names[i]);
+    const std::set<std::string> before = folderState();
     ASSERT_TRUE(h.runUntil([&] { return h.server.phase() == ServerPhase::Racing; }, 5000))
         << "the race never started";
     ASSERT_TRUE(h.runUntil(
@@ -50,6 +81,35 @@ TEST_P(NetRace, EveryClientsResultsAreTheServers) {
         expectSameResults(results, c->client.results(), c->name);
         EXPECT_EQ(c->client.ownLapTimes().size(), 2u) << c->name;
     }
+    // No records, no choices, nothing: the game folder is as it was.
+    EXPECT_EQ(folderState(), before);
+}
+
+// Rivals run on the server, in their liveries, and are on the results table.
+TEST(NetRaceRivals, RivalsRaceOnTheServer) {
+    Harness h;
+    NetServerOptions options;
+    options.laps = 1;
+    options.rivals = 2;
+    options.autostart = 1;
+    ASSERT_EQ(h.begin(options), "");
+    auto& c = h.join("ARLO");
+    ASSERT_TRUE(h.runUntil([&] { return c.client.state() == NetClientState::Racing; }, 5000));
+    ASSERT_EQ(h.server.race().racerCount, 3);
+    h.runUntil([] { return false; }, 1000);
+    RaceView view;
+    c.client.makeView(view, h.now);
+    ASSERT_EQ(view.shipCount, 3);
+    EXPECT_EQ(view.livery[c.client.ownRacer()], 0);
+    for (int i = 0; i < 3; ++i)
+        if (i != c.client.ownRacer()) EXPECT_GE(view.livery[i], 1) << i;
+    ASSERT_TRUE(h.runUntil([&] { return c.client.raceOver(); }, 120000));
+    const ResultsMsg& results = c.client.results();
+    ASSERT_EQ(results.rows.size(), 3u);
+    int rivals = 0;
+    for (const NetResultRow& row : results.rows)
+        for (const char* name : kRivalNames) rivals += row.name == name ? 1 : 0;
+    EXPECT_EQ(rivals, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pilots, NetRace, ::testing::Values(2, 4));
@@ -96,6 +156,58 @@ TEST(NetRaceThroughLoss, RaceCompletesAndPredictionHolds) {
         // The round trip the client measured is the relay's 200 ms, give or take its lateness.
         EXPECT_NEAR(c->client.roundTripMs(), 200, 40) << c->name;
     }
+}
+
+}  // namespace
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+// The picture a client draws: its own ship a few steps ahead of the server
+// (predicted from its own controls), the other ship 100 ms (5 steps) behind.
+TEST(NetRaceView, OwnShipAheadOthersAHundredMsBehind) {
+    Harness h;
+    NetServerOptions options;
+    options.laps = 1;
+    options.autostart = 2;
+    ASSERT_EQ(h.begin(options), "");
+    auto& a = h.join("ARLO");
+    h.join("BETH");
+    ASSERT_TRUE(h.runUntil([&] { return h.server.phase() == ServerPhase::Racing; }, 5000));
+    // Where the server has each ship, step by step.
+    std::map<uint32_t, Vec3f> path[2];
+    auto note = [&] {
+        for (int i = 0; i < 2; ++i) path[i][h.server.step()] = h.server.race().racers[i].ship.position;
+    };
+    // Well after GO, both ships at speed, and between two steps.
+    const uint32_t at = h.server.raceStartStep() + 150 + 500;
+    ASSERT_TRUE(h.runUntil([&] { note(); return h.server.step() >= at; }, 20000));
+    h.runUntil([&] { note(); return false; }, 7);
+    RaceView view;
+    a.client.makeView(view, h.now);
+    const uint32_t drawnAt = h.server.step();
+    h.runUntil([&] { note(); return h.server.step() >= drawnAt + 20; }, 2000);
+    const int own = a.client.ownRacer();
+    const int other = 1 - own;
+    ASSERT_EQ(view.shipCount, 2);
+    EXPECT_EQ(view.viewed, own);
+    auto nearestStep = [](const std::map<uint32_t, Vec3f>& steps, const Vec3f& p) {
+        uint32_t best = 0;
+        double bestDistance = 1e9;
+        for (const auto& [step, q] : steps) {
+            const double d = std::hypot(double(q.x) - p.x, double(q.y) - p.y, double(q.z) - p.z);
+            if (d < bestDistance) bestDistance = d, best = step;
+        }
+        return best;
+    };
+    const int ownLead = static_cast<int>(nearestStep(path[own], view.ships[own].position)) - static_cast<int>(drawnAt);
+    const int otherLag = static_cast<int>(drawnAt) - static_cast<int>(nearestStep(path[other], view.ships[other].position));
+    EXPECT_GE(ownLead, 1) << "the own ship is drawn ahead of the server";
+    EXPECT_LE(ownLead, 6);
+    EXPECT_GE(otherLag, 4) << "the other ship is drawn about 100 ms back";
+    EXPECT_LE(otherLag, 7);
 }
 
 }  // namespace

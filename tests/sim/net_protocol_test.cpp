@@ -1,0 +1,256 @@
+// The wire: every message reads back as written, and the one decoder turns
+// away anything cut short, padded, out of range or not a number.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "net/protocol.h"
+
+namespace {
+
+SnapshotMsg sampleSnapshot() {
+    SnapshotMsg m;
+    m.step = 123456;
+    m.echoTime = 99;
+    m.heldMs = 7;
+    m.lateSteps = 3;
+    m.yourRacer = 1;
+    m.finished = true;
+    m.recentContact = true;
+    m.finishPlace = 2;
+    m.lapStartMs = 41000;
+    m.bestLapMs = 39280;
+    m.lapTotalMs = 80000;
+    m.gapAheadMs = 250;
+    m.gapBehindMs = -1;
+    m.hasOwn = true;
+    m.own.ship.position = {1.5f, -0.25f, 3.0f};
+    m.own.ship.velocity = {0.001f, 0.0f, -0.002f};
+    m.own.ship.heading = 271.5f;
+    m.own.ship.currentNode = 511;
+    m.own.ship.previousNearest = 4;
+    m.own.ship.hoverHeight = 0.0015f;
+    m.own.probeCount = 5;
+    for (int k = 0; k < 5; ++k) m.own.hitHeight[k] = 0.1f * k;
+    m.own.recovery = RecoveryPhase::FadingIn;
+    m.own.recoveryMs = 120;
+    m.own.fade = 0.5f;
+    m.racerCount = 2;
+    for (int i = 0; i < 2; ++i) {
+        NetShipPose& p = m.racers[i];
+        p.id = static_cast<uint8_t>(i + 3);
+        p.position = {0.5f * i, 0.1f, -1.0f};
+        p.velocity = {0.0123f, -0.0004f, 0.0f};
+        p.pitch = -2.5f;
+        p.heading = 359.9375f;  // wraps to just below 0
+        p.roll = 30.0625f;
+        p.enginePower = 1.0f;
+        p.thrustFraction = 0.0f;
+        p.lapCount = 2;
+        p.place = static_cast<uint8_t>(2 - i);
+        p.done = i == 1;
+    }
+    return m;
+}
+
+// One encoded message of every type, with fields away from their defaults.
+std::vector<NetBytes> everyMessage() {
+    HelloMsg hello;
+    hello.pilot = "TESS RYN";
+    WelcomeMsg welcome;
+    welcome.pilotId = 7;
+    welcome.trackKey = 0x0123456789ABCDEFull;
+    welcome.trackName = "BRENLO";
+    welcome.laps = 3;
+    welcome.rivals = 2;
+    welcome.maxPlayers = 8;
+    welcome.pilot = "TESS RYN 2";
+    RefusedMsg refused;
+    refused.reason = RefuseReason::Full;
+    LobbyMsg lobby;
+    lobby.phase = ServerPhase::Racing;
+    lobby.hostId = 4;
+    lobby.pilots = {{4, true, true, "ARLO"}, {9, false, false, "BETH"}};
+    TrackDataMsg track;
+    track.key = 42;
+    track.bytes = std::string("track\0bytes", 11);
+    RaceStartMsg start;
+    start.startStep = 5000;
+    start.laps = 2;
+    start.yourRacer = 1;
+    start.racers = {{4, 0, "ARLO"}, {255, 3, "VOSK"}};
+    InputMsg input;
+    input.clientTime = 777;
+    input.newestStep = 5010;
+    input.count = 4;
+    input.controls[0].axis[0] = 255;
+    input.controls[1].axis[0] = 255;  // the same as the one before: one bit on the wire
+    input.controls[2].axis[3] = 128;
+    input.controls[2].recover = true;
+    LapDoneMsg lap{1, 2, 39280};
+    FinishedMsg fin{1, 2, 80000};
+    ResultsMsg results;
+    results.rows = {{1, 0, "ARLO", 79100, 39000, 0, 0, true}, {2, 1, "VOSK", 40000, 40000, -1, 1, false}};
+    return {encodeHello(hello),     encodeWelcome(welcome),   encodeRefused(refused),   encodeLobby(lobby),
+            encodeStartAsk(),       encodeTrackAsk(),         encodeTrackData(track),   encodeRaceStart(start),
+            encodeInput(input),     encodeSnapshot(sampleSnapshot()), encodeLapDone(lap), encodeFinished(fin),
+            encodeResults(results), encodeAlive()};
+}
+
+TEST(NetProtocol, EveryMessageReadsBackAsWritten) {
+    for (const NetBytes& bytes : everyMessage()) {
+        NetMessage m;
+        ASSERT_TRUE(decodeMessage(bytes.data(), bytes.size(), m)) << "type " << int(bytes[0]);
+        EXPECT_EQ(static_cast<int>(m.type), bytes[0]);
+    }
+    // Field by field for the two that carry the race.
+    const NetBytes in = everyMessage()[8];
+    NetMessage m;
+    ASSERT_TRUE(decodeMessage(in.data(), in.size(), m));
+    EXPECT_EQ(m.input.newestStep, 5010u);
+    ASSERT_EQ(m.input.count, 4);
+    EXPECT_EQ(m.input.controls[1].axis[0], 255);
+    EXPECT_EQ(m.input.controls[2].axis[3], 128);
+    EXPECT_EQ(m.input.controls[2].axis[0], 0);
+    EXPECT_TRUE(m.input.controls[2].recover);
+    EXPECT_FALSE(m.input.controls[3].recover);
+    EXPECT_EQ(in.size(), 1u + 4 + 4 + 1 + 2 + 3 * kShipControlAxes);  // entry 1 repeats entry 0
+
+    const NetBytes snap = encodeSnapshot(sampleSnapshot());
+    ASSERT_TRUE(decodeMessage(snap.data(), snap.size(), m));
+    const SnapshotMsg& s = m.snapshot;
+    EXPECT_EQ(s.step, 123456u);
+    EXPECT_TRUE(s.finished && s.recentContact && s.hasOwn && !s.over);
+    EXPECT_EQ(s.gapAheadMs, 250);
+    EXPECT_EQ(s.gapBehindMs, -1);
+    // The own ship travels whole: a replay starts from exactly the server's ship.
+    const SnapshotMsg sent = sampleSnapshot();
+    EXPECT_EQ(std::memcmp(&s.own.ship, &sent.own.ship, sizeof(ShipState)), 0);
+    EXPECT_EQ(s.own.recovery, RecoveryPhase::FadingIn);
+    EXPECT_FLOAT_EQ(s.own.hitHeight[4], 0.4f);
+    // The others travel packed: angles to a sixteenth of a degree, speeds to a millionth of a unit a step.
+    EXPECT_EQ(s.racers[1].id, 4);
+    EXPECT_FLOAT_EQ(s.racers[1].position.x, 0.5f);
+    EXPECT_NEAR(s.racers[1].heading, -0.0625f, 1e-6);
+    EXPECT_NEAR(s.racers[1].roll, 30.0625f, 1e-6);
+    EXPECT_NEAR(s.racers[1].velocity.x, 0.0123f, 1e-6);
+    EXPECT_NEAR(s.racers[1].enginePower, 1.0f, 1e-6);
+    EXPECT_TRUE(s.racers[1].done);
+}
+
+TEST(NetProtocol, CutShortOrPaddedIsRefused) {
+    for (const NetBytes& bytes : everyMessage()) {
+        NetMessage m;
+        // Messages of no fields are whole at one byte; every other is refused cut anywhere.
+        for (size_t n = 0; n < bytes.size(); ++n)
+            EXPECT_FALSE(decodeMessage(bytes.data(), n, m)) << "type " << int(bytes[0]) << " cut to " << n;
+        NetBytes longer = bytes;
+        longer.push_back(0);
+        EXPECT_FALSE(decodeMessage(longer.data(), longer.size(), m)) << "type " << int(bytes[0]) << " padded";
+    }
+}
+
+TEST(NetProtocol, FieldsOutOfRangeAreRefused) {
+    struct Case {
+        const char* what;
+        NetBytes bytes;
+    };
+    NetBytes snap = encodeSnapshot(sampleSnapshot());
+    // The own ship's x is the first float after the 34-byte head (type to gaps and the own-ship flag).
+    const size_t ownX = 1 + 4 + 4 + 2 + 1 + 1 + 1 + 1 + 5 * 4;
+    NetBytes nan = snap;
+    const float qnan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(&nan[ownX], &qnan, 4);
+    NetBytes inf = snap;
+    const float infinity = std::numeric_limits<float>::infinity();
+    std::memcpy(&inf[ownX], &infinity, 4);
+    NetBytes node = snap;
+    const int32_t farNode = kNodeSlots;
+    std::memcpy(&node[ownX + 6 * 4 + 4 * 4], &farNode, 4);  // currentNode, after position, velocity and four angles
+    NetBytes badFlags = snap;
+    badFlags[1 + 4 + 4 + 2 + 1 + 1] = 0x10;
+    RaceStartMsg start;
+    start.laps = 2;
+    start.racers = {{1, 0, "ARLO"}};
+    start.yourRacer = 1;  // past the one racer
+    LobbyMsg lobby;
+    lobby.pilots = {{1, false, false, "BAD\x01"}};
+    TrackDataMsg track;
+    NetBytes hugeTrack = encodeTrackData(track);
+    const uint32_t tooMany = kMostTrackBytes + 1;
+    std::memcpy(&hugeTrack[9], &tooMany, 4);
+    InputMsg input;
+    input.count = 1;
+    NetBytes inputSameFirst = encodeInput(input);
+    inputSameFirst[10] = 1;  // "the same as the step before" on the first step
+    NetBytes inputZero = encodeInput(input);
+    inputZero[9] = 0;
+    SnapshotMsg oneShip;
+    oneShip.racerCount = 1;
+    NetBytes wildAngle = encodeSnapshot(oneShip);
+    // After the head and the count: id, position, velocity, then the pitch.
+    const size_t pitch = 35 + 1 + 1 + 12 + 6;
+    wildAngle[pitch] = 0x00;
+    wildAngle[pitch + 1] = 0x80;  // -2048 degrees: no packed angle is past a half turn
+    HelloMsg hello;
+    NetBytes wrongMagic = encodeHello(hello);
+    wrongMagic[1] ^= 0xFF;
+    const Case cases[] = {
+        {"NaN in the own ship", nan},
+        {"infinity in the own ship", inf},
+        {"a node past the table", node},
+        {"unknown snapshot flags", badFlags},
+        {"own racer past the racers", encodeRaceStart(start)},
+        {"a control character in a name", encodeLobby(lobby)},
+        {"a track over the limit", hugeTrack},
+        {"a first step the same as none", inputSameFirst},
+        {"no steps of controls", inputZero},
+        {"a hello without the magic", wrongMagic},
+        {"an angle past a half turn", wildAngle},
+        {"an unknown type", NetBytes{99}},
+        {"nothing", NetBytes{}},
+    };
+    for (const Case& c : cases) {
+        NetMessage m;
+        EXPECT_FALSE(decodeMessage(c.bytes.data(), c.bytes.size(), m)) << c.what;
+    }
+}
+
+TEST(NetProtocol, HelloVersionIsReadFromAnyVersionsHello) {
+    HelloMsg hello;
+    hello.version = 7;
+    hello.pilot = "ARLO";
+    NetBytes bytes = encodeHello(hello);
+    bytes.push_back(1);  // a later version may carry more
+    EXPECT_EQ(helloVersion(bytes.data(), bytes.size()), 7);
+    EXPECT_EQ(helloVersion(bytes.data(), 6), 0);
+    const NetBytes other = encodeStartAsk();
+    EXPECT_EQ(helloVersion(other.data(), other.size()), 0);
+}
+
+TEST(NetProtocol, SnapshotsComeTwentyTimesASecond) {
+    int due = 0;
+    for (uint32_t step = 1; step <= 500; ++step) due += snapshotDue(step) ? 1 : 0;
+    EXPECT_EQ(due, 200);  // 10 s of 20 ms steps
+    for (uint32_t step = 1; step < 500; ++step) EXPECT_FALSE(snapshotDue(step) && snapshotDue(step + 1)) << step;
+}
+
+TEST(NetProtocol, ControlsTravelAsBytes) {
+    ShipControls c;
+    c.axis[0] = 1.0f;
+    c.axis[1] = 0.5f;
+    c.axis[2] = 2.0f;   // held to 1
+    c.axis[3] = -1.0f;  // held to 0
+    const NetControls n = netFromControls(c, true);
+    EXPECT_EQ(n.axis[0], 255);
+    EXPECT_EQ(n.axis[1], 128);
+    EXPECT_EQ(n.axis[2], 255);
+    EXPECT_EQ(n.axis[3], 0);
+    EXPECT_TRUE(n.recover);
+    EXPECT_FLOAT_EQ(controlsFromNet(n).axis[0], 1.0f);
+    EXPECT_NEAR(controlsFromNet(n).axis[1], 128.0 / 255.0, 1e-7);
+}
+
+}  // namespace
