@@ -88,6 +88,8 @@ inline const std::vector<std::string>& rowsLeftToTheirOwnTests() {
         "an audio device that fails: it will not take a context, or it goes away while the game plays",
         "a rival's livery library (`data\\ships\\pigeon4\\livery1.mtl` to `livery7.mtl`) missing, or naming other "
         "materials than the ship's in its order",
+        "HOST while another program holds UDP port 41230 (the hosted server ends at once with status 1)",
+        "HOST in a game whose program has no `skarn-server` beside it",
     };
     return inputs;
 }

@@ -192,7 +192,7 @@ TEST_F(MenuNetwork, HostWithoutAServerProgramIsOneLine) {
     mainMenu.menuState = kMenuNetwork;
     tap(kKeyReturn);
     EXPECT_EQ(mainMenu.menuState, kMenuNetwork);
-    EXPECT_NE(netGame.status.find("skarn-server"), std::string::npos) << netGame.status;
+    EXPECT_EQ(netGame.status, serverBesideThisProgram() + ": No such file or directory; no server to host the race");
     EXPECT_EQ(fakeReportText(), netGame.status + "\n");
     EXPECT_FALSE(hostedServer().started());
 }
