@@ -73,6 +73,8 @@ public:
     ServerPhase phase() const { return phase_; }
     const Race& race() const { return race_; }
     uint32_t step() const { return step_; }
+    // Until the next step is due: what arrives before then waits for it anyway.
+    int64_t msToNextStep(int64_t nowMs) const { return clockStart_ + (static_cast<int64_t>(step_) + 1) * kStepMs - nowMs; }
     uint32_t raceStartStep() const { return startStep_; }
     int pilotCount() const { return static_cast<int>(pilots_.size()); }
     const std::vector<ServerPilot>& pilots() const { return pilots_; }

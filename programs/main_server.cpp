@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -71,15 +72,16 @@ int main(int argc, char** argv) {
             " (" + trackName(args.track) + "), " + std::to_string(o.laps) + (o.laps == 1 ? " lap" : " laps") +
             ", up to " + std::to_string(o.maxPlayers) + (o.maxPlayers == 1 ? " pilot" : " pilots"));
 
-    // The race steps every 20 ms; a short sleep keeps the steps on time
-    // without spinning a core.
-    const timespec nap{0, 1500000};
+    // The race steps every 20 ms: the server sleeps until the next step is
+    // due, and what arrived meanwhile is taken just before it runs.
     while (stopSignal == 0) {
         server.poll(monotonicMs());
         // The windowless platform keeps what goes to the console for the
         // tests; a server runs for days, so nothing is kept.
         fakeConsoleText().clear();
         fakeReportText().clear();
+        const int64_t wait = std::clamp<int64_t>(server.msToNextStep(monotonicMs()), 1, kStepMs);
+        const timespec nap{0, static_cast<long>(wait * 1000000)};
         nanosleep(&nap, nullptr);
     }
     server.stop();

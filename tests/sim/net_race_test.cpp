@@ -102,7 +102,9 @@ TEST(NetRaceRivals, RivalsRaceOnTheServer) {
     ASSERT_EQ(view.shipCount, 3);
     EXPECT_EQ(view.livery[c.client.ownRacer()], 0);
     for (int i = 0; i < 3; ++i)
-        if (i != c.client.ownRacer()) EXPECT_GE(view.livery[i], 1) << i;
+        if (i != c.client.ownRacer()) {
+            EXPECT_GE(view.livery[i], 1) << i;
+        }
     ASSERT_TRUE(h.runUntil([&] { return c.client.raceOver(); }, 120000));
     const ResultsMsg& results = c.client.results();
     ASSERT_EQ(results.rows.size(), 3u);
