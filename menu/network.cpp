@@ -52,7 +52,7 @@ bool hostNetworkRace() {
     std::string problem;
     if (binary.empty() ||
         !hostedServer().start(binary,
-                              hostedServerArguments(playerChoices.track, raceLapsOption(), rivals, kHostPort),
+                              hostedServerArguments(playerChoices.track, raceLapsOption(), rivals, rivalLevelOption(), kHostPort),
                               problem)) {
         leaveNetworkGame(problem.empty() ? "cannot find skarn-server beside the game" : problem);
         return false;

@@ -35,9 +35,11 @@ std::string serverBesideThisProgram() {
     return self.substr(0, slash + 1) + "skarn-server";
 }
 
-std::vector<std::string> hostedServerArguments(int track, int laps, int rivals, int port) {
+std::vector<std::string> hostedServerArguments(int track, int laps, int rivals, int level, int port) {
+    const char* const levels[] = {"easy", "normal", "hard"};
+    const char* named = level >= 0 && level <= 2 ? levels[level] : "normal";
     return {"skarn-server", "--track", std::to_string(track), "--laps",  std::to_string(laps),
-            "--rivals",     std::to_string(rivals), "--port", std::to_string(port)};
+            "--rivals",     std::to_string(rivals), "--level", named, "--port", std::to_string(port)};
 }
 
 HostedServer::~HostedServer() { stop(); }

@@ -10,8 +10,9 @@
 // skarn-server beside the running executable (read through /proc/self/exe);
 // empty when that cannot be read.
 std::string serverBesideThisProgram();
-// The server's arguments for a hosted race (the program's name first).
-std::vector<std::string> hostedServerArguments(int track, int laps, int rivals, int port);
+// The server's arguments for a hosted race (the program's name first); level
+// is the rivals' (0 EASY, 1 NORMAL, 2 HARD, as option 15).
+std::vector<std::string> hostedServerArguments(int track, int laps, int rivals, int level, int port);
 
 class HostedServer {
 public:

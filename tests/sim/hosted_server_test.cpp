@@ -14,13 +14,14 @@
 
 namespace {
 
-TEST(HostedServer, ArgumentsNameTheTrackLapsRivalsAndPort) {
-    EXPECT_EQ(hostedServerArguments(3, 5, 0, 41230),
-              (std::vector<std::string>{"skarn-server", "--track", "3", "--laps", "5", "--rivals", "0", "--port",
-                                        "41230"}));
-    EXPECT_EQ(hostedServerArguments(0, 1, 7, 5000),
-              (std::vector<std::string>{"skarn-server", "--track", "0", "--laps", "1", "--rivals", "7", "--port",
-                                        "5000"}));
+TEST(HostedServer, ArgumentsNameTheTrackLapsRivalsLevelAndPort) {
+    EXPECT_EQ(hostedServerArguments(3, 5, 0, 1, 41230),
+              (std::vector<std::string>{"skarn-server", "--track", "3", "--laps", "5", "--rivals", "0", "--level",
+                                        "normal", "--port", "41230"}));
+    EXPECT_EQ(hostedServerArguments(0, 1, 7, 2, 5000),
+              (std::vector<std::string>{"skarn-server", "--track", "0", "--laps", "1", "--rivals", "7", "--level",
+                                        "hard", "--port", "5000"}));
+    EXPECT_EQ(hostedServerArguments(0, 1, 7, 0, 5000)[7], "easy");
 }
 
 // The test program is built beside the game folder: the server beside it is
@@ -79,7 +80,7 @@ TEST(HostedServer, ArgumentsArriveWithoutAShell) {
 TEST(HostedServer, AMissingProgramIsOneLine) {
     HostedServer server;
     std::string problem;
-    EXPECT_FALSE(server.start("/nonexistent/skarn-server", hostedServerArguments(0, 3, 0, 41230), problem));
+    EXPECT_FALSE(server.start("/nonexistent/skarn-server", hostedServerArguments(0, 3, 0, 1, 41230), problem));
     EXPECT_EQ(problem.rfind("/nonexistent/skarn-server: ", 0), 0u) << problem;
     EXPECT_EQ(problem.find('\n'), std::string::npos);
     EXPECT_FALSE(server.started());
