@@ -21,7 +21,7 @@ TEST(HostedServer, ArgumentsNameTheTrackLapsRivalsLevelAndPort) {
     EXPECT_EQ(hostedServerArguments(0, 1, 7, 2, 5000),
               (std::vector<std::string>{"skarn-server", "--track", "0", "--laps", "1", "--rivals", "7", "--level",
                                         "hard", "--port", "5000"}));
-    EXPECT_EQ(hostedServerArguments(0, 1, 7, 0, 5000)[7], "easy");
+    EXPECT_EQ(hostedServerArguments(0, 1, 7, 0, 5000)[8], "easy");
 }
 
 // The test program is built beside the game folder: the server beside it is
