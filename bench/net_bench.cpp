@@ -6,6 +6,7 @@
 // prediction, reconciliation and view.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "race/view.h"
@@ -75,6 +76,53 @@ void BM_NetRaceOfEight(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NetRaceOfEight)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A client's frames through 100 ms each way and 5% loss, where each
+// correction replays every step since the server's: the mean and the worst.
+void BM_NetClientThroughLoss(benchmark::State& state) {
+    for (auto _ : state) {
+        nettest::Harness h;
+        NetServerOptions options;
+        options.laps = 1;
+        options.autostart = 2;
+        const std::string problem = h.begin(options);
+        if (!problem.empty()) {
+            state.SkipWithError(problem.c_str());
+            return;
+        }
+        nettest::LossyRelay relay;
+        relay.open(h.server.port(), nettest::RelayRules(), 11);
+        h.relay = &relay;
+        h.join("ARLO", relay.port());
+        h.join("BETH", relay.port());
+        double micros = 0, worst = 0, frame = 0;
+        long frames = 0;
+        RaceView view;
+        auto& c = *h.clients[0];
+        while (!c.client.raceOver() && h.now < 200000) {
+            h.now += 1;
+            relay.pump(h.now);
+            h.server.poll(h.now);
+            h.clients[1]->client.poll(h.now, h.clients[1]->pilot());
+            const Clock::time_point t = Clock::now();
+            c.client.poll(h.now, c.pilot());
+            if (h.now % 16 == 0) c.client.makeView(view, h.now);
+            frame += microsSince(t);
+            if (h.now % 16 == 0) {
+                if (c.client.state() == NetClientState::Racing) {
+                    micros += frame;
+                    worst = std::max(worst, frame);
+                    frames += 1;
+                }
+                frame = 0;
+            }
+        }
+        state.counters["client_us_per_frame"] = micros / std::max(frames, 1L);
+        state.counters["client_worst_frame_us"] = worst;
+        state.counters["replays"] = static_cast<double>(c.client.replays());
+    }
+}
+BENCHMARK(BM_NetClientThroughLoss)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
