@@ -150,7 +150,7 @@ void readShip(Reader& r, ShipState& s) {
         r.ok = false;
 }
 
-void writePose(Writer& w, const NetShipPose& p) {
+void writeShipPose(Writer& w, const NetShipPose& p) {
     w.u8(p.id);
     w.vec(p.position);
     for (float v : {p.velocity.x, p.velocity.y, p.velocity.z}) w.u16(static_cast<uint16_t>(packSpeed(v)));
@@ -162,7 +162,7 @@ void writePose(Writer& w, const NetShipPose& p) {
     w.u8(p.place);
     w.u8((p.gone ? 1u : 0u) | (p.done ? 2u : 0u));
 }
-void readPose(Reader& r, NetShipPose& p) {
+void readShipPose(Reader& r, NetShipPose& p) {
     p.id = static_cast<uint8_t>(r.u8());
     if (p.id >= kMaxRacers) r.ok = false;
     p.position = r.vec();
@@ -341,7 +341,7 @@ NetBytes encodeSnapshot(const SnapshotMsg& m) {
     }
     const int n = std::min<int>(m.racerCount, kMaxRacers);
     w.u8(static_cast<uint32_t>(n));
-    for (int i = 0; i < n; ++i) writePose(w, m.racers[i]);
+    for (int i = 0; i < n; ++i) writeShipPose(w, m.racers[i]);
     return w.out;
 }
 
@@ -532,7 +532,7 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
         const uint32_t n = r.u8();
         if (n > kMaxRacers) return false;
         m.racerCount = static_cast<uint8_t>(n);
-        for (uint32_t i = 0; i < n; ++i) readPose(r, m.racers[i]);
+        for (uint32_t i = 0; i < n; ++i) readShipPose(r, m.racers[i]);
         if (m.yourRacer < -1 || m.yourRacer >= static_cast<int>(n)) return false;
         break;
     }

@@ -39,7 +39,7 @@ int trackNumberOf(const std::string& path) {
 
 NetServer::~NetServer() { stop(); }
 
-void NetServer::line(const std::string& text) {
+void NetServer::announce(const std::string& text) {
     if (say) say(text);
 }
 
@@ -162,7 +162,7 @@ void NetServer::onReceive(int peer, const std::vector<uint8_t>& bytes, int64_t n
         RefusedMsg refused;
         refused.reason = RefuseReason::Version;
         sendTo(*pilot, kChannelEvents, true, encodeRefused(refused));
-        line("a client speaking network version " + std::to_string(version) + " was refused: this server speaks " +
+        announce("a client speaking network version " + std::to_string(version) + " was refused: this server speaks " +
              std::to_string(kNetProtocolVersion));
         host_.disconnect(peer);
         return;
@@ -173,7 +173,7 @@ void NetServer::onReceive(int peer, const std::vector<uint8_t>& bytes, int64_t n
         pilot->malformed += 1;
         if (pilot->malformed > kMostMalformedPerClient) {
             const std::string who = pilot->welcomed ? pilot->name : "a client";
-            line(who + " keeps sending packets that do not read: disconnected");
+            announce(who + " keeps sending packets that do not read: disconnected");
             host_.drop(peer);
             onLeave(peer, nullptr);
         }
@@ -220,10 +220,10 @@ void NetServer::onHello(int peer, const HelloMsg& hello, int64_t) {
     std::string name = pilotNameFrom(hello.pilot);
     if (welcomed >= options_.maxPlayers) {
         refused.reason = RefuseReason::Full;
-        line("a pilot was turned away: the server is full (" + std::to_string(options_.maxPlayers) + " pilots)");
+        announce("a pilot was turned away: the server is full (" + std::to_string(options_.maxPlayers) + " pilots)");
     } else if (name.empty()) {
         refused.reason = RefuseReason::BadName;
-        line("a pilot was turned away: no usable name");
+        announce("a pilot was turned away: no usable name");
     } else {
         refused.reason = RefuseReason::BadHello;
     }
@@ -256,7 +256,7 @@ void NetServer::onHello(int peer, const HelloMsg& hello, int64_t) {
     w.maxPlayers = static_cast<uint8_t>(options_.maxPlayers);
     w.pilot = name;
     sendTo(*pilot, kChannelEvents, true, encodeWelcome(w));
-    line(name + " joins (" + std::to_string(welcomed + 1) + " of " + std::to_string(options_.maxPlayers) +
+    announce(name + " joins (" + std::to_string(welcomed + 1) + " of " + std::to_string(options_.maxPlayers) +
          " pilots)");
     sendLobby();
 }
@@ -286,7 +286,7 @@ void NetServer::onLeave(int peer, const char* why) {
         const int racer = p.racer;
         pilots_.erase(pilots_.begin() + static_cast<long>(i));
         if (!welcomed) return;
-        if (why) line(name + " " + why);
+        if (why) announce(name + " " + why);
         if (racer >= 0 && phase_ != ServerPhase::Lobby) {
             // Its ship leaves the track; the racers after it move up a place.
             removeRacer(race_, racer, currentTrack());
@@ -301,7 +301,7 @@ void NetServer::onLeave(int peer, const char* why) {
             bool anyPilot = false;
             for (const ServerPilot& q : pilots_) anyPilot = anyPilot || q.racer >= 0;
             if (!anyPilot && phase_ == ServerPhase::Racing) {
-                line("race called off: no pilot is left in it");
+                announce("race called off: no pilot is left in it");
                 backToLobby();
                 return;
             }
@@ -381,7 +381,7 @@ bool NetServer::startRace(int64_t) {
     std::string who;
     for (const NetRacerInfo& i : start.racers)
         if (i.pilotId != kRivalPilotId) who += (who.empty() ? "" : ", ") + i.name;
-    line("race starts on " + trackName_ + ", " + std::to_string(rules.laps) + (rules.laps == 1 ? " lap: " : " laps: ") +
+    announce("race starts on " + trackName_ + ", " + std::to_string(rules.laps) + (rules.laps == 1 ? " lap: " : " laps: ") +
          who + (rivals > 0 ? " and " + std::to_string(rivals) + (rivals == 1 ? " rival" : " rivals") : ""));
     sendLobby();
     return true;
@@ -448,7 +448,7 @@ void NetServer::runStep(int64_t nowMs) {
                 fin.place = static_cast<uint8_t>(race.standings.place[i]);
                 fin.totalMs = r.doneTotal;
                 broadcast(kChannelEvents, true, encodeFinished(fin));
-                line(std::string(r.pilot) + " finishes in place " + std::to_string(fin.place) + ", " +
+                announce(std::string(r.pilot) + " finishes in place " + std::to_string(fin.place) + ", " +
                      seconds3(r.doneTotal));
             }
         }
@@ -536,7 +536,7 @@ void NetServer::finishRace(int64_t nowMs) {
                 (row.completed ? seconds3(row.totalMs) : "+" + std::to_string(std::max(row.lapsDown, 1)) + " lap");
     }
     broadcast(kChannelEvents, true, encodeResults(results_));
-    line("results: " + text);
+    announce("results: " + text);
     phase_ = ServerPhase::Results;
     resultsAt_ = nowMs;
     racesFinished_ += 1;

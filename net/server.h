@@ -101,7 +101,7 @@ private:
     ServerPilot* pilotOf(int peer);
     void sendTo(const ServerPilot& pilot, uint8_t channel, bool reliable, const NetBytes& bytes);
     void broadcast(uint8_t channel, bool reliable, const NetBytes& bytes);
-    void line(const std::string& text);
+    void announce(const std::string& text);
 
     NetServerOptions options_;
     NetHost host_;
