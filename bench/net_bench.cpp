@@ -91,7 +91,9 @@ void BM_NetClientThroughLoss(benchmark::State& state) {
             return;
         }
         nettest::LossyRelay relay;
-        relay.open(h.server.port(), nettest::RelayRules(), 11);
+        nettest::RelayRules rules;
+        rules.loss = 0;  // from the start of the race
+        relay.open(h.server.port(), rules, 11);
         h.relay = &relay;
         h.join("ARLO", relay.port());
         h.join("BETH", relay.port());
@@ -101,6 +103,7 @@ void BM_NetClientThroughLoss(benchmark::State& state) {
         auto& c = *h.clients[0];
         while (!c.client.raceOver() && h.now < 200000) {
             h.now += 1;
+            if (c.client.state() == NetClientState::Racing) relay.setLoss(0.05);
             relay.pump(h.now);
             h.server.poll(h.now);
             h.clients[1]->client.poll(h.now, h.clients[1]->pilot());

@@ -24,6 +24,8 @@ constexpr double kOffsetAgeing = 0.2;
 constexpr int kMostLeadMargin = 10;
 // In a race the server sends 20 snapshots a second: this long without a word, it is gone.
 constexpr int64_t kServerSilenceMs = 5000;
+// Something that takes the connection but never answers the hello is not a server of ours.
+constexpr int64_t kWelcomeWaitMs = 15000;
 // A correction's jump is drawn away over the next steps: this much of it is left after each.
 constexpr float kDrawOffsetKept = 0.8f;
 constexpr double kMostDrawOffset = 0.05;
@@ -127,6 +129,7 @@ void NetClient::poll(int64_t nowMs, const NetPilot& pilot) {
             hello.pilot = pilot_;
             host_.send(host_.serverPeer(), kChannelEvents, true, encodeHello(hello));
             state_ = NetClientState::Joining;
+            helloAt_ = nowMs;
         } else if (event.kind == NetEvent::Disconnected) {
             if (state_ == NetClientState::Connecting)
                 fail(NetClientState::Lost, "no answer from a server at " + address_);
@@ -136,6 +139,10 @@ void NetClient::poll(int64_t nowMs, const NetPilot& pilot) {
         } else if (event.kind == NetEvent::Received) {
             onReceive(event.bytes, nowMs);
         }
+    }
+    if (state_ == NetClientState::Joining && nowMs - helloAt_ > kWelcomeWaitMs) {
+        fail(NetClientState::Lost, "no welcome from the server at " + address_);
+        return;
     }
     if (state_ == NetClientState::Racing && nowMs - heardAt_ > kServerSilenceMs) {
         fail(NetClientState::Lost, "the server at " + address_ + " is gone");

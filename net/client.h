@@ -152,6 +152,7 @@ private:
     uint8_t lateSeen_ = 0;
     int64_t aliveAt_ = 0;
     int64_t heardAt_ = 0;     // the last packet from the server
+    int64_t helloAt_ = 0;
     bool haveResults_ = false;
     ResultsMsg results_;
     std::vector<int32_t> ownLaps_;

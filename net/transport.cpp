@@ -128,6 +128,10 @@ bool NetHost::service(NetEvent& event) {
             event.kind = NetEvent::Connected;
             // A silent peer is let go after 5 s, not ENet's 30.
             enet_peer_timeout(e.peer, 0, 3000, 5000);
+            // ENet would drop unreliable packets when the round trip wavers; a race
+            // sends a few KB a second and needs every snapshot more than less load.
+            enet_peer_throttle_configure(e.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE,
+                                         0);
             return true;
         case ENET_EVENT_TYPE_DISCONNECT:
             event.kind = NetEvent::Disconnected;

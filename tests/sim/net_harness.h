@@ -71,6 +71,16 @@ struct Harness {
             if (c->active) c->client.poll(now, c->pilot());
     }
 
+    // What the server said and where each client stands, for a failure's message.
+    std::string describe() const {
+        std::string text = "at " + std::to_string(now) + " ms; server said:";
+        for (const std::string& l : lines) text += "\n  " + l;
+        for (const auto& c : clients)
+            text += "\n  " + c->name + ": state " + std::to_string(static_cast<int>(c->client.state())) + " " +
+                    c->client.problem();
+        return text;
+    }
+
     template <class Done>
     bool runUntil(Done done, int64_t mostMs) {
         const int64_t end = now + mostMs;

@@ -130,10 +130,21 @@ TEST(NetRaceThroughLoss, RaceCompletesAndPredictionHolds) {
     options.autostart = 2;
     ASSERT_EQ(h.begin(options), "");
     nettest::LossyRelay relay;
-    ASSERT_TRUE(relay.open(h.server.port(), nettest::RelayRules(), 2026));
+    nettest::RelayRules rules;
+    rules.loss = 0;  // until the race is under way
+    ASSERT_TRUE(relay.open(h.server.port(), rules, 2026));
     h.relay = &relay;
     h.join("ARLO", relay.port());
     h.join("BETH", relay.port());
+    ASSERT_TRUE(h.runUntil(
+        [&] {
+            for (auto& c : h.clients)
+                if (c->client.state() != NetClientState::Racing) return false;
+            return true;
+        },
+        10000))
+        << h.describe();
+    relay.setLoss(0.05);
     const bool finished = h.runUntil(
         [&] {
             for (auto& c : h.clients)
@@ -141,7 +152,7 @@ TEST(NetRaceThroughLoss, RaceCompletesAndPredictionHolds) {
             return true;
         },
         240000);
-    ASSERT_TRUE(finished) << "the race did not finish through the lossy relay";
+    ASSERT_TRUE(finished) << "the race did not finish through the lossy relay, " << h.describe();
     EXPECT_GT(relay.lost(), 100);
     const ResultsMsg& results = h.server.lastResults();
     ASSERT_EQ(results.rows.size(), 2u);
@@ -153,7 +164,7 @@ TEST(NetRaceThroughLoss, RaceCompletesAndPredictionHolds) {
             counted += 1;
             close += s.error <= 0.01f ? 1 : 0;
         }
-        ASSERT_GT(counted, 1000) << c->name;
+        ASSERT_GT(counted, 1000) << c->name << ": " << c->client.predictionSamples().size() << " snapshots compared, " << h.describe();
         EXPECT_GE(close, counted * 95 / 100) << c->name << ": " << close << " of " << counted;
         // The round trip the client measured is the relay's 200 ms, give or take its lateness.
         EXPECT_NEAR(c->client.roundTripMs(), 200, 40) << c->name;

@@ -68,6 +68,9 @@ public:
             }
         }
     }
+    // The loss can start later: ENet resends a lost reliable packet on the real clock,
+    // which the test's clock outruns, so a join through loss would wait on it.
+    void setLoss(double loss) { rules_.loss = loss; }
     int lost() const { return lost_; }
     int passed() const { return passed_; }
 

@@ -253,3 +253,29 @@ TEST(NetSession, AMissingTrackIsSentAndKeptApart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Something that takes the connection and never answers the hello is given up on in one line.
+TEST(NetSession, NoWelcomeIsGivenUpOn) {
+    std::string problem = flight::enterRaceWithoutWindow(GAME_DIR);
+    ASSERT_EQ(problem, "");
+    NetHost silent;
+    ASSERT_TRUE(silent.listen("127.0.0.1", 0, 2, problem)) << problem;
+    NetClient client;
+    int64_t now = 1000;
+    ASSERT_TRUE(client.connect("127.0.0.1:" + std::to_string(silent.port()), "ARLO", now, problem)) << problem;
+    const NetPilot none;
+    for (int i = 0; i < 20000 && client.state() != NetClientState::Lost; ++i) {
+        now += 1;
+        NetEvent e;
+        while (silent.service(e)) {
+        }
+        silent.flush();
+        client.poll(now, none);
+    }
+    ASSERT_EQ(client.state(), NetClientState::Lost);
+    EXPECT_NE(client.problem().find("no welcome"), std::string::npos) << client.problem();
+}
+
+}  // namespace
