@@ -149,7 +149,8 @@ void NetClient::poll(int64_t nowMs, const NetPilot& pilot) {
         return;
     }
     if (state_ == NetClientState::Racing && pilot) predictSteps(nowMs, pilot);
-    const bool waiting = state_ == NetClientState::Lobby || state_ == NetClientState::FetchingTrack ||
+    const bool waiting = state_ == NetClientState::Lobby ||
+                         state_ == NetClientState::FetchingTrack ||
                          (state_ == NetClientState::Racing && ownRacer_ < 0);
     if (host_.open() && waiting && nowMs - aliveAt_ >= kAliveEveryMs) {
         host_.send(host_.serverPeer(), kChannelStream, false, encodeAlive());

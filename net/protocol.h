@@ -24,7 +24,7 @@ constexpr int kMostNetPlayers = kMaxRacers;
 enum NetChannel : uint8_t { kChannelEvents = 0, kChannelStream = 1, kNetChannelCount = 2 };
 
 // A client that sends no controls says it is still there this often.
-constexpr int64_t kAliveEveryMs = 1000;
+constexpr int64_t kAliveEveryMs = 500;
 // Every input packet repeats the steps before its newest, so one lost packet loses nothing.
 constexpr int kInputsPerPacket = 6;
 // A track file sent to a client that lacks it is at most this big.

@@ -127,9 +127,12 @@ void NetServer::poll(int64_t nowMs) {
             onLeave(event.peer, "left");
         }
     }
-    // A client not heard from is gone, whatever ENet still thinks.
+    // A client not heard from is gone, whatever ENet still thinks. One that
+    // has not yet answered its welcome gets longer: after a loss its hello, or
+    // the welcome, may be on its way again.
     for (size_t i = 0; i < pilots_.size();) {
-        if (nowMs - pilots_[i].lastHeard > kClientSilenceMs) {
+        const int64_t limit = pilots_[i].answered ? kClientSilenceMs : kHelloWaitMs;
+        if (nowMs - pilots_[i].lastHeard > limit) {
             const int peer = pilots_[i].peer;
             host_.drop(peer);
             onLeave(peer, "vanished");
@@ -156,6 +159,7 @@ void NetServer::onReceive(int peer, const std::vector<uint8_t>& bytes, int64_t n
     ServerPilot* pilot = pilotOf(peer);
     if (!pilot) return;
     pilot->lastHeard = nowMs;
+    if (pilot->welcomed && helloVersion(bytes.data(), bytes.size()) == 0) pilot->answered = true;
     // Another version's hello: its layout may differ past the version, so it is read first.
     const uint16_t version = helloVersion(bytes.data(), bytes.size());
     if (version != 0 && version != kNetProtocolVersion && !pilot->welcomed) {

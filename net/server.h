@@ -32,6 +32,8 @@ struct NetServerOptions {
 constexpr int kMostMalformedPerClient = 20;
 // A client not heard from for this long is dropped.
 constexpr int64_t kClientSilenceMs = 5000;
+// A connection that has not said hello, or not answered its welcome, is let go after this long.
+constexpr int64_t kHelloWaitMs = 15000;
 // The results show this long before the lobby comes back.
 constexpr int64_t kResultsShownMs = 8000;
 
@@ -40,6 +42,7 @@ struct ServerPilot {
     uint8_t id = 0;
     std::string name;
     bool welcomed = false;
+    bool answered = false;     // it has sent something since its welcome: it has the welcome
     int racer = -1;            // its racer in the race under way, -1 none
     int malformed = 0;
     int64_t lastHeard = 0;

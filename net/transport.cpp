@@ -126,8 +126,10 @@ bool NetHost::service(NetEvent& event) {
         switch (e.type) {
         case ENET_EVENT_TYPE_CONNECT:
             event.kind = NetEvent::Connected;
-            // A silent peer is let go after 5 s, not ENet's 30.
-            enet_peer_timeout(e.peer, 0, 3000, 5000);
+            // ENet gives up on a link after 15 s of unanswered resends, not 30: on a
+            // lossy link a resend may take seconds. A silent client is dropped sooner,
+            // after 5 s without a packet, by the server's own count.
+            enet_peer_timeout(e.peer, 0, 5000, 15000);
             // ENet would drop unreliable packets when the round trip wavers; a race
             // sends a few KB a second and needs every snapshot more than less load.
             enet_peer_throttle_configure(e.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE,

@@ -279,3 +279,41 @@ TEST(NetSession, NoWelcomeIsGivenUpOn) {
 }
 
 }  // namespace
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// Joining goes through loss too. ENet resends what was lost on the real
+// clock, so this one runs on it: three pilots join through 100 ms each way
+// and a fifth of the datagrams lost (mostly in a second or two; ENet backs
+// off, so now and then in ten).
+TEST(NetSession, JoiningThroughLossOnTheRealClock) {
+    Harness h;
+    ASSERT_EQ(h.begin(NetServerOptions()), "");
+    nettest::LossyRelay relay;
+    nettest::RelayRules rules;
+    rules.loss = 0.2;
+    ASSERT_TRUE(relay.open(h.server.port(), rules, 5));
+    h.relay = &relay;
+    const auto start = std::chrono::steady_clock::now();
+    auto realNow = [&] {
+        return 1000 + std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                          .count();
+    };
+    for (const char* name : {"ARLO", "BETH", "CASS"}) h.join(name, relay.port());
+    bool joined = false;
+    while (!joined && realNow() < 31000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        h.now = realNow() - 1;
+        h.tick();
+        joined = true;
+        for (auto& c : h.clients) joined = joined && c->client.state() == NetClientState::Lobby;
+    }
+    ASSERT_TRUE(joined) << h.describe();
+    EXPECT_GT(relay.lost(), 0);
+    EXPECT_EQ(h.server.pilotCount(), 3);
+}
+
+}  // namespace
