@@ -488,10 +488,13 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
         if ((same & 1u) || (same & unused) || (recover & unused)) return false;
         for (int k = 0; k < m.count; ++k) {
             NetControls& c = m.controls[k];
-            if (same & (1u << k))
+            if (same & (1u << k)) {
                 std::memcpy(c.axis, m.controls[k - 1].axis, kShipControlAxes);
-            else
+            } else {
                 for (uint8_t& a : c.axis) a = static_cast<uint8_t>(r.u8());
+                // One way to write a step: a repeat written out in full is not the encoder's.
+                if (k > 0 && std::memcmp(c.axis, m.controls[k - 1].axis, kShipControlAxes) == 0) return false;
+            }
             c.recover = recover & (1u << k);
         }
         break;

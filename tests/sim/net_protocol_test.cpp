@@ -185,6 +185,12 @@ TEST(NetProtocol, FieldsOutOfRangeAreRefused) {
     input.count = 1;
     NetBytes inputSameFirst = encodeInput(input);
     inputSameFirst[10] = 1;  // "the same as the step before" on the first step
+    InputMsg twice;
+    twice.count = 2;
+    twice.controls[0].axis[0] = twice.controls[1].axis[0] = 9;
+    NetBytes inputRepeatInFull = encodeInput(twice);
+    inputRepeatInFull[10] = 0;  // the repeat's bit cleared, and the step written out after the first
+    inputRepeatInFull.insert(inputRepeatInFull.end(), twice.controls[1].axis, twice.controls[1].axis + kShipControlAxes);
     NetBytes inputZero = encodeInput(input);
     inputZero[9] = 0;
     SnapshotMsg oneShip;
@@ -207,6 +213,7 @@ TEST(NetProtocol, FieldsOutOfRangeAreRefused) {
         {"a track over the limit", hugeTrack},
         {"a first step the same as none", inputSameFirst},
         {"no steps of controls", inputZero},
+        {"a repeated step written out in full", inputRepeatInFull},
         {"a hello without the magic", wrongMagic},
         {"an angle past a half turn", wildAngle},
         {"an unknown type", NetBytes{99}},
