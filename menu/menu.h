@@ -2,7 +2,10 @@
 // ship statistics).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "net/client.h"
 
 struct MenuAssets {
     int32_t menuShipModel = 0;
@@ -56,6 +59,14 @@ struct MenuPose {
 constexpr MenuPose kGearListPose = {{2.06f, 0.215f, -5.8f, 37.95f, 0.0f, 0.0f}};
 constexpr MenuPose kGearShipPose = {{0.0f, -1.31f, -11.382252f, 18.359941f, 120.0f, 0.0f}};
 
+// The NETWORK screen's game: the client, this game's own server, the last outcome.
+struct NetGame {
+    std::unique_ptr<NetClient> client;  // while joining, in the lobby and racing
+    bool hosting = false;               // this game's own server runs
+    std::string address;                // the server joined
+    std::string status;                 // the last outcome, at the NETWORK screen's foot
+};
+
 struct MenuState {
     int32_t menuState = 0;
     int32_t selection = 0;
@@ -80,6 +91,7 @@ struct MenuState {
     // The NETWORK screen types JOIN's address with the same entry (editingName
     // and the draft) and keeps its own selection here.
     int32_t networkSelection = 0;
+    NetGame network;
 };
 extern MenuState mainMenu;
 

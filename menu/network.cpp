@@ -10,7 +10,6 @@
 #include "net/hosted.h"
 #include "net/netloop.h"
 
-NetGame netGame;
 
 namespace {
 
@@ -23,14 +22,14 @@ const NetPilot kNoPilot = [](const ShipState&, bool& recover) {
 
 void toLobby() {
     mainMenu.menuState = kMenuLobby;
-    netGame.status.clear();
+    mainMenu.network.status.clear();
 }
 
 bool startClient(const std::string& address) {
     std::string problem;
-    netGame.client = std::make_unique<NetClient>();
-    netGame.address = address;
-    if (!netGame.client->connect(address, playerChoices.pilot, netClockMs(), problem)) {
+    mainMenu.network.client = std::make_unique<NetClient>();
+    mainMenu.network.address = address;
+    if (!mainMenu.network.client->connect(address, playerChoices.pilot, netClockMs(), problem)) {
         leaveNetworkGame(problem.empty() ? "cannot join " + address : problem);
         return false;
     }
@@ -43,7 +42,7 @@ bool startClient(const std::string& address) {
 void openNetworkScreen() {
     mainMenu.menuState = kMenuNetwork;
     mainMenu.networkSelection = kNetworkHost;
-    netGame.status.clear();
+    mainMenu.network.status.clear();
 }
 
 bool hostNetworkRace() {
@@ -57,23 +56,23 @@ bool hostNetworkRace() {
         leaveNetworkGame(problem.empty() ? "cannot find skarn-server beside the game" : problem);
         return false;
     }
-    netGame.hosting = true;
+    mainMenu.network.hosting = true;
     return startClient("127.0.0.1:" + std::to_string(kHostPort));
 }
 
 bool joinNetworkRace(const std::string& address) {
-    netGame.hosting = false;
+    mainMenu.network.hosting = false;
     return startClient(address);
 }
 
 void leaveNetworkGame(const std::string& line) {
-    if (netGame.client) {
-        netGame.client->leave();
-        netGame.client.reset();
+    if (mainMenu.network.client) {
+        mainMenu.network.client->leave();
+        mainMenu.network.client.reset();
     }
-    if (netGame.hosting) hostedServer().stop();
-    netGame.hosting = false;
-    netGame.status = line;
+    if (mainMenu.network.hosting) hostedServer().stop();
+    mainMenu.network.hosting = false;
+    mainMenu.network.status = line;
     if (!line.empty()) reportLine(line);
     mainMenu.menuState = kMenuNetwork;
     mainMenu.repeatTick = static_cast<int32_t>(platformTicks()) + kRepeatDelay;
@@ -85,7 +84,7 @@ void networkScreenKeys(int32_t now, bool arrows) {
         m.menuState = kMenuStats;
         m.selection = kStatsNetwork;
         m.repeatTick = now + kRepeatDelay;
-        netGame.status.clear();
+        mainMenu.network.status.clear();
         return;
     }
     if (arrows && (keyDown(kKeyUp) || keyDown(kKeyDown))) {
@@ -118,15 +117,15 @@ void networkAddressKeys() {
 }
 
 void lobbyStep() {
-    if (!netGame.client) {
+    if (!mainMenu.network.client) {
         leaveNetworkGame("");
         return;
     }
-    NetClient& client = *netGame.client;
+    NetClient& client = *mainMenu.network.client;
     // A hosted server that ends at once could not open its port.
-    if (netGame.hosting && !hostedServer().running()) {
+    if (mainMenu.network.hosting && !hostedServer().running()) {
         const int status = hostedServer().exitStatus();
-        netGame.hosting = false;
+        mainMenu.network.hosting = false;
         leaveNetworkGame(status == 127 ? "skarn-server could not be run"
                                        : "skarn-server ended at once (status " + std::to_string(status) + "): port " +
                                              std::to_string(kHostPort) + " may be in use");
@@ -205,7 +204,7 @@ LobbyPicture lobbyPicture(NetClientState state, const WelcomeMsg& welcome, const
 }
 
 LobbyPicture currentLobbyPicture() {
-    if (!netGame.client) return LobbyPicture();
-    const NetClient& c = *netGame.client;
-    return lobbyPicture(c.state(), c.welcome(), c.lobby(), c.isHost(), netGame.address);
+    if (!mainMenu.network.client) return LobbyPicture();
+    const NetClient& c = *mainMenu.network.client;
+    return lobbyPicture(c.state(), c.welcome(), c.lobby(), c.isHost(), mainMenu.network.address);
 }

@@ -17,13 +17,6 @@ constexpr int kHostPort = kDefaultNetPort;
 // The NETWORK screen's entries.
 enum NetworkEntry : int32_t { kNetworkHost = 0, kNetworkJoin = 1, kNetworkEntries = 2 };
 
-struct NetGame {
-    std::unique_ptr<NetClient> client;  // while joining, in the lobby and racing
-    bool hosting = false;               // this game's own server runs
-    std::string address;                // the server joined
-    std::string status;                 // the last outcome, at the NETWORK screen's foot
-};
-extern NetGame netGame;
 
 // From the statistics screen's NETWORK.
 void openNetworkScreen();
@@ -59,7 +52,7 @@ struct LobbyPicture {
 };
 LobbyPicture lobbyPicture(NetClientState state, const WelcomeMsg& welcome, const LobbyMsg& lobby, bool isHost,
                           const std::string& address);
-// The same of netGame's client.
+// The same of the menu's network client (mainMenu.network).
 LobbyPicture currentLobbyPicture();
 // Drawn by the lobby and the demo's --join while it waits (GL layer).
 void drawLobbyScreen(const LobbyPicture& picture);

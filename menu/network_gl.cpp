@@ -95,7 +95,7 @@ void drawNetworkScreen() {
     }
     const std::string keys = m.editingName ? "TYPE HOST OR HOST:PORT    RETURN JOINS    ESCAPE CANCELS"
                                            : "UP DOWN CHOOSE    RETURN ACTS    ESCAPE BACK TO THE MENU";
-    foot(s, top + kRow * 4.5f, keys, netGame.status, c);
+    foot(s, top + kRow * 4.5f, keys, mainMenu.network.status, c);
 
     endOverlay2D();
     glPopMatrix();

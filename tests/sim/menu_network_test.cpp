@@ -38,7 +38,7 @@ protected:
         pollInput();
         mainMenu = MenuState();
         mainMenu.menuState = kMenuStats;
-        netGame.status.clear();
+        mainMenu.network.status.clear();
         fakeSetTicks(ticks_);
         mkdir("data", 0755);
         mkdir("data/tracks", 0755);
@@ -144,13 +144,13 @@ TEST_F(MenuNetwork, JoinTypesTheAddressAndKeepsIt) {
     EXPECT_EQ(playerChoices.netAddress, "127.0.0.1:41");
     EXPECT_EQ(fileText("player.dat"), "0\nOLVEK\n0\n127.0.0.1:41\n");
     EXPECT_EQ(mainMenu.menuState, kMenuLobby);
-    ASSERT_NE(netGame.client, nullptr);
+    ASSERT_NE(mainMenu.network.client, nullptr);
     EXPECT_EQ(currentLobbyPicture().heading, "NETWORK RACE ON 127.0.0.1:41");
 
     // Escape in the lobby leaves the server and comes back to the NETWORK screen.
     tap(kKeyEscape);
     EXPECT_EQ(mainMenu.menuState, kMenuNetwork);
-    EXPECT_EQ(netGame.client, nullptr);
+    EXPECT_EQ(mainMenu.network.client, nullptr);
     EXPECT_EQ(runNetRaceStubCalls, 0);
 }
 
@@ -163,7 +163,7 @@ TEST_F(MenuNetwork, AnEmptyAddressKeepsTyping) {
     tap(kKeyReturn);
     EXPECT_TRUE(mainMenu.editingName);
     EXPECT_EQ(mainMenu.menuState, kMenuNetwork);
-    EXPECT_EQ(netGame.client, nullptr);
+    EXPECT_EQ(mainMenu.network.client, nullptr);
 }
 
 // A hosted server that ends at once (its port taken) is said in one line,
@@ -171,8 +171,8 @@ TEST_F(MenuNetwork, AnEmptyAddressKeepsTyping) {
 TEST_F(MenuNetwork, AHostedServerThatEndsAtOnceIsSaid) {
     std::string problem;
     ASSERT_TRUE(hostedServer().start("/bin/sh", {"sh", "-c", "exit 1"}, problem));
-    netGame.hosting = true;
-    netGame.client = std::make_unique<NetClient>();
+    mainMenu.network.hosting = true;
+    mainMenu.network.client = std::make_unique<NetClient>();
     mainMenu.menuState = kMenuLobby;
     for (int i = 0; i < 300 && mainMenu.menuState == kMenuLobby; ++i) {
         frame();
@@ -180,10 +180,10 @@ TEST_F(MenuNetwork, AHostedServerThatEndsAtOnceIsSaid) {
     }
     EXPECT_EQ(mainMenu.menuState, kMenuNetwork);
     const std::string line = "skarn-server ended at once (status 1): port 41230 may be in use";
-    EXPECT_EQ(netGame.status, line);
+    EXPECT_EQ(mainMenu.network.status, line);
     EXPECT_EQ(fakeReportText(), line + "\n");
-    EXPECT_FALSE(netGame.hosting);
-    EXPECT_EQ(netGame.client, nullptr);
+    EXPECT_FALSE(mainMenu.network.hosting);
+    EXPECT_EQ(mainMenu.network.client, nullptr);
 }
 
 // HOST with no server beside the program: one line, and the screen stays.
@@ -192,8 +192,8 @@ TEST_F(MenuNetwork, HostWithoutAServerProgramIsOneLine) {
     mainMenu.menuState = kMenuNetwork;
     tap(kKeyReturn);
     EXPECT_EQ(mainMenu.menuState, kMenuNetwork);
-    EXPECT_EQ(netGame.status, serverBesideThisProgram() + ": No such file or directory; no server to host the race");
-    EXPECT_EQ(fakeReportText(), netGame.status + "\n");
+    EXPECT_EQ(mainMenu.network.status, serverBesideThisProgram() + ": No such file or directory; no server to host the race");
+    EXPECT_EQ(fakeReportText(), mainMenu.network.status + "\n");
     EXPECT_FALSE(hostedServer().started());
 }
 
