@@ -20,17 +20,20 @@ double microsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
+// The server of a one-lap race that starts once `pilots` have joined.
+bool beginOneLap(benchmark::State& state, nettest::Harness& h, int pilots) {
+    NetServerOptions options;
+    options.laps = 1;
+    options.autostart = pilots;
+    const std::string problem = h.begin(options);
+    if (!problem.empty()) state.SkipWithError(problem.c_str());
+    return problem.empty();
+}
+
 void BM_NetRaceOfEight(benchmark::State& state) {
     for (auto _ : state) {
         nettest::Harness h;
-        NetServerOptions options;
-        options.laps = 1;
-        options.autostart = 8;
-        const std::string problem = h.begin(options);
-        if (!problem.empty()) {
-            state.SkipWithError(problem.c_str());
-            return;
-        }
+        if (!beginOneLap(state, h, 8)) return;
         const char* names[] = {"ARLO", "BETH", "CASS", "DREW", "EMBER", "FINN", "GALE", "HOLT"};
         for (const char* n : names) h.join(n);
         h.runUntil([&] { return h.server.phase() == ServerPhase::Racing; }, 5000);
@@ -82,14 +85,7 @@ BENCHMARK(BM_NetRaceOfEight)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_NetClientThroughLoss(benchmark::State& state) {
     for (auto _ : state) {
         nettest::Harness h;
-        NetServerOptions options;
-        options.laps = 1;
-        options.autostart = 2;
-        const std::string problem = h.begin(options);
-        if (!problem.empty()) {
-            state.SkipWithError(problem.c_str());
-            return;
-        }
+        if (!beginOneLap(state, h, 2)) return;
         nettest::LossyRelay relay;
         nettest::RelayRules rules;
         rules.loss = 0;  // from the start of the race

@@ -359,10 +359,7 @@ void NetClient::onSnapshot(const SnapshotMsg& m, int64_t nowMs) {
         synced_ = true;
         placeCameraOn(race_.camera, own_.ship);
         race_.cameraBefore = race_.camera;
-        HistoryEntry& h = history_[s % kHistory];
-        h.step = s;
-        h.ship = own_.ship;
-        h.valid = true;
+        rememberStep(history_[s % kHistory], s, NetControls());
         return;
     }
     HistoryEntry& then = history_[s % kHistory];
@@ -499,7 +496,8 @@ void NetClient::makeView(RaceView& view, int64_t nowMs) {
         race_.racers[i].ship = race_.racers[i].before = s;
     }
     // Its own ship between its last two predicted steps.
-    const double f = std::clamp(targetStep(nowMs) - std::floor(targetStep(nowMs)), 0.0, 1.0);
+    const double target = targetStep(nowMs);
+    const double f = std::clamp(target - std::floor(target), 0.0, 1.0);
     if (ownRacer_ >= 0 && ownRacer_ < race_.racerCount) {
         Racer& mine = race_.racers[ownRacer_];
         mine.ship = own_.ship;

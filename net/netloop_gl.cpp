@@ -21,15 +21,7 @@ RaceView netView;  // a frame allocates nothing
 // As race entry readies its race: the assets once, the letterbox, the lines,
 // the sound device, and the lists of the track the client loaded.
 void readyNetRace() {
-    if (raceAssets.raceAssetsLoaded == 0) {
-        loadRaceAssets();
-        raceAssets.raceAssetsLoaded = 1;
-    }
-    platformShowCursor(false);
-    setViewportMode(1);
-    glLineWidth(static_cast<float>(displayState.width / 640.0f * 1.5f));
-    glEnable(GL_POLYGON_OFFSET_LINE);
-    glPolygonOffset(0.0f, -0.356f);
+    readyRaceDisplay();
     soundStart();
     buildTrackLists();
     buildDomeList();

@@ -83,14 +83,11 @@ std::string fixed2(double value) {
     return text;
 }
 
-std::string summaryLine() {
+// The summary: the lap count, the laps' times (those kept) and the frame figures.
+std::string summaryLine(int lapCount, const int32_t* lapTimes, int timesKept) {
     const FrameLog& log = frameLog;
-    const LapTimer& lapTimer = gameRace.racers[0].lap;
-    std::string line = "skarn-demo laps=" + std::to_string(lapTimer.lapCount) + " lap_ms=";
-    for (int i = 0; i < lapTimer.lapCount && i < kLapSlots; ++i) {
-        if (i > 0) line += ",";
-        line += std::to_string(lapTimer.lapTimes[i]);
-    }
+    std::string line = "skarn-demo laps=" + std::to_string(lapCount) + " lap_ms=";
+    for (int i = 0; i < timesKept; ++i) line += (i > 0 ? "," : "") + std::to_string(lapTimes[i]);
     line += " frames=" + std::to_string(log.frames);
     if (log.frames > 0 && log.totalMs > 0) {
         const double mean = static_cast<double>(log.totalMs) / log.frames;
@@ -116,7 +113,8 @@ void runDemo() {
         enterRace(setup);
     setControlKeySource(nullptr);
     // A line of its own, below the console read-out's rows.
-    std::printf("\n%s\n", summaryLine().c_str());
+    const LapTimer& lap = gameRace.racers[0].lap;
+    std::printf("\n%s\n", summaryLine(lap.lapCount, lap.lapTimes, std::min(lap.lapCount, kLapSlots)).c_str());
     if (demoOptions.rivals > 0)
         std::printf("skarn-demo %s\n", raceResultsText(gameRace, demoOptions.laps, "AUTOPILOT").c_str());
     std::fflush(stdout);
@@ -131,19 +129,9 @@ void countNetFrame() {
 }
 
 std::string netSummaryLine(const NetClient& client) {
-    const FrameLog& log = frameLog;
     const std::vector<int32_t>& laps = client.ownLapTimes();
-    std::string line = "skarn-demo laps=" + std::to_string(laps.size()) + " lap_ms=";
-    for (size_t i = 0; i < laps.size(); ++i) line += (i > 0 ? "," : "") + std::to_string(laps[i]);
-    line += " frames=" + std::to_string(log.frames);
-    if (log.frames > 0 && log.totalMs > 0) {
-        const double mean = static_cast<double>(log.totalMs) / log.frames;
-        line += " frame_mean_ms=" + fixed2(mean) + " frame_worst_ms=" + std::to_string(log.worstMs) +
-                " fps_mean=" + fixed2(1000.0 / mean);
-    } else {
-        line += " frame_mean_ms=- frame_worst_ms=- fps_mean=-";
-    }
-    return line;
+    const int count = static_cast<int>(laps.size());
+    return summaryLine(count, laps.data(), count);
 }
 
 [[noreturn]] void endJoin(const std::string& problem) {

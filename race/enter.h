@@ -22,6 +22,9 @@ struct RaceSetup {
 void enterRace(const RaceSetup& setup = RaceSetup());
 // The same on the track file at trackPath, a game path (GL layer).
 void enterRaceOn(const std::string& trackPath, const RaceSetup& setup = RaceSetup());
+// The assets once, the hidden cursor, the letterbox and the lines' width, as
+// every race on this screen starts (GL layer).
+void readyRaceDisplay();
 // Ship model, its list, the rivals' liveries and the HUD textures; once per run (GL layer).
 void loadRaceAssets();
 // Livery n's material library beside the ship's files ("...\\livery3.mtl").

@@ -61,7 +61,7 @@ void loadRaceAssets() {
 
 void enterRace(const RaceSetup& setup) { enterRaceOn(kTrackFilePath, setup); }
 
-void enterRaceOn(const std::string& trackPath, const RaceSetup& setup) {
+void readyRaceDisplay() {
     if (raceAssets.raceAssetsLoaded == 0) {
         loadRaceAssets();
         raceAssets.raceAssetsLoaded = 1;
@@ -71,6 +71,10 @@ void enterRaceOn(const std::string& trackPath, const RaceSetup& setup) {
     glLineWidth(static_cast<float>(displayState.width / 640.0f * 1.5f));
     glEnable(GL_POLYGON_OFFSET_LINE);
     glPolygonOffset(0.0f, -0.356f);
+}
+
+void enterRaceOn(const std::string& trackPath, const RaceSetup& setup) {
+    readyRaceDisplay();
     // A half-read track would put the ship among stale nodes: no race then
     // (loadTrack has said what is wrong).
     if (!loadTrack(trackPath.c_str())) return;
