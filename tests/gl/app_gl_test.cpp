@@ -171,11 +171,13 @@ TEST_F(WindowTest, NegativeLetterboxOffsetIsAppliedAsComputed) {
 
 TEST_F(WindowTest, PointerThroughSdlEventsAndWarp) {
     setViewportMode(1);
-    SDL_WarpMouse(400, 550);
-    for (int i = 0; i < 20; ++i) {
-        pollInput();
-        if (inputState.rawX != 0 || inputState.mouseData.x == 400) break;
+    // Tests beside this one share the display, and a window of theirs may move
+    // the pointer meanwhile: warp again until this warp is the one read.
+    for (int i = 0; i < 50; ++i) {
+        SDL_WarpMouse(400, 550);
         SDL_Delay(10);
+        pollInput();
+        if (inputState.mouseData.x == 400 && inputState.mouseData.y == 600) break;
     }
     EXPECT_EQ(inputState.mouseData.x, 400);
     EXPECT_EQ(inputState.mouseData.y, 600);  // bottom of the letterbox is the window's bottom row count
