@@ -21,6 +21,10 @@ enum OptionFlag : int {
     kOptionRecovery = 14,        // 1 puts a ship lost off the road back on it
     kOptionRivalLevel = 15,      // the rivals' level: 0 EASY, 1 NORMAL, 2 HARD
     kOptionRaceLaps = 16,        // the laps of a race against rivals, 1 to 9
+    kOptionSolidWalls = 17,      // 1 makes walls solid and keeps the chase camera off them
+    kOptionPause = 18,           // 1 makes Escape pause a race instead of ending it
+    kOptionFrameRate = 19,       // frames a second to pace at (30 to 120); 0 the fixed sleep
+    kOptionWeapons = 20,         // a race's weapons: 0 none, 1 all, 2 rockets, 3 mines
     kOptionCount = 24,
 };
 
@@ -74,6 +78,8 @@ enum ControlAxis : int {
     kAxisThrust2 = 5,
     kAxisBrake = 6,
     kAxisRecover = 7,  // the first spare binding
+    kAxisFire = 8,     // the second: a rocket ahead
+    kAxisMine = 9,     // the third: a mine behind
 };
 constexpr int kShipControlAxes = 7;
 float controlAxis(int axis);
