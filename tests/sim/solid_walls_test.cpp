@@ -113,9 +113,10 @@ Approach approach(Race race, const TrackView& track, double degrees, int side, d
     ShipState& ship = race.racers[0].ship;
     aimShip(ship, degrees, side, speed);
     const double a = degrees * std::acos(-1.0) / 180.0;
-    // Short of the gap by half the first step's move across: it touches in that step.
+    // Short of the gap by a tenth of the first step's move across: it touches in that step,
+    // most of the move beyond the wall.
     const double firstMove = speed * (1.0 - std::min(1.0, 0.04 * timeFactor));
-    ship.position.x = static_cast<float>(side * (kWallX - kWallGap - 0.5 * firstMove * std::sin(a)));
+    ship.position.x = static_cast<float>(side * (kWallX - kWallGap - 0.1 * firstMove * std::sin(a)));
     ShipControls controls;
     if (thrust) controls.axis[kAxisThrust1] = controls.axis[kAxisThrust2] = 1.0f;
     int after = -1;
