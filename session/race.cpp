@@ -218,9 +218,12 @@ void keepCameraOffWalls(ChaseCamera& camera, const ShipState& ship, const TrackV
     const Vec3f& p = camera.position;
     const Vec3f eye{static_cast<float>(p.x + kEyeBehind * std::sin(h)), static_cast<float>(p.y - kEyeAbove),
                     static_cast<float>(p.z - kEyeBehind * std::cos(h))};
-    const double clear = clearShareOffWalls(track, ship.currentNode, p, eye, kCameraWallGap);
+    const double clear = clearShareOffWalls(track, ship.currentNode, ship.position, eye, kCameraWallGap);
     const double reach = clear < camera.reach ? clear : camera.reach + (clear - camera.reach) * kCameraEaseOut;
     camera.reach = static_cast<float>(reach);
+    // The followed point and the offsets drawn in by the same share put the eye
+    // on the line from the ship to where it would be, and keep the ship in view.
+    camera.position = mix(ship.position, camera.position, reach);
     camera.offsetY = static_cast<float>(kEyeAbove * reach);
     camera.offsetZ = static_cast<float>(kEyeBehind * reach);
 }
