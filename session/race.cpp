@@ -302,10 +302,11 @@ void contactPass(Race& race) {
 namespace {
 
 // One racer's probes, collision, hover and way back.
-// With solid walls the move from `moved` (another ship's push) is held too.
+// With solid walls a move from `moved` (another ship's push) is held too.
 void settleRacer(Racer& r, const TrackView& track, double timeFactor, const RaceStepNote& note, bool recovery,
                  const Vec3f* moved) {
-    if (moved) noteWallTouch(r, holdShipOffWalls(r.ship, *moved, track));
+    const bool pushed = moved && (moved->x != r.ship.position.x || moved->z != r.ship.position.z);
+    if (pushed) noteWallTouch(r, holdShipOffWalls(r.ship, *moved, track));
     if (recovery) recoveryBeforeSettling(r, track, note);
     placeProbeRays(r.probes, r.ship);
     const Vec3f before = r.ship.velocity;
