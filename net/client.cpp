@@ -184,13 +184,19 @@ void NetClient::onReceive(const std::vector<uint8_t>& bytes, int64_t nowMs) {
     }
     case NetMessageType::Lobby:
         lobby_ = m.lobby;
+        if (m.lobby.phase == ServerPhase::Lobby) startPending_ = false;  // that race is over
         if (state_ == NetClientState::Racing && m.lobby.phase == ServerPhase::Lobby) state_ = NetClientState::Lobby;
         break;
     case NetMessageType::TrackData:
         onTrack(m.trackData);
         break;
     case NetMessageType::RaceStart:
-        if (state_ == NetClientState::Lobby || state_ == NetClientState::Racing) onRaceStart(m.raceStart);
+        if (state_ == NetClientState::Lobby || state_ == NetClientState::Racing) {
+            onRaceStart(m.raceStart);
+        } else if (state_ == NetClientState::FetchingTrack) {
+            pendingStart_ = m.raceStart;
+            startPending_ = true;
+        }
         break;
     case NetMessageType::Snapshot:
         if (state_ == NetClientState::Racing) onSnapshot(m.snapshot, nowMs);
@@ -250,7 +256,12 @@ void NetClient::onTrack(const TrackDataMsg& m) {
         fail(NetClientState::Lost, path + ": cannot keep the server's track");
         return;
     }
-    if (trackReady()) state_ = NetClientState::Lobby;
+    if (!trackReady()) return;
+    state_ = NetClientState::Lobby;
+    if (startPending_) {
+        startPending_ = false;
+        onRaceStart(pendingStart_);
+    }
 }
 
 std::string receivedTrackPath(uint64_t key) { return "data\\tracks\\net-" + hex16(key) + ".trk"; }

@@ -153,6 +153,9 @@ private:
     int64_t aliveAt_ = 0;
     int64_t heardAt_ = 0;     // the last packet from the server
     int64_t helloAt_ = 0;
+    // A race that started while the track was still on its way; joined once the track is in.
+    RaceStartMsg pendingStart_;
+    bool startPending_ = false;
     bool haveResults_ = false;
     ResultsMsg results_;
     std::vector<int32_t> ownLaps_;

@@ -37,6 +37,12 @@ int trackNumberOf(const std::string& path) {
 
 }  // namespace
 
+int32_t raceTimeLimitMs(int laps, int32_t firstFinishMs) {
+    const int64_t byLaps = kCountdownMs + static_cast<int64_t>(std::max(laps, 1)) * kRaceLapLimitMs;
+    const int64_t limit = firstFinishMs < 0 ? byLaps : std::min<int64_t>(byLaps, int64_t(firstFinishMs) + kRaceAfterFirstFinishMs);
+    return static_cast<int32_t>(std::min<int64_t>(limit, INT32_MAX));
+}
+
 NetServer::~NetServer() { stop(); }
 
 void NetServer::announce(const std::string& text) {
@@ -221,7 +227,10 @@ void NetServer::onHello(int peer, const HelloMsg& hello, int64_t) {
     RefusedMsg refused;
     int welcomed = 0;
     for (const ServerPilot& p : pilots_) welcomed += p.welcomed ? 1 : 0;
-    std::string name = pilotNameFrom(hello.pilot);
+    // Blanks at either end would make two names look alike that the check tells apart.
+    const size_t first = hello.pilot.find_first_not_of(' ');
+    const size_t last = hello.pilot.find_last_not_of(' ');
+    std::string name = first == std::string::npos ? "" : pilotNameFrom(hello.pilot.substr(first, last - first + 1));
     if (welcomed >= options_.maxPlayers) {
         refused.reason = RefuseReason::Full;
         announce("a pilot was turned away: the server is full (" + std::to_string(options_.maxPlayers) + " pilots)");
@@ -352,6 +361,7 @@ bool NetServer::startRace(int64_t) {
         lapsSeen_[i] = 0;
         doneSeen_[i] = false;
     }
+    firstFinishMs_ = -1;
     placeGrid(race_, track, 0);
     RaceRules rules;
     rules.laps = options_.laps;
@@ -452,10 +462,15 @@ void NetServer::runStep(int64_t nowMs) {
                 fin.place = static_cast<uint8_t>(race.standings.place[i]);
                 fin.totalMs = r.doneTotal;
                 broadcast(kChannelEvents, true, encodeFinished(fin));
+                if (firstFinishMs_ < 0) firstFinishMs_ = race.now;
                 announce(std::string(r.pilot) + " finishes in place " + std::to_string(fin.place) + ", " +
                      seconds3(r.doneTotal));
             }
         }
+    }
+    if (!race.over && race.now >= raceTimeLimitMs(race.rules.laps, firstFinishMs_)) {
+        announce("time is up: the pilots still racing are ranked where they stand");
+        endRaceWhereTheyStand(race, track);
     }
     if (race.over && phase_ == ServerPhase::Racing) finishRace(nowMs);
     if (snapshotDue(step_)) sendSnapshots(nowMs);
