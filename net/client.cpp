@@ -21,7 +21,15 @@ constexpr int kCountdownSteps = kCountdownMs / kStepMs;
 constexpr int kMostStepsPerPoll = 10;
 // The server's clock as this client reads it may drift; the best estimate ages this fast (steps a second).
 constexpr double kOffsetAgeing = 0.2;
-constexpr int kMostLeadMargin = 10;
+// The lead over the server is the round trip, twice its spread and a margin
+// the server's count of late steps moves: up by a step when it grows (once a
+// round trip, since the count comes that late), down by one after each few
+// calm seconds. The server keeps 64 steps of controls; the lead stays inside them.
+constexpr int kMostLateMargin = 10;
+constexpr int kFirstLateMargin = 2;
+constexpr int kLeastLateMargin = 1;  // a step for the clocks' own granularity
+constexpr int64_t kCalmBeforeShrinkMs = 4000;
+constexpr double kMostLeadSteps = 56.0;
 // In a race the server sends 20 snapshots a second: this long without a word, it is gone.
 constexpr int64_t kServerSilenceMs = 5000;
 // Something that takes the connection but never answers the hello is not a server of ours.
@@ -298,7 +306,9 @@ void NetClient::onRaceStart(const RaceStartMsg& m) {
     haveResults_ = false;
     results_ = ResultsMsg();
     ownLaps_.clear();
-    leadMargin_ = 3;
+    lateMargin_ = kFirstLateMargin;
+    lateSeen_ = 0;
+    calmSince_ = marginGrewAt_ = 0;
     state_ = NetClientState::Racing;
 }
 
@@ -312,7 +322,7 @@ void NetClient::onSnapshot(const SnapshotMsg& m, int64_t nowMs) {
     // The round trip, from the controls' send time the server echoed.
     if (m.echoTime != 0) {
         const double sample = static_cast<double>(static_cast<uint32_t>(nowMs) - m.echoTime) - m.heldMs;
-        if (sample >= 0 && sample < 10000) rttMs_ = rttMs_ <= 0 ? sample : rttMs_ + 0.1 * (sample - rttMs_);
+        if (sample >= 0 && sample < 10000) noteRoundTrip(sample);
     }
     // The least delayed snapshot tells the server's clock best.
     const double offset = m.step - static_cast<double>(nowMs) / kStepMs;
@@ -320,10 +330,7 @@ void NetClient::onSnapshot(const SnapshotMsg& m, int64_t nowMs) {
         stepOffset_ = offset;
         offsetAt_ = nowMs;
     }
-    if (m.lateSteps != lateSeen_) {
-        if (m.step > startStep_ + kCountdownSteps) leadMargin_ = std::min(leadMargin_ + 1, kMostLeadMargin);
-        lateSeen_ = m.lateSteps;
-    }
+    noteLateSteps(m.lateSteps, m.step > startStep_ + kCountdownSteps, nowMs);
     PoseFrame& frame = poses_[m.step % kPoseFrames];
     frame.step = m.step;
     frame.count = m.racerCount;
@@ -425,9 +432,36 @@ void NetClient::rememberStep(HistoryEntry& h, uint32_t step, const NetControls& 
     h.valid = true;
 }
 
-double NetClient::targetStep(int64_t nowMs) const {
-    return serverStepAt(nowMs) + rttMs_ / 2.0 / kStepMs + leadMargin_;
+void NetClient::noteRoundTrip(double sampleMs) {
+    if (rttMs_ <= 0) {
+        rttMs_ = sampleMs;
+        rttSpreadMs_ = sampleMs / 4.0;
+        return;
+    }
+    rttSpreadMs_ += 0.25 * (std::fabs(sampleMs - rttMs_) - rttSpreadMs_);
+    rttMs_ += 0.125 * (sampleMs - rttMs_);
 }
+
+void NetClient::noteLateSteps(uint8_t lateSteps, bool racing, int64_t nowMs) {
+    if (lateSteps != lateSeen_) {
+        lateSeen_ = lateSteps;
+        calmSince_ = nowMs;
+        // Controls sent in the countdown fly nothing; and a count that rose once is seen for a round trip.
+        if (racing && nowMs - marginGrewAt_ >= static_cast<int64_t>(rttMs_)) {
+            lateMargin_ = std::min(lateMargin_ + 1, kMostLateMargin);
+            marginGrewAt_ = nowMs;
+        }
+    } else if (lateMargin_ > kLeastLateMargin && nowMs - calmSince_ >= kCalmBeforeShrinkMs) {
+        lateMargin_ -= 1;
+        calmSince_ = nowMs;
+    }
+}
+
+double NetClient::leadSteps() const {
+    return std::min((rttMs_ + 2.0 * rttSpreadMs_) / kStepMs + 1.0 + lateMargin_, kMostLeadSteps);
+}
+
+double NetClient::targetStep(int64_t nowMs) const { return serverStepAt(nowMs) + leadSteps(); }
 
 void NetClient::predictSteps(int64_t nowMs, const NetPilot& pilot) {
     if (!synced_ || ownRacer_ < 0) return;

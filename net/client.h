@@ -83,6 +83,8 @@ public:
     const std::vector<PredictionSample>& predictionSamples() const { return samples_; }
     uint32_t predictedStep() const { return predicted_; }
     int32_t roundTripMs() const { return static_cast<int32_t>(rttMs_); }
+    // How far ahead of the server's step it predicts, in steps.
+    double lead() const { return leadSteps(); }
     const NetHost& host() const { return host_; }
     // Steps the pilot was asked for (the steps predicted).
     uint64_t stepsPredicted() const { return stepsPredicted_; }
@@ -117,8 +119,12 @@ private:
     void predictOne(uint32_t step, const NetControls& controls);
     void sendInputs(int64_t nowMs);
     void rememberStep(HistoryEntry& entry, uint32_t step, const NetControls& controls);
-    // The step this client should have predicted by now: the server's, plus half the round trip, plus a margin.
+    // The step this client should have predicted by now: the server's as last
+    // seen, plus the lead its controls need to arrive before the server steps.
     double targetStep(int64_t nowMs) const;
+    double leadSteps() const;
+    void noteRoundTrip(double sampleMs);
+    void noteLateSteps(uint8_t lateSteps, bool racing, int64_t nowMs);
     double serverStepAt(int64_t nowMs) const;
     void fail(NetClientState state, const std::string& line);
     bool trackReady();
@@ -148,8 +154,11 @@ private:
     double stepOffset_ = 0;      // server step = nowMs / 20 + offset, least delayed estimate
     int64_t offsetAt_ = 0;
     double rttMs_ = 0;
-    int leadMargin_ = 3;
+    double rttSpreadMs_ = 0;     // the round trip's mean deviation
+    int lateMargin_ = 2;         // steps beyond the round trip, moved by the server's late count
     uint8_t lateSeen_ = 0;
+    int64_t calmSince_ = 0;      // the late count last changed
+    int64_t marginGrewAt_ = 0;
     int64_t aliveAt_ = 0;
     int64_t heardAt_ = 0;     // the last packet from the server
     int64_t helloAt_ = 0;

@@ -224,3 +224,74 @@ TEST(NetRaceView, OwnShipAheadOthersAHundredMsBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// One autopilot's lap on the server, straight or through a relay; 0 when the race did not end.
+int32_t autopilotLap(const nettest::RelayRules* rules, std::string& told) {
+    Harness h;
+    NetServerOptions options;
+    options.laps = 1;
+    options.autostart = 1;
+    if (!h.begin(options).empty()) return 0;
+    nettest::LossyRelay relay;
+    uint16_t port = 0;
+    if (rules) {
+        nettest::RelayRules quiet = *rules;
+        quiet.loss = 0;  // until the race is under way: ENet resends on the real clock
+        if (!relay.open(h.server.port(), quiet, 2027)) return 0;
+        h.relay = &relay;
+        port = relay.port();
+    }
+    auto& c = h.join("ARLO", port);
+    if (!h.runUntil([&] { return c.client.state() == NetClientState::Racing; }, 10000)) return 0;
+    if (rules) relay.setLoss(rules->loss);
+    const bool over = h.runUntil([&] { return c.client.raceOver(); }, 240000);
+    told = h.describe() + "\n  round trip " + std::to_string(c.client.roundTripMs()) + " ms, late steps " +
+           std::to_string(h.server.pilots().empty() ? 0 : h.server.pilots()[0].lateSteps);
+    if (!over || c.client.ownLapTimes().size() != 1) return 0;
+    return c.client.ownLapTimes()[0];
+}
+
+// 250 ms each way and 5% loss: the client runs far enough ahead that its
+// controls reach the server in time, so the lap is the one flown on a clean link.
+TEST(NetRaceThroughLag, AQuarterSecondEachWayStillRacesTheSameLap) {
+    std::string told;
+    const int32_t clean = autopilotLap(nullptr, told);
+    ASSERT_GT(clean, 0) << told;
+    nettest::RelayRules far;
+    far.delayMs = 250;
+    far.loss = 0.05;
+    const int32_t laggy = autopilotLap(&far, told);
+    ASSERT_GT(laggy, 0) << "the race through 250 ms each way did not end, " << told;
+    EXPECT_NEAR(laggy, clean, clean / 100.0) << told;
+}
+
+// The lead follows the link both ways: far ahead on a long one, and back
+// near the server's step once the link is short again.
+TEST(NetRaceThroughLag, TheLeadFollowsTheLinkUpAndDown) {
+    Harness h;
+    NetServerOptions options;
+    options.laps = 1;
+    options.autostart = 1;
+    ASSERT_EQ(h.begin(options), "");
+    nettest::LossyRelay relay;
+    nettest::RelayRules rules;
+    rules.delayMs = 250;
+    rules.loss = 0;
+    ASSERT_TRUE(relay.open(h.server.port(), rules, 2028));
+    h.relay = &relay;
+    auto& c = h.join("ARLO", relay.port());
+    ASSERT_TRUE(h.runUntil([&] { return c.client.state() == NetClientState::Racing; }, 10000)) << h.describe();
+    h.runUntil([] { return false; }, 10000);
+    // 500 ms there and back are 25 steps.
+    EXPECT_GE(c.client.lead(), 25.0);
+    EXPECT_LE(c.client.lead(), 32.0);
+    relay.setDelay(10);
+    h.runUntil([] { return false; }, 20000);
+    EXPECT_LE(c.client.lead(), 5.0) << "round trip " << c.client.roundTripMs();
+    EXPECT_GE(c.client.lead(), 2.0);
+    EXPECT_LE(h.server.pilots()[0].lateSteps, 100u) << "controls came late while the lead shrank";
+}
+
+}  // namespace
