@@ -65,7 +65,7 @@ bool joinNetworkRace(const std::string& address) {
     return startClient(address);
 }
 
-void leaveNetworkGame(const std::string& line) {
+void leaveNetworkGame(std::string line) {
     if (mainMenu.network.client) {
         mainMenu.network.client->leave();
         mainMenu.network.client.reset();
@@ -116,7 +116,11 @@ void networkAddressKeys() {
     }
 }
 
-void lobbyStep() {
+void menuUnfocusedStep() {
+    if (mainMenu.menuState == kMenuLobby) lobbyStep(false);
+}
+
+void lobbyStep(bool keys) {
     if (!mainMenu.network.client) {
         leaveNetworkGame("");
         return;
@@ -131,7 +135,7 @@ void lobbyStep() {
                                              std::to_string(kHostPort) + " may be in use");
         return;
     }
-    if (menuFreshPress(kKeyEscape)) {
+    if (keys && menuFreshPress(kKeyEscape)) {
         leaveNetworkGame("");
         return;
     }
@@ -140,7 +144,7 @@ void lobbyStep() {
         leaveNetworkGame(client.problem());
         return;
     }
-    if (client.state() == NetClientState::Lobby && client.isHost() && client.lobby().phase == ServerPhase::Lobby &&
+    if (keys && client.state() == NetClientState::Lobby && client.isHost() && client.lobby().phase == ServerPhase::Lobby &&
         menuFreshPress(kKeyReturn))
         client.askStart();
     if (client.state() != NetClientState::Racing) return;

@@ -37,6 +37,8 @@ constexpr int64_t kWelcomeWaitMs = 15000;
 // A correction's jump is drawn away over the next steps: this much of it is left after each.
 constexpr float kDrawOffsetKept = 0.8f;
 constexpr double kMostDrawOffset = 0.05;
+// A prediction further than this from the server's ship counts as a correction.
+constexpr float kCorrectionUnits = 0.01f;
 
 std::string hex16(uint64_t key) {
     char text[17];
@@ -141,6 +143,10 @@ void NetClient::poll(int64_t nowMs, const NetPilot& pilot) {
         } else if (event.kind == NetEvent::Disconnected) {
             if (state_ == NetClientState::Connecting)
                 fail(NetClientState::Lost, "no answer from a server at " + address_);
+            else if (event.reason == static_cast<uint32_t>(DropReason::Silent))
+                fail(NetClientState::Lost, "the server dropped this game (nothing came from it for 5 s)");
+            else if (event.reason == static_cast<uint32_t>(DropReason::Unreadable))
+                fail(NetClientState::Lost, "the server dropped this game (its packets did not read)");
             else
                 fail(NetClientState::Lost, "the server at " + address_ + " is gone");
             return;
@@ -152,7 +158,9 @@ void NetClient::poll(int64_t nowMs, const NetPilot& pilot) {
         fail(NetClientState::Lost, "no welcome from the server at " + address_);
         return;
     }
-    if (state_ == NetClientState::Racing && nowMs - heardAt_ > kServerSilenceMs) {
+    // In the lobby the server says who is there every second; a track on its way may hold that up.
+    const bool hearsOften = state_ == NetClientState::Racing || state_ == NetClientState::Lobby;
+    if (hearsOften && nowMs - heardAt_ > kServerSilenceMs) {
         fail(NetClientState::Lost, "the server at " + address_ + " is gone");
         return;
     }
@@ -295,7 +303,7 @@ void NetClient::onRaceStart(const RaceStartMsg& m) {
     race_.autopilot.surveyTrack(track);
     own_ = Racer();
     allocateProbes(own_.probes);
-    setUpProbes(own_.probes, raceShipModel());
+    setUpProbes(own_.probes, raceShipModelLoaded());
     ownRacer_ = m.yourRacer;
     race_.viewed = race_.player = std::max(0, ownRacer_);
     for (HistoryEntry& h : history_) h.valid = false;
@@ -390,6 +398,8 @@ void NetClient::onSnapshot(const SnapshotMsg& m, int64_t nowMs) {
     sample.error = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
     sample.contact = m.recentContact;
     samples_.push_back(sample);
+    compared_ += 1;
+    if (sample.error > kCorrectionUnits) corrections_ += 1;
     Racer replay = own_;
     // The history holds the predicted ship; the probes' hits are kept beside it.
     replay.ship = then.ship;

@@ -89,6 +89,9 @@ public:
     // Steps the pilot was asked for (the steps predicted).
     uint64_t stepsPredicted() const { return stepsPredicted_; }
     uint64_t replays() const { return replays_; }
+    // Snapshots of its own ship compared with its prediction, and those more than 0.01 units off.
+    uint64_t snapshotsCompared() const { return compared_; }
+    uint64_t corrections() const { return corrections_; }
 
 private:
     struct HistoryEntry {
@@ -171,6 +174,8 @@ private:
     std::vector<PredictionSample> samples_;
     uint64_t stepsPredicted_ = 0;
     uint64_t replays_ = 0;
+    uint64_t compared_ = 0;
+    uint64_t corrections_ = 0;
     ShipState viewBefore_;       // the own ship before its newest predicted step
     Vec3f drawOffset_;           // what is left of the last corrections' jumps, drawn away
 };

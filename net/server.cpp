@@ -70,7 +70,7 @@ bool NetServer::start(const NetServerOptions& options, int64_t nowMs, std::strin
     const int number = trackNumberOf(options_.trackPath);
     trackName_ = number >= 0 ? trackName(number) : options_.trackPath;
     if (static_cast<int>(trackName_.size()) > kNetTrackNameMax) trackName_.resize(kNetTrackNameMax);
-    if (!raceShipModel()) raceAssets.shipModel = loadShipModel();
+    raceShipModelLoaded();  // the track's scenery may already fill the model table
     race_.autopilot.surveyTrack(currentTrack());
     if (!host_.listen(options_.bindHost, options_.port, options_.maxPlayers, problem)) return false;
     clockStart_ = nowMs;
@@ -100,7 +100,7 @@ void NetServer::broadcast(uint8_t channel, bool reliable, const NetBytes& bytes)
         if (p.welcomed) sendTo(p, channel, reliable, bytes);
 }
 
-void NetServer::sendLobby() {
+LobbyMsg NetServer::lobbyMessage() const {
     LobbyMsg m;
     m.phase = phase_;
     for (const ServerPilot& p : pilots_) {
@@ -113,7 +113,21 @@ void NetServer::sendLobby() {
         lp.name = p.name;
         m.pilots.push_back(lp);
     }
-    broadcast(kChannelEvents, true, encodeLobby(m));
+    return m;
+}
+
+void NetServer::sendLobby() { broadcast(kChannelEvents, true, encodeLobby(lobbyMessage())); }
+
+// The pilots not in the race hear from the server only when the lobby
+// changes: this keeps them sure it is there.
+void NetServer::sendLobbyToWaiting(int64_t nowMs) {
+    lobbyAt_ = nowMs;
+    bool anyone = false;
+    for (const ServerPilot& p : pilots_) anyone = anyone || (p.welcomed && p.racer < 0);
+    if (!anyone) return;
+    const NetBytes bytes = encodeLobby(lobbyMessage());
+    for (const ServerPilot& p : pilots_)
+        if (p.welcomed && p.racer < 0) sendTo(p, kChannelEvents, true, bytes);
 }
 
 void NetServer::poll(int64_t nowMs) {
@@ -140,12 +154,13 @@ void NetServer::poll(int64_t nowMs) {
         const int64_t limit = pilots_[i].answered ? kClientSilenceMs : kHelloWaitMs;
         if (nowMs - pilots_[i].lastHeard > limit) {
             const int peer = pilots_[i].peer;
-            host_.drop(peer);
+            host_.dropSaying(peer, static_cast<uint32_t>(DropReason::Silent));
             onLeave(peer, "vanished");
             continue;
         }
         ++i;
     }
+    if (nowMs - lobbyAt_ >= kLobbyEveryMs) sendLobbyToWaiting(nowMs);
     if (phase_ == ServerPhase::Lobby && options_.autostart > 0) {
         int waiting = 0;
         for (const ServerPilot& p : pilots_) waiting += p.welcomed ? 1 : 0;
@@ -184,7 +199,7 @@ void NetServer::onReceive(int peer, const std::vector<uint8_t>& bytes, int64_t n
         if (pilot->malformed > kMostMalformedPerClient) {
             const std::string who = pilot->welcomed ? pilot->name : "a client";
             announce(who + " keeps sending packets that do not read: disconnected");
-            host_.drop(peer);
+            host_.dropSaying(peer, static_cast<uint32_t>(DropReason::Unreadable));
             onLeave(peer, nullptr);
         }
         return;

@@ -107,6 +107,8 @@ private:
     void runStep(int64_t nowMs);
     void sendSnapshots(int64_t nowMs);
     void sendLobby();
+    void sendLobbyToWaiting(int64_t nowMs);
+    LobbyMsg lobbyMessage() const;
     void finishRace(int64_t nowMs);
     void backToLobby();
     ServerPilot* pilotOf(int peer);
@@ -133,6 +135,7 @@ private:
     uint32_t step_ = 0;
     uint32_t startStep_ = 0;
     int64_t resultsAt_ = 0;
+    int64_t lobbyAt_ = 0;      // the waiting pilots last heard the lobby
     ResultsMsg results_;
     int racesFinished_ = 0;
     uint64_t malformed_ = 0;

@@ -295,3 +295,44 @@ TEST(NetRaceThroughLag, TheLeadFollowsTheLinkUpAndDown) {
 }
 
 }  // namespace
+
+namespace {
+
+// The own ship's prediction is the server's step bit for bit on a clean
+// link: a race without contact replays at most one snapshot in a hundred,
+// even when the race starts in a game whose ship model is still the menu's.
+TEST(NetRacePrediction, AgreesWithTheServerBitForBit) {
+    Harness h;
+    NetServerOptions options;
+    options.laps = 1;
+    options.autostart = 1;
+    ASSERT_EQ(h.begin(options), "");
+    auto& c = h.join("ARLO");
+    // As in the menu: the race's assets not yet in, model 0 the menu's own ship, unscaled.
+    const RaceAssets kept = raceAssets;
+    const int menuShip = loadModel("data\\ships\\pigeon4\\body.obj");
+    struct Back {
+        RaceAssets kept;
+        ~Back() { raceAssets = kept; }
+    } back{kept};
+    bool swapped = false;
+    const int64_t end = h.now + 120000;
+    while (h.now < end && !c.client.raceOver()) {
+        h.now += 1;
+        h.server.poll(h.now);
+        if (!swapped && h.server.phase() == ServerPhase::Racing) {
+            // The server has laid out its probes; the client's are laid out when the start reaches it.
+            raceAssets.raceAssetsLoaded = 0;
+            raceAssets.shipModelLoaded = 0;
+            raceAssets.shipModel = menuShip;
+            swapped = true;
+        }
+        c.client.poll(h.now, c.pilot());
+    }
+    ASSERT_TRUE(c.client.raceOver()) << h.describe();
+    const size_t snapshots = c.client.predictionSamples().size();
+    ASSERT_GT(snapshots, 500u);
+    EXPECT_LE(c.client.replays(), snapshots / 100) << c.client.replays() << " replays in " << snapshots << " snapshots";
+}
+
+}  // namespace

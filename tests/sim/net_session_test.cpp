@@ -143,12 +143,12 @@ TEST(NetSession, RefusalsSayWhyOnBothSides) {
     future.protocolVersion = kNetProtocolVersion + 1;
     auto& other = h.join("ARLO", 0, future);
     ASSERT_TRUE(h.runUntil([&] { return other.client.state() == NetClientState::Refused; }, 3000));
+    // Whole lines: a lone digit would also be found in the address or the port.
     const std::string mine = std::to_string(kNetProtocolVersion), theirs = std::to_string(kNetProtocolVersion + 1);
-    EXPECT_NE(other.client.problem().find("version " + mine), std::string::npos) << other.client.problem();
-    EXPECT_NE(other.client.problem().find(theirs), std::string::npos) << other.client.problem();
+    EXPECT_EQ(other.client.problem(), "the server at 127.0.0.1:" + std::to_string(h.server.port()) +
+                                          " speaks network version " + mine + ", this game speaks " + theirs);
     ASSERT_EQ(h.lines.size(), 1u);
-    EXPECT_NE(h.lines[0].find("version " + theirs), std::string::npos) << h.lines[0];
-    EXPECT_NE(h.lines[0].find(mine), std::string::npos) << h.lines[0];
+    EXPECT_EQ(h.lines[0], "a client speaking network version " + theirs + " was refused: this server speaks " + mine);
 
     auto& first = h.join("BETH");
     ASSERT_TRUE(h.runUntil([&] { return first.client.state() == NetClientState::Lobby; }, 3000));
@@ -228,6 +228,36 @@ TEST(NetSession, AServerThatVanishesIsNoticed) {
     ASSERT_TRUE(h.runUntil([&] { return c.client.state() == NetClientState::Lost; }, 6000));
     EXPECT_LE(h.now - goneAt, 5100);
     EXPECT_NE(c.client.problem().find("is gone"), std::string::npos) << c.client.problem();
+}
+
+// A server that goes without a word while its pilots wait in the lobby: they notice within 5 s too.
+TEST(NetSession, AServerThatVanishesIsNoticedInTheLobby) {
+    Harness h;
+    ASSERT_EQ(h.begin(NetServerOptions()), "");
+    auto& c = h.join("ARLO");
+    ASSERT_TRUE(h.runUntil([&] { return c.client.state() == NetClientState::Lobby; }, 3000));
+    // Long past anything the join said: the lobby's own word keeps it in.
+    h.runUntil([] { return false; }, 12000);
+    ASSERT_EQ(c.client.state(), NetClientState::Lobby) << c.client.problem();
+    h.server.stop(false);
+    const int64_t goneAt = h.now;
+    ASSERT_TRUE(h.runUntil([&] { return c.client.state() == NetClientState::Lost; }, 9000));
+    EXPECT_LE(h.now - goneAt, 5100);
+    EXPECT_NE(c.client.problem().find("is gone"), std::string::npos) << c.client.problem();
+}
+
+// A game the server dropped for its silence is told why, and says so.
+TEST(NetSession, AGameTheServerDroppedSaysWhy) {
+    Harness h;
+    ASSERT_EQ(h.begin(NetServerOptions()), "");
+    auto& c = h.join("ARLO");
+    ASSERT_TRUE(h.runUntil([&] { return c.client.state() == NetClientState::Lobby; }, 3000));
+    c.active = false;  // a game that stops talking, as one stalled would
+    ASSERT_TRUE(h.runUntil([&] { return h.server.pilotCount() == 0; }, 7000));
+    EXPECT_TRUE(saidLine(h, "ARLO vanished"));
+    c.active = true;
+    ASSERT_TRUE(h.runUntil([&] { return c.client.state() == NetClientState::Lost; }, 1000));
+    EXPECT_EQ(c.client.problem(), "the server dropped this game (nothing came from it for 5 s)");
 }
 
 // A game without the server's track gets it, keeps it under a name of its
