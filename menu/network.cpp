@@ -129,10 +129,12 @@ void lobbyStep(bool keys) {
     // A hosted server that ends at once could not open its port.
     if (mainMenu.network.hosting && !hostedServer().running()) {
         const int status = hostedServer().exitStatus();
+        const std::string said = hostedServer().lastLine();
         mainMenu.network.hosting = false;
+        // Its own last line says why; one that said nothing most likely found its port taken.
+        const std::string why = !said.empty() ? said : "port " + std::to_string(kHostPort) + " may be in use";
         leaveNetworkGame(status == 127 ? "skarn-server could not be run"
-                                       : "skarn-server ended at once (status " + std::to_string(status) + "): port " +
-                                             std::to_string(kHostPort) + " may be in use");
+                                       : "skarn-server ended at once (status " + std::to_string(status) + "): " + why);
         return;
     }
     if (keys && menuFreshPress(kKeyEscape)) {

@@ -32,10 +32,19 @@ public:
     pid_t pid() const { return pid_; }
     // SIGTERM, then waits for it (SIGKILL after a second and a half); nothing without a child.
     void stop();
+    // The last line the child printed (its output and errors, passed on to
+    // the game's own output as they come), at most 200 characters.
+    const std::string& lastLine() const { return lastLine_; }
 
 private:
+    // Takes what the child printed so far; never waits.
+    void drainOutput();
+
     pid_t pid_ = -1;
     int status_ = -1;
+    int output_ = -1;        // the read end of the child's output, non-blocking
+    std::string partLine_;   // the child's line not yet ended
+    std::string lastLine_;
 };
 
 // The one server the game hosts; stopped at the program's exit too.

@@ -187,6 +187,23 @@ TEST_F(MenuNetwork, AHostedServerThatEndsAtOnceIsSaid) {
     EXPECT_EQ(mainMenu.network.client, nullptr);
 }
 
+// A hosted server that says why it ends is quoted: its last line, not a guess.
+TEST_F(MenuNetwork, AHostedServerThatEndsAtOnceIsQuoted) {
+    std::string problem;
+    ASSERT_TRUE(hostedServer().start(
+        "/bin/sh", {"sh", "-c", "echo 'skarn-server: starting'; printf '%s\\n' 'skarn-server: data\\tracks\\0.trk: cannot read the track file' >&2; exit 1"},
+        problem));
+    mainMenu.network.hosting = true;
+    mainMenu.network.client = std::make_unique<NetClient>();
+    mainMenu.menuState = kMenuLobby;
+    for (int i = 0; i < 300 && mainMenu.menuState == kMenuLobby; ++i) {
+        frame();
+        usleep(10000);
+    }
+    EXPECT_EQ(mainMenu.network.status,
+              "skarn-server ended at once (status 1): skarn-server: data\\tracks\\0.trk: cannot read the track file");
+}
+
 // HOST with no server beside the program: one line, and the screen stays.
 TEST_F(MenuNetwork, HostWithoutAServerProgramIsOneLine) {
     configVars.option[kOptionRaceLaps] = 3;
