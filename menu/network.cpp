@@ -57,7 +57,10 @@ bool hostNetworkRace() {
         return false;
     }
     mainMenu.network.hosting = true;
-    return startClient("127.0.0.1:" + std::to_string(kHostPort));
+    if (!startClient("127.0.0.1:" + std::to_string(kHostPort))) return false;
+    // The game joins its own server on 127.0.0.1; a friend needs the machine's LAN address.
+    mainMenu.network.address = hostedAddressText(lanAddresses(), kHostPort);
+    return true;
 }
 
 bool joinNetworkRace(const std::string& address) {

@@ -6,7 +6,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -45,6 +49,29 @@ std::vector<std::string> hostedServerArguments(int track, int laps, int rivals, 
     const char* named = level >= 0 && level <= 2 ? levels[level] : "normal";
     return {"skarn-server", "--track", std::to_string(track), "--laps",  std::to_string(laps),
             "--rivals",     std::to_string(rivals), "--level", named, "--port", std::to_string(port)};
+}
+
+std::vector<std::string> lanAddresses() {
+    std::vector<std::string> found;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return found;
+    for (const ifaddrs* a = list; a && found.size() < 4; a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
+        if ((a->ifa_flags & IFF_UP) == 0 || (a->ifa_flags & IFF_LOOPBACK) != 0) continue;
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
+        if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) found.push_back(text);
+    }
+    freeifaddrs(list);
+    return found;
+}
+
+std::string hostedAddressText(const std::vector<std::string>& lan, int port) {
+    const std::string tail = ":" + std::to_string(port);
+    if (lan.empty()) return "127.0.0.1" + tail;
+    std::string text = lan[0] + tail;
+    if (lan.size() > 1) text += "  " + lan[1] + tail;
+    return text;
 }
 
 HostedServer::~HostedServer() { stop(); }

@@ -14,6 +14,13 @@ std::string serverBesideThisProgram();
 // is the rivals' (0 EASY, 1 NORMAL, 2 HARD, as option 15).
 std::vector<std::string> hostedServerArguments(int track, int laps, int rivals, int level, int port);
 
+// This machine's own IPv4 addresses on its networks (no loopback), as a
+// friend on the LAN would type them; at most four.
+std::vector<std::string> lanAddresses();
+// What HOST's lobby shows a friend: each LAN address (two at most) with the
+// port, or 127.0.0.1 when the machine has none.
+std::string hostedAddressText(const std::vector<std::string>& lan, int port);
+
 class HostedServer {
 public:
     HostedServer() = default;

@@ -25,6 +25,17 @@ TEST(HostedServer, ArgumentsNameTheTrackLapsRivalsLevelAndPort) {
     EXPECT_EQ(hostedServerArguments(0, 1, 7, 0, 5000)[8], "easy");
 }
 
+// HOST's lobby shows the addresses a friend on the LAN would type, with the port.
+TEST(HostedServer, TheLobbyShowsTheLanAddressesAndThePort) {
+    EXPECT_EQ(hostedAddressText({}, 41230), "127.0.0.1:41230");
+    EXPECT_EQ(hostedAddressText({"192.168.1.20"}, 41230), "192.168.1.20:41230");
+    EXPECT_EQ(hostedAddressText({"192.168.1.20", "10.0.0.7", "172.16.0.1"}, 5000), "192.168.1.20:5000  10.0.0.7:5000");
+    for (const std::string& a : lanAddresses()) {
+        EXPECT_NE(a.rfind("127.", 0), 0u) << a << ": the loopback tells a friend nothing";
+        EXPECT_EQ(a.find_first_not_of("0123456789."), std::string::npos) << a;
+    }
+}
+
 // The test program is built beside the game folder: the server beside it is
 // the build folder's, not the game folder's or the working directory's.
 TEST(HostedServer, LooksBesideTheRunningProgram) {
