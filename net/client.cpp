@@ -37,6 +37,8 @@ constexpr int64_t kWelcomeWaitMs = 15000;
 // A correction's jump is drawn away over the next steps: this much of it is left after each.
 constexpr float kDrawOffsetKept = 0.8f;
 constexpr double kMostDrawOffset = 0.05;
+// The comparisons kept for the tests: the first this many of a race (reserved at its start).
+constexpr size_t kMostSamples = 16384;
 // A prediction further than this from the server's ship counts as a correction.
 constexpr float kCorrectionUnits = 0.01f;
 
@@ -314,6 +316,8 @@ void NetClient::onRaceStart(const RaceStartMsg& m) {
     haveResults_ = false;
     results_ = ResultsMsg();
     ownLaps_.clear();
+    samples_.clear();
+    samples_.reserve(kMostSamples);
     lateMargin_ = kFirstLateMargin;
     lateSeen_ = 0;
     calmSince_ = marginGrewAt_ = 0;
@@ -397,7 +401,7 @@ void NetClient::onSnapshot(const SnapshotMsg& m, int64_t nowMs) {
                  dz = double(then.ship.position.z) - m.own.ship.position.z;
     sample.error = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
     sample.contact = m.recentContact;
-    samples_.push_back(sample);
+    if (samples_.size() < kMostSamples) samples_.push_back(sample);
     compared_ += 1;
     if (sample.error > kCorrectionUnits) corrections_ += 1;
     Racer replay = own_;
