@@ -7,9 +7,14 @@
 void runModeLoop(void (*step)(), void (*draw)()) { runModeLoop(step, draw, nullptr, nullptr); }
 
 void runModeLoop(void (*step)(), void (*draw)(), void (*lateStep)(), void (*lateDraw)()) {
+    runModeLoop(step, draw, lateStep, lateDraw, nullptr);
+}
+
+void runModeLoop(void (*step)(), void (*draw)(), void (*lateStep)(), void (*lateDraw)(), void (*unfocusedStep)()) {
     do {
         pollInput();
         if (!platformHasInputFocus()) {
+            if (unfocusedStep) unfocusedStep();
             platformSleep(kUnfocusedWaitMs);
             continue;
         }

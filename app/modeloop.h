@@ -8,3 +8,6 @@ void runModeLoop(void (*step)(), void (*draw)());
 // logic reads what its first picture left (the editor picks with the depth of
 // its 3-D view, then lays out the interface drawn over it).
 void runModeLoop(void (*step)(), void (*draw)(), void (*lateStep)(), void (*lateDraw)());
+// The same with a step that runs while the window lacks input focus (it reads
+// no keys and draws nothing): the menu's lobby keeps talking to its server.
+void runModeLoop(void (*step)(), void (*draw)(), void (*lateStep)(), void (*lateDraw)(), void (*unfocusedStep)());

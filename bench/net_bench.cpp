@@ -80,7 +80,7 @@ void BM_NetRaceOfEight(benchmark::State& state) {
 }
 BENCHMARK(BM_NetRaceOfEight)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A client's frames through 100 ms each way and 5% loss, where each
+// A client's frames through 100 (or 250) ms each way and 5% loss, where each
 // correction replays every step since the server's: the mean and the worst.
 void BM_NetClientThroughLoss(benchmark::State& state) {
     for (auto _ : state) {
@@ -89,6 +89,7 @@ void BM_NetClientThroughLoss(benchmark::State& state) {
         nettest::LossyRelay relay;
         nettest::RelayRules rules;
         rules.loss = 0;  // from the start of the race
+        rules.delayMs = static_cast<int>(state.range(0));
         relay.open(h.server.port(), rules, 11);
         h.relay = &relay;
         h.join("ARLO", relay.port());
@@ -119,9 +120,10 @@ void BM_NetClientThroughLoss(benchmark::State& state) {
         state.counters["client_us_per_frame"] = micros / std::max(frames, 1L);
         state.counters["client_worst_frame_us"] = worst;
         state.counters["replays"] = static_cast<double>(c.client.replays());
+        state.counters["lead_steps"] = c.client.lead();
     }
 }
-BENCHMARK(BM_NetClientThroughLoss)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NetClientThroughLoss)->Arg(100)->Arg(250)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -384,7 +384,7 @@ std::string statsRecordLine(const RecordLap& record) {
     return "record: " + formatLapTime(record.time) + " " + record.pilot;
 }
 
-void menuLoop() { runModeLoop(menuLogic, renderMenu); }
+void menuLoop() { runModeLoop(menuLogic, renderMenu, nullptr, nullptr, menuUnfocusedStep); }
 
 void stepGearProgress() {
     MenuState& m = mainMenu;

@@ -57,7 +57,10 @@ bool hostNetworkRace() {
         return false;
     }
     mainMenu.network.hosting = true;
-    return startClient("127.0.0.1:" + std::to_string(kHostPort));
+    if (!startClient("127.0.0.1:" + std::to_string(kHostPort))) return false;
+    // The game joins its own server on 127.0.0.1; a friend needs the machine's LAN address.
+    mainMenu.network.address = hostedAddressText(lanAddresses(), kHostPort);
+    return true;
 }
 
 bool joinNetworkRace(const std::string& address) {
@@ -65,7 +68,7 @@ bool joinNetworkRace(const std::string& address) {
     return startClient(address);
 }
 
-void leaveNetworkGame(const std::string& line) {
+void leaveNetworkGame(std::string line) {
     if (mainMenu.network.client) {
         mainMenu.network.client->leave();
         mainMenu.network.client.reset();
@@ -116,7 +119,11 @@ void networkAddressKeys() {
     }
 }
 
-void lobbyStep() {
+void menuUnfocusedStep() {
+    if (mainMenu.menuState == kMenuLobby) lobbyStep(false);
+}
+
+void lobbyStep(bool keys) {
     if (!mainMenu.network.client) {
         leaveNetworkGame("");
         return;
@@ -125,13 +132,15 @@ void lobbyStep() {
     // A hosted server that ends at once could not open its port.
     if (mainMenu.network.hosting && !hostedServer().running()) {
         const int status = hostedServer().exitStatus();
+        const std::string said = hostedServer().lastLine();
         mainMenu.network.hosting = false;
+        // Its own last line says why; one that said nothing most likely found its port taken.
+        const std::string why = !said.empty() ? said : "port " + std::to_string(kHostPort) + " may be in use";
         leaveNetworkGame(status == 127 ? "skarn-server could not be run"
-                                       : "skarn-server ended at once (status " + std::to_string(status) + "): port " +
-                                             std::to_string(kHostPort) + " may be in use");
+                                       : "skarn-server ended at once (status " + std::to_string(status) + "): " + why);
         return;
     }
-    if (menuFreshPress(kKeyEscape)) {
+    if (keys && menuFreshPress(kKeyEscape)) {
         leaveNetworkGame("");
         return;
     }
@@ -140,7 +149,7 @@ void lobbyStep() {
         leaveNetworkGame(client.problem());
         return;
     }
-    if (client.state() == NetClientState::Lobby && client.isHost() && client.lobby().phase == ServerPhase::Lobby &&
+    if (keys && client.state() == NetClientState::Lobby && client.isHost() && client.lobby().phase == ServerPhase::Lobby &&
         menuFreshPress(kKeyReturn))
         client.askStart();
     if (client.state() != NetClientState::Racing) return;

@@ -25,14 +25,18 @@ void openNetworkScreen();
 void networkScreenKeys(int32_t now, bool arrows);
 void networkAddressKeys();
 // One frame of the lobby: what arrived, the host's Return, Escape, and the
-// race while the server runs one.
-void lobbyStep();
+// race while the server runs one. Without keys (the window lacks focus) only
+// the talk with the server and the race go on.
+void lobbyStep(bool keys = true);
+// The menu's step while the window lacks focus: a lobby keeps its server.
+void menuUnfocusedStep();
 // The two ways into the lobby; false (and the status says why) when it cannot start.
 bool hostNetworkRace();
 bool joinNetworkRace(const std::string& address);
 // Leaves the server, stops a hosted one, and goes back to the NETWORK screen
 // with line at its foot (and on the console, when there is one).
-void leaveNetworkGame(const std::string& line);
+// The line is taken by value: it is often the client's own problem(), and the client goes first.
+void leaveNetworkGame(std::string line);
 
 // What the screens show.
 std::string networkEntryLabel(int entry);  // "HOST", "JOIN"

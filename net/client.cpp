@@ -21,7 +21,15 @@ constexpr int kCountdownSteps = kCountdownMs / kStepMs;
 constexpr int kMostStepsPerPoll = 10;
 // The server's clock as this client reads it may drift; the best estimate ages this fast (steps a second).
 constexpr double kOffsetAgeing = 0.2;
-constexpr int kMostLeadMargin = 10;
+// The lead over the server is the round trip, twice its spread and a margin
+// the server's count of late steps moves: up by a step when it grows (once a
+// round trip, since the count comes that late), down by one after each few
+// calm seconds. The server keeps 64 steps of controls; the lead stays inside them.
+constexpr int kMostLateMargin = 10;
+constexpr int kFirstLateMargin = 2;
+constexpr int kLeastLateMargin = 1;  // a step for the clocks' own granularity
+constexpr int64_t kCalmBeforeShrinkMs = 4000;
+constexpr double kMostLeadSteps = 56.0;
 // In a race the server sends 20 snapshots a second: this long without a word, it is gone.
 constexpr int64_t kServerSilenceMs = 5000;
 // Something that takes the connection but never answers the hello is not a server of ours.
@@ -29,6 +37,10 @@ constexpr int64_t kWelcomeWaitMs = 15000;
 // A correction's jump is drawn away over the next steps: this much of it is left after each.
 constexpr float kDrawOffsetKept = 0.8f;
 constexpr double kMostDrawOffset = 0.05;
+// The comparisons kept for the tests: the first this many of a race (reserved at its start).
+constexpr size_t kMostSamples = 16384;
+// A prediction further than this from the server's ship counts as a correction.
+constexpr float kCorrectionUnits = 0.01f;
 
 std::string hex16(uint64_t key) {
     char text[17];
@@ -133,6 +145,10 @@ void NetClient::poll(int64_t nowMs, const NetPilot& pilot) {
         } else if (event.kind == NetEvent::Disconnected) {
             if (state_ == NetClientState::Connecting)
                 fail(NetClientState::Lost, "no answer from a server at " + address_);
+            else if (event.reason == static_cast<uint32_t>(DropReason::Silent))
+                fail(NetClientState::Lost, "the server dropped this game (nothing came from it for 5 s)");
+            else if (event.reason == static_cast<uint32_t>(DropReason::Unreadable))
+                fail(NetClientState::Lost, "the server dropped this game (its packets did not read)");
             else
                 fail(NetClientState::Lost, "the server at " + address_ + " is gone");
             return;
@@ -144,7 +160,9 @@ void NetClient::poll(int64_t nowMs, const NetPilot& pilot) {
         fail(NetClientState::Lost, "no welcome from the server at " + address_);
         return;
     }
-    if (state_ == NetClientState::Racing && nowMs - heardAt_ > kServerSilenceMs) {
+    // In the lobby the server says who is there every second; a track on its way may hold that up.
+    const bool hearsOften = state_ == NetClientState::Racing || state_ == NetClientState::Lobby;
+    if (hearsOften && nowMs - heardAt_ > kServerSilenceMs) {
         fail(NetClientState::Lost, "the server at " + address_ + " is gone");
         return;
     }
@@ -184,13 +202,19 @@ void NetClient::onReceive(const std::vector<uint8_t>& bytes, int64_t nowMs) {
     }
     case NetMessageType::Lobby:
         lobby_ = m.lobby;
+        if (m.lobby.phase == ServerPhase::Lobby) startPending_ = false;  // that race is over
         if (state_ == NetClientState::Racing && m.lobby.phase == ServerPhase::Lobby) state_ = NetClientState::Lobby;
         break;
     case NetMessageType::TrackData:
         onTrack(m.trackData);
         break;
     case NetMessageType::RaceStart:
-        if (state_ == NetClientState::Lobby || state_ == NetClientState::Racing) onRaceStart(m.raceStart);
+        if (state_ == NetClientState::Lobby || state_ == NetClientState::Racing) {
+            onRaceStart(m.raceStart);
+        } else if (state_ == NetClientState::FetchingTrack) {
+            pendingStart_ = m.raceStart;
+            startPending_ = true;
+        }
         break;
     case NetMessageType::Snapshot:
         if (state_ == NetClientState::Racing) onSnapshot(m.snapshot, nowMs);
@@ -250,7 +274,12 @@ void NetClient::onTrack(const TrackDataMsg& m) {
         fail(NetClientState::Lost, path + ": cannot keep the server's track");
         return;
     }
-    if (trackReady()) state_ = NetClientState::Lobby;
+    if (!trackReady()) return;
+    state_ = NetClientState::Lobby;
+    if (startPending_) {
+        startPending_ = false;
+        onRaceStart(pendingStart_);
+    }
 }
 
 std::string receivedTrackPath(uint64_t key) { return "data\\tracks\\net-" + hex16(key) + ".trk"; }
@@ -277,7 +306,7 @@ void NetClient::onRaceStart(const RaceStartMsg& m) {
     race_.autopilot.surveyTrack(track);
     own_ = Racer();
     allocateProbes(own_.probes);
-    setUpProbes(own_.probes, raceShipModel());
+    setUpProbes(own_.probes, raceShipModelLoaded());
     ownRacer_ = m.yourRacer;
     race_.viewed = race_.player = std::max(0, ownRacer_);
     for (HistoryEntry& h : history_) h.valid = false;
@@ -288,7 +317,11 @@ void NetClient::onRaceStart(const RaceStartMsg& m) {
     haveResults_ = false;
     results_ = ResultsMsg();
     ownLaps_.clear();
-    leadMargin_ = 3;
+    samples_.clear();
+    samples_.reserve(kMostSamples);
+    lateMargin_ = kFirstLateMargin;
+    lateSeen_ = 0;
+    calmSince_ = marginGrewAt_ = 0;
     state_ = NetClientState::Racing;
 }
 
@@ -302,7 +335,7 @@ void NetClient::onSnapshot(const SnapshotMsg& m, int64_t nowMs) {
     // The round trip, from the controls' send time the server echoed.
     if (m.echoTime != 0) {
         const double sample = static_cast<double>(static_cast<uint32_t>(nowMs) - m.echoTime) - m.heldMs;
-        if (sample >= 0 && sample < 10000) rttMs_ = rttMs_ <= 0 ? sample : rttMs_ + 0.1 * (sample - rttMs_);
+        if (sample >= 0 && sample < 10000) noteRoundTrip(sample);
     }
     // The least delayed snapshot tells the server's clock best.
     const double offset = m.step - static_cast<double>(nowMs) / kStepMs;
@@ -310,10 +343,7 @@ void NetClient::onSnapshot(const SnapshotMsg& m, int64_t nowMs) {
         stepOffset_ = offset;
         offsetAt_ = nowMs;
     }
-    if (m.lateSteps != lateSeen_) {
-        if (m.step > startStep_ + kCountdownSteps) leadMargin_ = std::min(leadMargin_ + 1, kMostLeadMargin);
-        lateSeen_ = m.lateSteps;
-    }
+    noteLateSteps(m.lateSteps, m.step > startStep_ + kCountdownSteps, nowMs);
     PoseFrame& frame = poses_[m.step % kPoseFrames];
     frame.step = m.step;
     frame.count = m.racerCount;
@@ -372,7 +402,9 @@ void NetClient::onSnapshot(const SnapshotMsg& m, int64_t nowMs) {
                  dz = double(then.ship.position.z) - m.own.ship.position.z;
     sample.error = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
     sample.contact = m.recentContact;
-    samples_.push_back(sample);
+    if (samples_.size() < kMostSamples) samples_.push_back(sample);
+    compared_ += 1;
+    if (sample.error > kCorrectionUnits) corrections_ += 1;
     Racer replay = own_;
     // The history holds the predicted ship; the probes' hits are kept beside it.
     replay.ship = then.ship;
@@ -416,9 +448,36 @@ void NetClient::rememberStep(HistoryEntry& h, uint32_t step, const NetControls& 
     h.valid = true;
 }
 
-double NetClient::targetStep(int64_t nowMs) const {
-    return serverStepAt(nowMs) + rttMs_ / 2.0 / kStepMs + leadMargin_;
+void NetClient::noteRoundTrip(double sampleMs) {
+    if (rttMs_ <= 0) {
+        rttMs_ = sampleMs;
+        rttSpreadMs_ = sampleMs / 4.0;
+        return;
+    }
+    rttSpreadMs_ += 0.25 * (std::fabs(sampleMs - rttMs_) - rttSpreadMs_);
+    rttMs_ += 0.125 * (sampleMs - rttMs_);
 }
+
+void NetClient::noteLateSteps(uint8_t lateSteps, bool racing, int64_t nowMs) {
+    if (lateSteps != lateSeen_) {
+        lateSeen_ = lateSteps;
+        calmSince_ = nowMs;
+        // Controls sent in the countdown fly nothing; and a count that rose once is seen for a round trip.
+        if (racing && nowMs - marginGrewAt_ >= static_cast<int64_t>(rttMs_)) {
+            lateMargin_ = std::min(lateMargin_ + 1, kMostLateMargin);
+            marginGrewAt_ = nowMs;
+        }
+    } else if (lateMargin_ > kLeastLateMargin && nowMs - calmSince_ >= kCalmBeforeShrinkMs) {
+        lateMargin_ -= 1;
+        calmSince_ = nowMs;
+    }
+}
+
+double NetClient::leadSteps() const {
+    return std::min((rttMs_ + 2.0 * rttSpreadMs_) / kStepMs + 1.0 + lateMargin_, kMostLeadSteps);
+}
+
+double NetClient::targetStep(int64_t nowMs) const { return serverStepAt(nowMs) + leadSteps(); }
 
 void NetClient::predictSteps(int64_t nowMs, const NetPilot& pilot) {
     if (!synced_ || ownRacer_ < 0) return;

@@ -83,10 +83,15 @@ public:
     const std::vector<PredictionSample>& predictionSamples() const { return samples_; }
     uint32_t predictedStep() const { return predicted_; }
     int32_t roundTripMs() const { return static_cast<int32_t>(rttMs_); }
+    // How far ahead of the server's step it predicts, in steps.
+    double lead() const { return leadSteps(); }
     const NetHost& host() const { return host_; }
     // Steps the pilot was asked for (the steps predicted).
     uint64_t stepsPredicted() const { return stepsPredicted_; }
     uint64_t replays() const { return replays_; }
+    // Snapshots of its own ship compared with its prediction, and those more than 0.01 units off.
+    uint64_t snapshotsCompared() const { return compared_; }
+    uint64_t corrections() const { return corrections_; }
 
 private:
     struct HistoryEntry {
@@ -117,8 +122,12 @@ private:
     void predictOne(uint32_t step, const NetControls& controls);
     void sendInputs(int64_t nowMs);
     void rememberStep(HistoryEntry& entry, uint32_t step, const NetControls& controls);
-    // The step this client should have predicted by now: the server's, plus half the round trip, plus a margin.
+    // The step this client should have predicted by now: the server's as last
+    // seen, plus the lead its controls need to arrive before the server steps.
     double targetStep(int64_t nowMs) const;
+    double leadSteps() const;
+    void noteRoundTrip(double sampleMs);
+    void noteLateSteps(uint8_t lateSteps, bool racing, int64_t nowMs);
     double serverStepAt(int64_t nowMs) const;
     void fail(NetClientState state, const std::string& line);
     bool trackReady();
@@ -148,17 +157,25 @@ private:
     double stepOffset_ = 0;      // server step = nowMs / 20 + offset, least delayed estimate
     int64_t offsetAt_ = 0;
     double rttMs_ = 0;
-    int leadMargin_ = 3;
+    double rttSpreadMs_ = 0;     // the round trip's mean deviation
+    int lateMargin_ = 2;         // steps beyond the round trip, moved by the server's late count
     uint8_t lateSeen_ = 0;
+    int64_t calmSince_ = 0;      // the late count last changed
+    int64_t marginGrewAt_ = 0;
     int64_t aliveAt_ = 0;
     int64_t heardAt_ = 0;     // the last packet from the server
     int64_t helloAt_ = 0;
+    // A race that started while the track was still on its way; joined once the track is in.
+    RaceStartMsg pendingStart_;
+    bool startPending_ = false;
     bool haveResults_ = false;
     ResultsMsg results_;
     std::vector<int32_t> ownLaps_;
     std::vector<PredictionSample> samples_;
     uint64_t stepsPredicted_ = 0;
     uint64_t replays_ = 0;
+    uint64_t compared_ = 0;
+    uint64_t corrections_ = 0;
     ShipState viewBefore_;       // the own ship before its newest predicted step
     Vec3f drawOffset_;           // what is left of the last corrections' jumps, drawn away
 };

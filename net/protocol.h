@@ -25,6 +25,11 @@ enum NetChannel : uint8_t { kChannelEvents = 0, kChannelStream = 1, kNetChannelC
 
 // A client that sends no controls says it is still there this often.
 constexpr int64_t kAliveEveryMs = 500;
+// A server tells the pilots waiting in its lobby who is there this often, so
+// a game notices a dead server within 5 s there too.
+constexpr int64_t kLobbyEveryMs = 1000;
+// Why a server dropped a game, carried by its disconnect notice.
+enum class DropReason : uint32_t { None = 0, Silent = 1, Unreadable = 2 };
 // Every input packet repeats the steps before its newest, so one lost packet loses nothing.
 constexpr int kInputsPerPacket = 6;
 // A track file sent to a client that lacks it is at most this big.

@@ -37,6 +37,12 @@ int trackNumberOf(const std::string& path) {
 
 }  // namespace
 
+int32_t raceTimeLimitMs(int laps, int32_t firstFinishMs) {
+    const int64_t byLaps = kCountdownMs + static_cast<int64_t>(std::max(laps, 1)) * kRaceLapLimitMs;
+    const int64_t limit = firstFinishMs < 0 ? byLaps : std::min<int64_t>(byLaps, int64_t(firstFinishMs) + kRaceAfterFirstFinishMs);
+    return static_cast<int32_t>(std::min<int64_t>(limit, INT32_MAX));
+}
+
 NetServer::~NetServer() { stop(); }
 
 void NetServer::announce(const std::string& text) {
@@ -64,7 +70,7 @@ bool NetServer::start(const NetServerOptions& options, int64_t nowMs, std::strin
     const int number = trackNumberOf(options_.trackPath);
     trackName_ = number >= 0 ? trackName(number) : options_.trackPath;
     if (static_cast<int>(trackName_.size()) > kNetTrackNameMax) trackName_.resize(kNetTrackNameMax);
-    if (!raceShipModel()) raceAssets.shipModel = loadShipModel();
+    raceShipModelLoaded();  // the track's scenery may already fill the model table
     race_.autopilot.surveyTrack(currentTrack());
     if (!host_.listen(options_.bindHost, options_.port, options_.maxPlayers, problem)) return false;
     clockStart_ = nowMs;
@@ -94,7 +100,7 @@ void NetServer::broadcast(uint8_t channel, bool reliable, const NetBytes& bytes)
         if (p.welcomed) sendTo(p, channel, reliable, bytes);
 }
 
-void NetServer::sendLobby() {
+LobbyMsg NetServer::lobbyMessage() const {
     LobbyMsg m;
     m.phase = phase_;
     for (const ServerPilot& p : pilots_) {
@@ -107,7 +113,21 @@ void NetServer::sendLobby() {
         lp.name = p.name;
         m.pilots.push_back(lp);
     }
-    broadcast(kChannelEvents, true, encodeLobby(m));
+    return m;
+}
+
+void NetServer::sendLobby() { broadcast(kChannelEvents, true, encodeLobby(lobbyMessage())); }
+
+// The pilots not in the race hear from the server only when the lobby
+// changes: this keeps them sure it is there.
+void NetServer::sendLobbyToWaiting(int64_t nowMs) {
+    lobbyAt_ = nowMs;
+    bool anyone = false;
+    for (const ServerPilot& p : pilots_) anyone = anyone || (p.welcomed && p.racer < 0);
+    if (!anyone) return;
+    const NetBytes bytes = encodeLobby(lobbyMessage());
+    for (const ServerPilot& p : pilots_)
+        if (p.welcomed && p.racer < 0) sendTo(p, kChannelEvents, true, bytes);
 }
 
 void NetServer::poll(int64_t nowMs) {
@@ -134,12 +154,13 @@ void NetServer::poll(int64_t nowMs) {
         const int64_t limit = pilots_[i].answered ? kClientSilenceMs : kHelloWaitMs;
         if (nowMs - pilots_[i].lastHeard > limit) {
             const int peer = pilots_[i].peer;
-            host_.drop(peer);
+            host_.dropSaying(peer, static_cast<uint32_t>(DropReason::Silent));
             onLeave(peer, "vanished");
             continue;
         }
         ++i;
     }
+    if (nowMs - lobbyAt_ >= kLobbyEveryMs) sendLobbyToWaiting(nowMs);
     if (phase_ == ServerPhase::Lobby && options_.autostart > 0) {
         int waiting = 0;
         for (const ServerPilot& p : pilots_) waiting += p.welcomed ? 1 : 0;
@@ -178,7 +199,7 @@ void NetServer::onReceive(int peer, const std::vector<uint8_t>& bytes, int64_t n
         if (pilot->malformed > kMostMalformedPerClient) {
             const std::string who = pilot->welcomed ? pilot->name : "a client";
             announce(who + " keeps sending packets that do not read: disconnected");
-            host_.drop(peer);
+            host_.dropSaying(peer, static_cast<uint32_t>(DropReason::Unreadable));
             onLeave(peer, nullptr);
         }
         return;
@@ -221,7 +242,10 @@ void NetServer::onHello(int peer, const HelloMsg& hello, int64_t) {
     RefusedMsg refused;
     int welcomed = 0;
     for (const ServerPilot& p : pilots_) welcomed += p.welcomed ? 1 : 0;
-    std::string name = pilotNameFrom(hello.pilot);
+    // Blanks at either end would make two names look alike that the check tells apart.
+    const size_t first = hello.pilot.find_first_not_of(' ');
+    const size_t last = hello.pilot.find_last_not_of(' ');
+    std::string name = first == std::string::npos ? "" : pilotNameFrom(hello.pilot.substr(first, last - first + 1));
     if (welcomed >= options_.maxPlayers) {
         refused.reason = RefuseReason::Full;
         announce("a pilot was turned away: the server is full (" + std::to_string(options_.maxPlayers) + " pilots)");
@@ -352,6 +376,7 @@ bool NetServer::startRace(int64_t) {
         lapsSeen_[i] = 0;
         doneSeen_[i] = false;
     }
+    firstFinishMs_ = -1;
     placeGrid(race_, track, 0);
     RaceRules rules;
     rules.laps = options_.laps;
@@ -453,10 +478,15 @@ void NetServer::runStep(int64_t nowMs) {
                 fin.place = static_cast<uint8_t>(race.standings.place[i]);
                 fin.totalMs = r.doneTotal;
                 broadcast(kChannelEvents, true, encodeFinished(fin));
+                if (firstFinishMs_ < 0) firstFinishMs_ = race.now;
                 announce(std::string(r.pilot) + " finishes in place " + std::to_string(fin.place) + ", " +
                      seconds3(r.doneTotal));
             }
         }
+    }
+    if (!race.over && race.now >= raceTimeLimitMs(race.rules.laps, firstFinishMs_)) {
+        announce("time is up: the pilots still racing are ranked where they stand");
+        endRaceWhereTheyStand(race, track);
     }
     if (race.over && phase_ == ServerPhase::Racing) finishRace(nowMs);
     if (snapshotDue(step_)) sendSnapshots(nowMs);

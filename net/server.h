@@ -34,6 +34,14 @@ constexpr int kMostMalformedPerClient = 20;
 constexpr int64_t kClientSilenceMs = 5000;
 // A connection that has not said hello, or not answered its welcome, is let go after this long.
 constexpr int64_t kHelloWaitMs = 15000;
+// A race ends at the latest this long after the first finish, or after this
+// long a lap when nobody finishes: a pilot whose ship never moves, or a link
+// too slow to race, cannot keep the server waiting.
+constexpr int32_t kRaceAfterFirstFinishMs = 60000;
+constexpr int32_t kRaceLapLimitMs = 180000;
+// The race's clock (from the grid) at which it ends whatever the pilots do.
+int32_t raceTimeLimitMs(int laps, int32_t firstFinishMs);
+
 // The results show this long before the lobby comes back.
 constexpr int64_t kResultsShownMs = 8000;
 
@@ -99,6 +107,8 @@ private:
     void runStep(int64_t nowMs);
     void sendSnapshots(int64_t nowMs);
     void sendLobby();
+    void sendLobbyToWaiting(int64_t nowMs);
+    LobbyMsg lobbyMessage() const;
     void finishRace(int64_t nowMs);
     void backToLobby();
     ServerPilot* pilotOf(int peer);
@@ -120,10 +130,12 @@ private:
     uint32_t lastContact_[kMaxRacers] = {};
     int lapsSeen_[kMaxRacers] = {};
     bool doneSeen_[kMaxRacers] = {};
+    int32_t firstFinishMs_ = -1;  // the race's clock at its first finish, -1 before
     int64_t clockStart_ = 0;
     uint32_t step_ = 0;
     uint32_t startStep_ = 0;
     int64_t resultsAt_ = 0;
+    int64_t lobbyAt_ = 0;      // the waiting pilots last heard the lobby
     ResultsMsg results_;
     int racesFinished_ = 0;
     uint64_t malformed_ = 0;

@@ -137,6 +137,7 @@ bool NetHost::service(NetEvent& event) {
             return true;
         case ENET_EVENT_TYPE_DISCONNECT:
             event.kind = NetEvent::Disconnected;
+            event.reason = e.data;
             return true;
         case ENET_EVENT_TYPE_RECEIVE:
             event.kind = NetEvent::Received;
@@ -171,6 +172,11 @@ void NetHost::disconnect(int peer) {
 
 void NetHost::drop(int peer) {
     if (host_ && peer >= 0 && peer < static_cast<int>(host_->peerCount)) enet_peer_reset(&host_->peers[peer]);
+}
+
+void NetHost::dropSaying(int peer, uint32_t reason) {
+    if (host_ && peer >= 0 && peer < static_cast<int>(host_->peerCount))
+        enet_peer_disconnect_now(&host_->peers[peer], reason);
 }
 
 uint32_t NetHost::roundTripMs(int peer) const {

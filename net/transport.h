@@ -12,6 +12,7 @@ struct NetEvent {
     int peer = -1;
     uint8_t channel = 0;
     std::vector<uint8_t> bytes;
+    uint32_t reason = 0;  // Disconnected: the code the other side gave, 0 none
 };
 
 // "host", "host:port" or "[v6]:port"-free IPv4 names; the port defaults.
@@ -41,6 +42,8 @@ public:
     void disconnect(int peer);
     // At once, without a word: for peers that misbehave.
     void drop(int peer);
+    // At once, with one notice carrying reason (its Disconnected event's) that may be lost.
+    void dropSaying(int peer, uint32_t reason);
     // The client's one peer (-1 before connect).
     int serverPeer() const { return serverPeer_; }
     uint32_t roundTripMs(int peer) const;

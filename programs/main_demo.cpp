@@ -131,7 +131,8 @@ void countNetFrame() {
 std::string netSummaryLine(const NetClient& client) {
     const std::vector<int32_t>& laps = client.ownLapTimes();
     const int count = static_cast<int>(laps.size());
-    return summaryLine(count, laps.data(), count);
+    return summaryLine(count, laps.data(), count) + " net_snapshots=" + std::to_string(client.snapshotsCompared()) +
+           " net_replays=" + std::to_string(client.replays()) + " net_corrections=" + std::to_string(client.corrections());
 }
 
 [[noreturn]] void endJoin(const std::string& problem) {

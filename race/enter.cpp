@@ -22,6 +22,14 @@ const Model* raceShipModel() {
     return known ? &modelTable.models[model] : nullptr;
 }
 
+const Model* raceShipModelLoaded() {
+    if (raceAssets.raceAssetsLoaded == 0 && raceAssets.shipModelLoaded == 0) {
+        raceAssets.shipModel = loadShipModel();
+        raceAssets.shipModelLoaded = 1;
+    }
+    return raceShipModel();
+}
+
 void placeShipOnStart(ShipState& s, const TrackView& track) {
     int start = track.startNode;
     if (start < 0 || start >= kNodeSlots) start = 0;  // never index past the table

@@ -40,6 +40,10 @@ int loadShipModel();
 // The model raceAssets.shipModel names, or null when the table lacks it.
 struct Model;
 const Model* raceShipModel();
+// The race's ship model, loaded now (windowless) when the race's assets are
+// not in yet: a network race lays out its probes as soon as it starts, and a
+// layout from the menu's unscaled model would not be the server's.
+const Model* raceShipModelLoaded();
 // The ship on the start node, facing toward lower node indices.
 void placeShipOnStart(ShipState& ship, const TrackView& track);
 // The race's one racer on the start node with its probes set, the camera on

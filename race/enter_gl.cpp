@@ -42,7 +42,8 @@ int32_t buildLiveryList(int model, const std::string& library) {
 
 void loadRaceAssets() {
     RaceAssets& s = raceAssets;
-    s.shipModel = loadShipModel();
+    if (s.shipModelLoaded == 0) s.shipModel = loadShipModel();
+    s.shipModelLoaded = 1;
     s.shipList = static_cast<int32_t>(glGenLists(1));
     buildModelList(s.shipModel, static_cast<uint32_t>(s.shipList));
     s.liveryList[0] = s.shipList;

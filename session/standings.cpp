@@ -133,6 +133,13 @@ void updateFinish(Race& race, const TrackView& track) {
     if (all) race.over = true;
 }
 
+void endRaceWhereTheyStand(Race& race, const TrackView& track) {
+    for (int i = 0; i < race.racerCount; ++i)
+        if (!race.racers[i].done) markDone(race.racers[i], track, false);
+    race.over = true;
+    updateStandings(race, track);
+}
+
 void raceResults(const Race& race, RaceResults& results) {
     const RaceStandings& st = race.standings;
     results.count = st.count;

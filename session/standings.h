@@ -36,6 +36,8 @@ void updateStandings(Race& race, const TrackView& track);
 // Racers that ran their laps are done; the player's finish; the 15 s rule;
 // the end. The standings follow (updateStandings).
 void updateFinish(Race& race, const TrackView& track);
+// Time is up: every racer still running is ranked where it stands, and the race is over.
+void endRaceWhereTheyStand(Race& race, const TrackView& track);
 
 struct ResultRow {
     int place = 0;

@@ -44,6 +44,8 @@ constexpr int kLiveryCount = 8;
 struct RaceAssets {
     int32_t raceAssetsLoaded = 0;
     int32_t shipModel = 0;
+    // The ship model is in (shipModel), before the rest when a network race needs its probes first.
+    int32_t shipModelLoaded = 0;
     int32_t shipList = 0;
     // The ship's list in each paint: 0 the player's own (shipList), 1 to 7
     // the rivals' liveries; 0 where none was built.

@@ -16,6 +16,7 @@
 #include "app/config.h"
 #include "net/client.h"
 #include "net/server.h"
+#include "tests/gl/gl_fixture.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ protected:
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         cwd_ = cwd;
         ASSERT_EQ(chdir(GAME_DIR), 0);  // the server reads the game's track
+        ensureGameWindow();  // this binary's model loader makes textures: the server's ship model needs a context
     }
     void TearDown() override { EXPECT_EQ(chdir(cwd_.c_str()), 0); }
     std::string cwd_;
@@ -113,6 +115,17 @@ TEST_F(DemoJoin, RacesTheServersLapAndPrintsItsResults) {
         << run.output;
     EXPECT_EQ(lineStarting(run.output, "skarn-demo results="),
               "skarn-demo results=1:TESTER:" + std::to_string(row.totalMs) + ":" + std::to_string(row.bestLapMs));
+    // A race of one has no contact: the prediction is the server's step, so hardly a snapshot replays.
+    unsigned long snapshots = 0, replays = 0, corrections = 0;
+    const size_t at = summary.find(" net_snapshots=");
+    ASSERT_NE(at, std::string::npos) << summary;
+    ASSERT_EQ(std::sscanf(summary.c_str() + at, " net_snapshots=%lu net_replays=%lu net_corrections=%lu", &snapshots,
+                          &replays, &corrections),
+              3)
+        << summary;
+    EXPECT_GT(snapshots, 500u) << summary;
+    EXPECT_LE(replays, snapshots / 100) << summary;
+    EXPECT_LE(corrections, replays) << summary;
 }
 
 TEST_F(DemoJoin, AFullServerRefusesItInOneLine) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,17 @@ TEST(HostedServer, ArgumentsNameTheTrackLapsRivalsLevelAndPort) {
               (std::vector<std::string>{"skarn-server", "--track", "0", "--laps", "1", "--rivals", "7", "--level",
                                         "hard", "--port", "5000"}));
     EXPECT_EQ(hostedServerArguments(0, 1, 7, 0, 5000)[8], "easy");
+}
+
+// HOST's lobby shows the addresses a friend on the LAN would type, with the port.
+TEST(HostedServer, TheLobbyShowsTheLanAddressesAndThePort) {
+    EXPECT_EQ(hostedAddressText({}, 41230), "127.0.0.1:41230");
+    EXPECT_EQ(hostedAddressText({"192.168.1.20"}, 41230), "192.168.1.20:41230");
+    EXPECT_EQ(hostedAddressText({"192.168.1.20", "10.0.0.7", "172.16.0.1"}, 5000), "192.168.1.20:5000  10.0.0.7:5000");
+    for (const std::string& a : lanAddresses()) {
+        EXPECT_NE(a.rfind("127.", 0), 0u) << a << ": the loopback tells a friend nothing";
+        EXPECT_EQ(a.find_first_not_of("0123456789."), std::string::npos) << a;
+    }
 }
 
 // The test program is built beside the game folder: the server beside it is
@@ -64,6 +76,48 @@ TEST(HostedServer, AChildThatEndsAtOnceIsSeenWithItsStatus) {
     ASSERT_TRUE(ended);
     EXPECT_EQ(server.exitStatus(), 1);
     EXPECT_FALSE(server.started());
+}
+
+// A game that dies without a word (a crash, a kill) takes its server with it.
+TEST(HostedServer, TheServerEndsWithTheGame) {
+    char pattern[] = "/tmp/skarn-hosted-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string pidFile = std::string(pattern) + "/pid";
+    const pid_t game = fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+        HostedServer server;
+        std::string problem;
+        if (!server.start("/bin/sh", {"sh", "-c", "echo $$ > '" + pidFile + "'; exec sleep 30"}, problem)) _exit(2);
+        for (int i = 0; i < 300 && access(pidFile.c_str(), F_OK) != 0; ++i) usleep(10000);
+        usleep(50000);
+        _exit(0);  // no stop, no exit handlers: as a crash leaves it
+    }
+    int raw = 0;
+    ASSERT_EQ(waitpid(game, &raw, 0), game);
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+    pid_t child = 0;
+    if (FILE* f = std::fopen(pidFile.c_str(), "r")) {
+        if (std::fscanf(f, "%d", &child) != 1) child = 0;
+        std::fclose(f);
+    }
+    std::remove(pidFile.c_str());
+    rmdir(pattern);
+    ASSERT_GT(child, 0);
+    // Gone, or a zombie waiting for whoever adopted it.
+    auto alive = [child] {
+        FILE* f = std::fopen(("/proc/" + std::to_string(child) + "/stat").c_str(), "r");
+        if (!f) return false;
+        int pid = 0;
+        char name[64] = {}, state = 0;
+        const int got = std::fscanf(f, "%d %63s %c", &pid, name, &state);
+        std::fclose(f);
+        return got == 3 && state != 'Z' && state != 'X';
+    };
+    bool lived = true;
+    for (int i = 0; i < 300 && (lived = alive()); ++i) usleep(10000);
+    if (lived) kill(child, SIGKILL);  // the test's own leftover
+    EXPECT_FALSE(lived) << "the server outlived its game";
 }
 
 // The arguments reach the child as they are, with no shell between: a

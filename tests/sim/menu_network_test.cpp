@@ -17,6 +17,7 @@
 #include "menu/menu.h"
 #include "menu/network.h"
 #include "net/hosted.h"
+#include "net/server.h"
 #include "tests/sim/scratch_dir.h"
 
 extern int runNetRaceStubCalls;
@@ -186,6 +187,23 @@ TEST_F(MenuNetwork, AHostedServerThatEndsAtOnceIsSaid) {
     EXPECT_EQ(mainMenu.network.client, nullptr);
 }
 
+// A hosted server that says why it ends is quoted: its last line, not a guess.
+TEST_F(MenuNetwork, AHostedServerThatEndsAtOnceIsQuoted) {
+    std::string problem;
+    ASSERT_TRUE(hostedServer().start(
+        "/bin/sh", {"sh", "-c", "echo 'skarn-server: starting'; printf '%s\\n' 'skarn-server: data\\tracks\\0.trk: cannot read the track file' >&2; exit 1"},
+        problem));
+    mainMenu.network.hosting = true;
+    mainMenu.network.client = std::make_unique<NetClient>();
+    mainMenu.menuState = kMenuLobby;
+    for (int i = 0; i < 300 && mainMenu.menuState == kMenuLobby; ++i) {
+        frame();
+        usleep(10000);
+    }
+    EXPECT_EQ(mainMenu.network.status,
+              "skarn-server ended at once (status 1): skarn-server: data\\tracks\\0.trk: cannot read the track file");
+}
+
 // HOST with no server beside the program: one line, and the screen stays.
 TEST_F(MenuNetwork, HostWithoutAServerProgramIsOneLine) {
     configVars.option[kOptionRaceLaps] = 3;
@@ -195,6 +213,91 @@ TEST_F(MenuNetwork, HostWithoutAServerProgramIsOneLine) {
     EXPECT_EQ(mainMenu.network.status, serverBesideThisProgram() + ": No such file or directory; no server to host the race");
     EXPECT_EQ(fakeReportText(), mainMenu.network.status + "\n");
     EXPECT_FALSE(hostedServer().started());
+}
+
+// A server in the test for the lobby to talk to, polled on the fake clock.
+struct TestServer {
+    NetServer server;
+    bool start(int maxPlayers = kMostNetPlayers) {
+        NetServerOptions options;
+        options.bindHost = "127.0.0.1";
+        options.port = 0;
+        options.trackPath = "data\\tracks\\0.trk";
+        options.loadTrack = false;
+        options.maxPlayers = maxPlayers;
+        std::string problem;
+        const bool started = server.start(options, platformTicks(), problem);
+        fakeReportText().clear();  // the scratch folder has no ship model to lay probes from
+        return started;
+    }
+    std::string address() const { return "127.0.0.1:" + std::to_string(server.port()); }
+};
+
+class MenuLobby : public MenuNetwork {
+protected:
+    // Frames of the lobby, the server polled between them, until done or mostMs of the fake clock.
+    template <class Done>
+    bool lobbyFrames(TestServer& t, Done done, int mostMs, bool focus = true) {
+        fakeSetFocus(focus);
+        for (int ms = 0; ms < mostMs; ms += 20) {
+            ticks_ += 20;
+            fakeSetTicks(ticks_);
+            t.server.poll(platformTicks());
+            if (focus)
+                frame();
+            else
+                menuUnfocusedStep();
+            usleep(200);
+            if (done()) break;
+        }
+        fakeSetFocus(true);
+        return done();
+    }
+};
+
+// The lobby's lost and refused paths end on the NETWORK screen with the
+// client's own line whole (the client is gone by then), and write nothing.
+TEST_F(MenuLobby, LostAndRefusedSayTheClientsLineWhole) {
+    struct Case {
+        const char* pilot;
+        int maxPlayers;
+        std::string (*line)(const std::string& address);
+    } cases[] = {
+        // The track the server names is the scratch folder's own, which does not load.
+        {"ARLO", kMostNetPlayers, [](const std::string&) { return std::string("data\\tracks\\0.trk: the server's track would not load"); }},
+        {"   ", kMostNetPlayers, [](const std::string& a) { return "the server at " + a + " refused the pilot's name"; }},
+    };
+    for (const Case& c : cases) {
+        TestServer t;
+        ASSERT_TRUE(t.start(c.maxPlayers));
+        playerChoices.pilot = c.pilot;
+        playerChoices.netAddress = t.address();
+        mainMenu.menuState = kMenuNetwork;
+        ASSERT_TRUE(joinNetworkRace(t.address()));
+        ASSERT_TRUE(lobbyFrames(t, [] { return mainMenu.menuState != kMenuLobby; }, 3000));
+        EXPECT_EQ(mainMenu.menuState, kMenuNetwork);
+        EXPECT_EQ(mainMenu.network.status, c.line(t.address()));
+        const std::string said = fakeReportText(), last = c.line(t.address()) + "\n";  // the loader may say its own line first
+        EXPECT_TRUE(said.size() >= last.size() && said.compare(said.size() - last.size(), last.size(), last) == 0) << said;
+        EXPECT_EQ(mainMenu.network.client, nullptr);
+        EXPECT_EQ(fileText("player.dat"), "<none>") << "a lost game writes nothing";
+        fakeReportText().clear();
+    }
+}
+
+// Without input focus the lobby still talks to its server: the pilot is not
+// dropped as silent, and a server that goes is still noticed.
+TEST_F(MenuLobby, WithoutFocusTheLobbyKeepsItsServer) {
+    TestServer t;
+    ASSERT_TRUE(t.start());
+    playerChoices.netAddress = t.address();
+    mainMenu.menuState = kMenuNetwork;
+    ASSERT_TRUE(joinNetworkRace(t.address()));
+    // Welcomed once it has been heard; the track fails to load only past the welcome, so stop short of it.
+    ASSERT_TRUE(lobbyFrames(t, [&] { return t.server.pilotCount() == 1; }, 3000, false));
+    lobbyFrames(t, [] { return false; }, 8000, false);
+    EXPECT_EQ(t.server.pilotCount(), 1) << "the unfocused lobby went silent";
+    EXPECT_EQ(runNetRaceStubCalls, 0);
 }
 
 // The lobby's picture: what the player waits for in each state, the track

@@ -18,9 +18,11 @@ struct AutopilotClient {
     Autopilot autopilot;
     std::string name;
     bool active = true;  // polled; false once it has left
+    bool idle = false;   // its pilot never touches the controls
     NetPilot pilot() {
         return [this](const ShipState& ship, bool& recover) {
             recover = false;
+            if (idle) return ShipControls();
             return autopilot.controls(ship, currentTrack(), 1.0);
         };
     }

@@ -224,3 +224,115 @@ TEST(NetRaceView, OwnShipAheadOthersAHundredMsBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// One autopilot's lap on the server, straight or through a relay; 0 when the race did not end.
+int32_t autopilotLap(const nettest::RelayRules* rules, std::string& told) {
+    Harness h;
+    NetServerOptions options;
+    options.laps = 1;
+    options.autostart = 1;
+    if (!h.begin(options).empty()) return 0;
+    nettest::LossyRelay relay;
+    uint16_t port = 0;
+    if (rules) {
+        nettest::RelayRules quiet = *rules;
+        quiet.loss = 0;  // until the race is under way: ENet resends on the real clock
+        if (!relay.open(h.server.port(), quiet, 2027)) return 0;
+        h.relay = &relay;
+        port = relay.port();
+    }
+    auto& c = h.join("ARLO", port);
+    if (!h.runUntil([&] { return c.client.state() == NetClientState::Racing; }, 10000)) return 0;
+    if (rules) relay.setLoss(rules->loss);
+    const bool over = h.runUntil([&] { return c.client.raceOver(); }, 240000);
+    told = h.describe() + "\n  round trip " + std::to_string(c.client.roundTripMs()) + " ms, late steps " +
+           std::to_string(h.server.pilots().empty() ? 0 : h.server.pilots()[0].lateSteps);
+    if (!over || c.client.ownLapTimes().size() != 1) return 0;
+    return c.client.ownLapTimes()[0];
+}
+
+// 250 ms each way and 5% loss: the client runs far enough ahead that its
+// controls reach the server in time, so the lap is the one flown on a clean link.
+TEST(NetRaceThroughLag, AQuarterSecondEachWayStillRacesTheSameLap) {
+    std::string told;
+    const int32_t clean = autopilotLap(nullptr, told);
+    ASSERT_GT(clean, 0) << told;
+    nettest::RelayRules far;
+    far.delayMs = 250;
+    far.loss = 0.05;
+    const int32_t laggy = autopilotLap(&far, told);
+    ASSERT_GT(laggy, 0) << "the race through 250 ms each way did not end, " << told;
+    EXPECT_NEAR(laggy, clean, clean / 100.0) << told;
+}
+
+// The lead follows the link both ways: far ahead on a long one, and back
+// near the server's step once the link is short again.
+TEST(NetRaceThroughLag, TheLeadFollowsTheLinkUpAndDown) {
+    Harness h;
+    NetServerOptions options;
+    options.laps = 1;
+    options.autostart = 1;
+    ASSERT_EQ(h.begin(options), "");
+    nettest::LossyRelay relay;
+    nettest::RelayRules rules;
+    rules.delayMs = 250;
+    rules.loss = 0;
+    ASSERT_TRUE(relay.open(h.server.port(), rules, 2028));
+    h.relay = &relay;
+    auto& c = h.join("ARLO", relay.port());
+    ASSERT_TRUE(h.runUntil([&] { return c.client.state() == NetClientState::Racing; }, 10000)) << h.describe();
+    h.runUntil([] { return false; }, 10000);
+    // 500 ms there and back are 25 steps.
+    EXPECT_GE(c.client.lead(), 25.0);
+    EXPECT_LE(c.client.lead(), 32.0);
+    relay.setDelay(10);
+    h.runUntil([] { return false; }, 20000);
+    EXPECT_LE(c.client.lead(), 5.0) << "round trip " << c.client.roundTripMs();
+    EXPECT_GE(c.client.lead(), 2.0);
+    EXPECT_LE(h.server.pilots()[0].lateSteps, 100u) << "controls came late while the lead shrank";
+}
+
+}  // namespace
+
+namespace {
+
+// The own ship's prediction is the server's step bit for bit on a clean
+// link: a race without contact replays at most one snapshot in a hundred,
+// even when the race starts in a game whose ship model is still the menu's.
+TEST(NetRacePrediction, AgreesWithTheServerBitForBit) {
+    Harness h;
+    NetServerOptions options;
+    options.laps = 1;
+    options.autostart = 1;
+    ASSERT_EQ(h.begin(options), "");
+    auto& c = h.join("ARLO");
+    // As in the menu: the race's assets not yet in, model 0 the menu's own ship, unscaled.
+    const RaceAssets kept = raceAssets;
+    const int menuShip = loadModel("data\\ships\\pigeon4\\body.obj");
+    struct Back {
+        RaceAssets kept;
+        ~Back() { raceAssets = kept; }
+    } back{kept};
+    bool swapped = false;
+    const int64_t end = h.now + 120000;
+    while (h.now < end && !c.client.raceOver()) {
+        h.now += 1;
+        h.server.poll(h.now);
+        if (!swapped && h.server.phase() == ServerPhase::Racing) {
+            // The server has laid out its probes; the client's are laid out when the start reaches it.
+            raceAssets.raceAssetsLoaded = 0;
+            raceAssets.shipModelLoaded = 0;
+            raceAssets.shipModel = menuShip;
+            swapped = true;
+        }
+        c.client.poll(h.now, c.pilot());
+    }
+    ASSERT_TRUE(c.client.raceOver()) << h.describe();
+    const size_t snapshots = c.client.predictionSamples().size();
+    ASSERT_GT(snapshots, 500u);
+    EXPECT_LE(c.client.replays(), snapshots / 100) << c.client.replays() << " replays in " << snapshots << " snapshots";
+}
+
+}  // namespace

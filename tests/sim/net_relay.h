@@ -71,6 +71,7 @@ public:
     // The loss can start later: ENet resends a lost reliable packet on the real clock,
     // which the test's clock outruns, so a join through loss would wait on it.
     void setLoss(double loss) { rules_.loss = loss; }
+    void setDelay(int delayMs) { rules_.delayMs = delayMs; }
     int lost() const { return lost_; }
     int passed() const { return passed_; }
 

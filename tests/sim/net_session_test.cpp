@@ -143,12 +143,12 @@ TEST(NetSession, RefusalsSayWhyOnBothSides) {
     future.protocolVersion = kNetProtocolVersion + 1;
     auto& other = h.join("ARLO", 0, future);
     ASSERT_TRUE(h.runUntil([&] { return other.client.state() == NetClientState::Refused; }, 3000));
+    // Whole lines: a lone digit would also be found in the address or the port.
     const std::string mine = std::to_string(kNetProtocolVersion), theirs = std::to_string(kNetProtocolVersion + 1);
-    EXPECT_NE(other.client.problem().find("version " + mine), std::string::npos) << other.client.problem();
-    EXPECT_NE(other.client.problem().find(theirs), std::string::npos) << other.client.problem();
+    EXPECT_EQ(other.client.problem(), "the server at 127.0.0.1:" + std::to_string(h.server.port()) +
+                                          " speaks network version " + mine + ", this game speaks " + theirs);
     ASSERT_EQ(h.lines.size(), 1u);
-    EXPECT_NE(h.lines[0].find("version " + theirs), std::string::npos) << h.lines[0];
-    EXPECT_NE(h.lines[0].find(mine), std::string::npos) << h.lines[0];
+    EXPECT_EQ(h.lines[0], "a client speaking network version " + theirs + " was refused: this server speaks " + mine);
 
     auto& first = h.join("BETH");
     ASSERT_TRUE(h.runUntil([&] { return first.client.state() == NetClientState::Lobby; }, 3000));
@@ -165,13 +165,23 @@ TEST(NetSession, PilotNamesAreTheMenusAndUnique) {
     auto& a = h.join("tess ryn");
     auto& b = h.join("TESS RYN");
     auto& bad = h.join("%%%");
+    // Blanks at the ends are not part of a name: these two would look alike.
+    auto& c = h.join("ARLO");
+    auto& d = h.join(" ARLO ");
+    auto& blank = h.join("   ");
     ASSERT_TRUE(h.runUntil([&] { return b.client.state() == NetClientState::Lobby &&
-                                        bad.client.state() == NetClientState::Refused; }, 3000));
-    ASSERT_TRUE(h.runUntil([&] { return a.client.state() == NetClientState::Lobby; }, 1000));
+                                        bad.client.state() == NetClientState::Refused &&
+                                        blank.client.state() == NetClientState::Refused; }, 3000));
+    ASSERT_TRUE(h.runUntil([&] { return a.client.state() == NetClientState::Lobby && c.client.state() == NetClientState::Lobby &&
+                                        d.client.state() == NetClientState::Lobby; }, 1000));
     std::vector<std::string> names{a.client.welcome().pilot, b.client.welcome().pilot};
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names[0], "TESS RYN");
     EXPECT_EQ(names[1], "TESS RYN 2");
+    std::vector<std::string> arlos{c.client.welcome().pilot, d.client.welcome().pilot};
+    std::sort(arlos.begin(), arlos.end());
+    EXPECT_EQ(arlos[0], "ARLO");
+    EXPECT_EQ(arlos[1], "ARLO 2");
 }
 
 // A client that keeps sending what does not read is let go; a few bad packets are only counted.
@@ -220,6 +230,36 @@ TEST(NetSession, AServerThatVanishesIsNoticed) {
     EXPECT_NE(c.client.problem().find("is gone"), std::string::npos) << c.client.problem();
 }
 
+// A server that goes without a word while its pilots wait in the lobby: they notice within 5 s too.
+TEST(NetSession, AServerThatVanishesIsNoticedInTheLobby) {
+    Harness h;
+    ASSERT_EQ(h.begin(NetServerOptions()), "");
+    auto& c = h.join("ARLO");
+    ASSERT_TRUE(h.runUntil([&] { return c.client.state() == NetClientState::Lobby; }, 3000));
+    // Long past anything the join said: the lobby's own word keeps it in.
+    h.runUntil([] { return false; }, 12000);
+    ASSERT_EQ(c.client.state(), NetClientState::Lobby) << c.client.problem();
+    h.server.stop(false);
+    const int64_t goneAt = h.now;
+    ASSERT_TRUE(h.runUntil([&] { return c.client.state() == NetClientState::Lost; }, 9000));
+    EXPECT_LE(h.now - goneAt, 5100);
+    EXPECT_NE(c.client.problem().find("is gone"), std::string::npos) << c.client.problem();
+}
+
+// A game the server dropped for its silence is told why, and says so.
+TEST(NetSession, AGameTheServerDroppedSaysWhy) {
+    Harness h;
+    ASSERT_EQ(h.begin(NetServerOptions()), "");
+    auto& c = h.join("ARLO");
+    ASSERT_TRUE(h.runUntil([&] { return c.client.state() == NetClientState::Lobby; }, 3000));
+    c.active = false;  // a game that stops talking, as one stalled would
+    ASSERT_TRUE(h.runUntil([&] { return h.server.pilotCount() == 0; }, 7000));
+    EXPECT_TRUE(saidLine(h, "ARLO vanished"));
+    c.active = true;
+    ASSERT_TRUE(h.runUntil([&] { return c.client.state() == NetClientState::Lost; }, 1000));
+    EXPECT_EQ(c.client.problem(), "the server dropped this game (nothing came from it for 5 s)");
+}
+
 // A game without the server's track gets it, keeps it under a name of its
 // own, and leaves the player's own tracks as they were.
 TEST(NetSession, AMissingTrackIsSentAndKeptApart) {
@@ -250,6 +290,74 @@ TEST(NetSession, AMissingTrackIsSentAndKeptApart) {
     EXPECT_EQ(path.rfind("data\\tracks\\net-", 0), 0u) << path;
     EXPECT_TRUE(kept == serverTrack);
     EXPECT_TRUE(own == original) << "the player's track was written over";
+}
+
+// A pilot whose game must fetch the track, counted by --autostart before the
+// track is in: it still races, and sees the results.
+TEST(NetSession, APilotFetchingTheTrackStillRaces) {
+    Harness h;
+    NetServerOptions options;
+    options.trackPath = trackFilePath(2);
+    options.laps = 1;
+    options.autostart = 1;
+    ASSERT_EQ(h.begin(options), "");
+    const std::filesystem::path game = std::filesystem::current_path();
+    const std::filesystem::path other = std::filesystem::temp_directory_path() / ("skarn-netfetch-" + std::to_string(getpid()));
+    std::filesystem::remove_all(other);
+    std::filesystem::create_directories(other / "data" / "tracks");
+    ASSERT_EQ(chdir(other.c_str()), 0);
+    auto& c = h.join("ARLO");
+    bool fetched = false;
+    const bool over = h.runUntil(
+        [&] {
+            fetched = fetched || c.client.state() == NetClientState::FetchingTrack;
+            return c.client.raceOver();
+        },
+        120000);
+    ASSERT_EQ(chdir(game.c_str()), 0);
+    std::filesystem::remove_all(other);
+    EXPECT_TRUE(fetched);
+    ASSERT_TRUE(over) << h.describe();
+    ASSERT_EQ(c.client.results().rows.size(), 1u);
+    EXPECT_TRUE(c.client.results().rows[0].completed);
+    EXPECT_EQ(c.client.ownLapTimes().size(), 1u);
+}
+
+// The race's time limit: after the first finish, or a long time a lap when nobody finishes.
+TEST(NetRaceTimeLimit, EndsAMinuteAfterTheFirstFinishOrThreeMinutesALap) {
+    struct Case {
+        int laps;
+        int32_t firstFinish;
+        int32_t limit;
+    } cases[] = {
+        {1, -1, 3000 + 180000},
+        {3, -1, 3000 + 540000},
+        {3, 100000, 160000},
+        {1, 170000, 183000},  // the laps' limit still holds after a late finish
+        {0, -1, 183000},
+    };
+    for (const Case& c : cases) EXPECT_EQ(raceTimeLimitMs(c.laps, c.firstFinish), c.limit) << c.laps << " " << c.firstFinish;
+}
+
+// A pilot that never moves cannot keep the server in its race: time runs out,
+// it is ranked where it stands, and the results come to everyone.
+TEST(NetRaceTimeLimit, APilotWhoNeverMovesIsRankedAtTheLimit) {
+    Harness h;
+    NetServerOptions options;
+    options.laps = 1;
+    options.autostart = 1;
+    ASSERT_EQ(h.begin(options), "");
+    auto& c = h.join("ARLO");
+    c.idle = true;
+    ASSERT_TRUE(h.runUntil([&] { return h.server.phase() == ServerPhase::Racing; }, 5000));
+    const uint32_t start = h.server.raceStartStep();
+    ASSERT_TRUE(h.runUntil([&] { return c.client.raceOver(); }, 200000)) << h.describe();
+    const int64_t ranAt = static_cast<int64_t>(h.server.step() - start) * kStepMs;
+    EXPECT_NEAR(static_cast<double>(ranAt), 183000.0, 1000.0);
+    ASSERT_EQ(h.server.racesFinished(), 1);
+    ASSERT_EQ(c.client.results().rows.size(), 1u);
+    EXPECT_FALSE(c.client.results().rows[0].completed);
+    EXPECT_TRUE(saidLine(h, "time is up"));
 }
 
 }  // namespace
