@@ -362,19 +362,27 @@ TEST_F(TrackFileTest, EndlessFilesAreNotReadAsTrackOrScenery) {
     EXPECT_EQ(fakeReportText(), "data\\tracks\\0.trk: is not a regular file; there is no track to race on\n");
     ASSERT_EQ(unlink("data/tracks/0.trk"), 0);
 
-    // Scenery named "\dev\zero" and a FIFO load as empty models, with one line each.
+    // Scenery named "\dev\zero" is outside the data folder: the track is refused.
     makeTrack();
     ASSERT_EQ(mkfifo("data/props/pipe.obj", 0644), 0);
     std::vector<std::string> lines = linesOf(trackFileText());
     const size_t firstName = 3 + 3 * 4 + 3 + 1 + 4;  // model name of object 0 of segment 3
     lines[firstName] = "\\dev\\zero";
-    lines[firstName + 5] = "data\\props\\pipe.obj";
     ScratchDir::write("data/tracks/0.trk", joinLines(lines, lines.size()));
     freeAllModels();
     fakeReportText().clear();
+    EXPECT_FALSE(loadTrack());
+    EXPECT_EQ(fakeReportText(),
+              "data\\tracks\\0.trk: names the model \"\\dev\\zero\", which starts at the root; the track is not "
+              "loaded\n");
+    // A FIFO inside it loads as an empty model, with one line.
+    lines[firstName] = "data\\props\\zero.obj";
+    lines[firstName + 5] = "data\\props\\pipe.obj";
+    ScratchDir::write("data/tracks/0.trk", joinLines(lines, lines.size()));
+    fakeReportText().clear();
     ASSERT_TRUE(loadTrack());
     EXPECT_EQ(fakeReportText(),
-              "\\dev\\zero: model not a regular file; loaded as an empty model\n"
+              "data\\props\\zero.obj: model missing or unreadable; loaded as an empty model\n"
               "data\\props\\pipe.obj: model not a regular file; loaded as an empty model\n");
     for (int o = 0; o < 2; ++o) {
         const Model& m = modelTable.models[static_cast<size_t>(trackSegments[3].objects[static_cast<size_t>(o)].model)];
