@@ -1,5 +1,7 @@
 #include "net/client.h"
 
+#include "net/trackstore.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -29,12 +31,6 @@ constexpr int64_t kWelcomeWaitMs = 15000;
 // A correction's jump is drawn away over the next steps: this much of it is left after each.
 constexpr float kDrawOffsetKept = 0.8f;
 constexpr double kMostDrawOffset = 0.05;
-
-std::string hex16(uint64_t key) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(key));
-    return text;
-}
 
 bool sameOwnState(const Racer& a, const OwnShipState& b) {
     if (std::memcmp(&a.ship, &b.ship, sizeof(ShipState)) != 0) return false;
@@ -210,14 +206,7 @@ void NetClient::onReceive(const std::vector<uint8_t>& bytes, int64_t nowMs) {
 }
 
 bool NetClient::trackReady() {
-    const uint64_t key = welcome_.trackKey;
-    std::string found;
-    const std::string kept = receivedTrackPath(key);
-    if (!gameFileAbsent(kept) && trackFileKey(kept) == key) found = kept;
-    for (int n : findTrackFiles()) {
-        if (!found.empty()) break;
-        if (trackFileKey(trackFilePath(n)) == key) found = trackFilePath(n);
-    }
+    const std::string found = findTrackByHash(welcome_.trackHash);
     if (found.empty()) return false;
     trackPath_ = found;
     if (options_.loadTrack && !loadTrack(found.c_str())) {
@@ -240,20 +229,18 @@ void NetClient::onWelcome(const WelcomeMsg& m) {
 
 void NetClient::onTrack(const TrackDataMsg& m) {
     if (state_ != NetClientState::FetchingTrack) return;
-    if (m.key != welcome_.trackKey || trackKey(m.bytes) != m.key) {
+    if (m.hash != welcome_.trackHash || trackHash(m.bytes) != m.hash) {
         fail(NetClientState::Lost, "the track from the server at " + address_ + " is not the one it named");
         return;
     }
     // Kept under a name of its own: a track of the player's is never written over.
-    const std::string path = receivedTrackPath(m.key);
-    if (!writeGameFileAtomically(path, m.bytes)) {
-        fail(NetClientState::Lost, path + ": cannot keep the server's track");
+    std::string path, problem;
+    if (!keepReceivedTrack(m.bytes, path, problem)) {
+        fail(NetClientState::Lost, problem);
         return;
     }
     if (trackReady()) state_ = NetClientState::Lobby;
 }
-
-std::string receivedTrackPath(uint64_t key) { return "data\\tracks\\net-" + hex16(key) + ".trk"; }
 
 void NetClient::onRaceStart(const RaceStartMsg& m) {
     const TrackView track = currentTrack();

@@ -162,6 +162,3 @@ private:
     ShipState viewBefore_;       // the own ship before its newest predicted step
     Vec3f drawOffset_;           // what is left of the last corrections' jumps, drawn away
 };
-
-// Where a track received from a server is kept: "data\tracks\net-<key in hex>.trk".
-std::string receivedTrackPath(uint64_t key);

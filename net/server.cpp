@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "net/trackstore.h"
 #include "race/enter.h"
 #include "session/grid.h"
 #include "session/pilotname.h"
@@ -60,7 +61,7 @@ bool NetServer::start(const NetServerOptions& options, int64_t nowMs, std::strin
         problem = options_.trackPath + ": the track file would not load";
         return false;
     }
-    trackKey_ = trackKey(trackBytes_);
+    trackHash_ = trackHash(trackBytes_);
     const int number = trackNumberOf(options_.trackPath);
     trackName_ = number >= 0 ? trackName(number) : options_.trackPath;
     if (static_cast<int>(trackName_.size()) > kNetTrackNameMax) trackName_.resize(kNetTrackNameMax);
@@ -198,7 +199,7 @@ void NetServer::onReceive(int peer, const std::vector<uint8_t>& bytes, int64_t n
     case NetMessageType::TrackAsk:
         if (pilot->welcomed) {
             TrackDataMsg data;
-            data.key = trackKey_;
+            data.hash = trackHash_;
             data.bytes = trackBytes_;
             sendTo(*pilot, kChannelEvents, true, encodeTrackData(data));
         }
@@ -253,7 +254,7 @@ void NetServer::onHello(int peer, const HelloMsg& hello, int64_t) {
     nextId_ = static_cast<uint8_t>(nextId_ >= 250 ? 1 : nextId_ + 1);
     WelcomeMsg w;
     w.pilotId = pilot->id;
-    w.trackKey = trackKey_;
+    w.trackHash = trackHash_;
     w.trackName = trackName_;
     w.laps = static_cast<uint8_t>(options_.laps);
     w.rivals = static_cast<uint8_t>(options_.rivals);

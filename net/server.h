@@ -109,7 +109,7 @@ private:
     NetServerOptions options_;
     NetHost host_;
     std::string trackBytes_;
-    uint64_t trackKey_ = 0;
+    TrackHash trackHash_ = {};
     std::string trackName_;
     ServerPhase phase_ = ServerPhase::Lobby;
     std::vector<ServerPilot> pilots_;
