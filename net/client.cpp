@@ -92,6 +92,7 @@ bool NetClient::connect(const std::string& address, const std::string& pilot, in
     uint16_t port = kDefaultNetPort;
     if (!parseNetAddress(address, kDefaultNetPort, host, port, problem)) return false;
     if (!host_.connect(host, port, problem)) return false;
+    host_.limitPacketBytes(kMostMessageBytes);
     address_ = host + ":" + std::to_string(port);
     pilot_ = pilot;
     state_ = NetClientState::Connecting;
@@ -171,6 +172,8 @@ void NetClient::onReceive(const std::vector<uint8_t>& bytes, int64_t nowMs) {
                    ", this game speaks " + std::to_string(options_.protocolVersion);
         else if (r.reason == RefuseReason::Full)
             text = "the server at " + address_ + " is full";
+        else if (r.reason == RefuseReason::Address)
+            text = "the server at " + address_ + " takes no more pilots from this address";
         else if (r.reason == RefuseReason::BadName)
             text = "the server at " + address_ + " refused the pilot's name";
         else

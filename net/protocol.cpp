@@ -444,7 +444,7 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
         const uint32_t reason = r.u8();
         out.refused.reason = static_cast<RefuseReason>(reason);
         out.refused.serverVersion = static_cast<uint16_t>(r.u16());
-        if (reason < 1 || reason > 4) return false;
+        if (reason < 1 || reason > 5) return false;
         break;
     }
     case NetMessageType::Lobby: {

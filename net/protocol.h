@@ -34,6 +34,9 @@ constexpr uint32_t kMostTrackBytes = 1u << 20;
 // (trackHash in net/trackstore.h): a server cannot pass other bytes off as it.
 constexpr size_t kTrackHashBytes = 32;
 using TrackHash = std::array<uint8_t, kTrackHashBytes>;
+// The largest message there is: a track of the most bytes with its header.
+// Neither side takes a bigger packet.
+constexpr size_t kMostMessageBytes = 1 + kTrackHashBytes + 4 + kMostTrackBytes;
 // Longest track name on the wire.
 constexpr int kNetTrackNameMax = 32;
 
@@ -66,7 +69,7 @@ enum class NetMessageType : uint8_t {
     Alive = 14,     // client: still here, while it sends no controls
 };
 
-enum class RefuseReason : uint8_t { Version = 1, Full = 2, BadName = 3, BadHello = 4 };
+enum class RefuseReason : uint8_t { Version = 1, Full = 2, BadName = 3, BadHello = 4, Address = 5 };
 enum class ServerPhase : uint8_t { Lobby = 0, Racing = 1, Results = 2 };
 
 struct HelloMsg {
