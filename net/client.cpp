@@ -28,6 +28,10 @@ constexpr int kMostLeadMargin = 10;
 constexpr int64_t kServerSilenceMs = 5000;
 // Something that takes the connection but never answers the hello is not a server of ours.
 constexpr int64_t kWelcomeWaitMs = 15000;
+// A track is a megabyte at most: one that has not come in this long will not.
+constexpr int64_t kTrackWaitMs = 30000;
+// A server that keeps sending what does not read is left.
+constexpr int kMostMalformedFromServer = 20;
 // A correction's jump is drawn away over the next steps: this much of it is left after each.
 constexpr float kDrawOffsetKept = 0.8f;
 constexpr double kMostDrawOffset = 0.05;
@@ -141,6 +145,10 @@ void NetClient::poll(int64_t nowMs, const NetPilot& pilot) {
         fail(NetClientState::Lost, "no welcome from the server at " + address_);
         return;
     }
+    if (state_ == NetClientState::FetchingTrack && nowMs - fetchAt_ > kTrackWaitMs) {
+        fail(NetClientState::Lost, "the track from the server at " + address_ + " did not come");
+        return;
+    }
     if (state_ == NetClientState::Racing && nowMs - heardAt_ > kServerSilenceMs) {
         fail(NetClientState::Lost, "the server at " + address_ + " is gone");
         return;
@@ -159,10 +167,16 @@ void NetClient::poll(int64_t nowMs, const NetPilot& pilot) {
 void NetClient::onReceive(const std::vector<uint8_t>& bytes, int64_t nowMs) {
     heardAt_ = nowMs;
     NetMessage m;
-    if (!decodeMessage(bytes.data(), bytes.size(), m)) return;  // not ours to read: dropped
+    if (!decodeMessage(bytes.data(), bytes.size(), m)) {
+        // Not ours to read, or beyond what a race can hold: dropped and counted.
+        malformed_ += 1;
+        if (malformed_ > kMostMalformedFromServer)
+            fail(NetClientState::Lost, "the server at " + address_ + " keeps sending packets that do not read");
+        return;
+    }
     switch (m.type) {
     case NetMessageType::Welcome:
-        onWelcome(m.welcome);
+        onWelcome(m.welcome, nowMs);
         break;
     case NetMessageType::Refused: {
         const RefusedMsg& r = m.refused;
@@ -219,7 +233,7 @@ bool NetClient::trackReady() {
     return true;
 }
 
-void NetClient::onWelcome(const WelcomeMsg& m) {
+void NetClient::onWelcome(const WelcomeMsg& m, int64_t nowMs) {
     if (state_ != NetClientState::Joining) return;
     welcome_ = m;
     if (trackReady()) {
@@ -227,6 +241,7 @@ void NetClient::onWelcome(const WelcomeMsg& m) {
     } else if (state_ == NetClientState::Joining) {
         host_.send(host_.serverPeer(), kChannelEvents, true, encodeTrackAsk());
         state_ = NetClientState::FetchingTrack;
+        fetchAt_ = nowMs;
     }
 }
 

@@ -87,6 +87,8 @@ public:
     // Steps the pilot was asked for (the steps predicted).
     uint64_t stepsPredicted() const { return stepsPredicted_; }
     uint64_t replays() const { return replays_; }
+    // Packets from the server the decoder refused.
+    uint64_t malformedCount() const { return malformed_; }
 
 private:
     struct HistoryEntry {
@@ -109,7 +111,7 @@ private:
     static constexpr int kPoseFrames = 32;
 
     void onReceive(const std::vector<uint8_t>& bytes, int64_t nowMs);
-    void onWelcome(const WelcomeMsg& m);
+    void onWelcome(const WelcomeMsg& m, int64_t nowMs);
     void onTrack(const TrackDataMsg& m);
     void onRaceStart(const RaceStartMsg& m);
     void onSnapshot(const SnapshotMsg& m, int64_t nowMs);
@@ -159,6 +161,8 @@ private:
     std::vector<PredictionSample> samples_;
     uint64_t stepsPredicted_ = 0;
     uint64_t replays_ = 0;
+    uint64_t malformed_ = 0;
+    int64_t fetchAt_ = 0;     // when the track was asked for
     ShipState viewBefore_;       // the own ship before its newest predicted step
     Vec3f drawOffset_;           // what is left of the last corrections' jumps, drawn away
 };
