@@ -268,7 +268,8 @@ void NetServer::onHello(int peer, const HelloMsg& hello, int64_t) {
         refused.reason = RefuseReason::Address;
         const std::string address = host_.addressOf(peer);
         announce("a pilot from " + address.substr(0, address.find(':')) + " was turned away: " +
-                 std::to_string(fromThere) + " pilots already join from that address");
+                 std::to_string(fromThere) + (fromThere == 1 ? " pilot already joins" : " pilots already join") +
+                 " from that address");
     } else if (name.empty()) {
         refused.reason = RefuseReason::BadName;
         announce("a pilot was turned away: no usable name");
