@@ -171,7 +171,7 @@ bool platformReadJoystick(int id, JoystickReading& reading) {
 bool platformDecodeImage(const std::string& fsPath, int bytesPerPixel, DecodedImage& out) {
     out = DecodedImage();
     // Regular files only: IMG_Load on a FIFO or a device would never return.
-    FILE* file = openRegularFile(fsPath);
+    FILE* file = openRegularFile(fsPath, nullptr, kMostAssetBytes);
     if (!file) return false;
     std::vector<unsigned char> bytes;
     unsigned char block[65536];

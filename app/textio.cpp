@@ -31,8 +31,8 @@ inline bool endsItem(char c, bool numberMode) {
 }
 }  // namespace
 
-TextReader::TextReader(const std::string& gamePath) {
-    file_ = openGameFileForReading(gamePath, &problem_);
+TextReader::TextReader(const std::string& gamePath, int64_t mostBytes) {
+    file_ = openGameFileForReading(gamePath, &problem_, mostBytes);
     item_.reserve(kTextMax);
 }
 

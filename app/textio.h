@@ -8,7 +8,8 @@
 class TextReader {
 public:
     // gamePath uses backslashes as the game stores it.
-    explicit TextReader(const std::string& gamePath);
+    // With mostBytes above 0 a larger file is not opened (problem() says so).
+    explicit TextReader(const std::string& gamePath, int64_t mostBytes = 0);
     ~TextReader();
     TextReader(const TextReader&) = delete;
     TextReader& operator=(const TextReader&) = delete;

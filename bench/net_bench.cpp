@@ -25,6 +25,7 @@ bool beginOneLap(benchmark::State& state, nettest::Harness& h, int pilots) {
     NetServerOptions options;
     options.laps = 1;
     options.autostart = pilots;
+    options.maxPerAddress = 0;  // every pilot comes from 127.0.0.1
     const std::string problem = h.begin(options);
     if (!problem.empty()) state.SkipWithError(problem.c_str());
     return problem.empty();

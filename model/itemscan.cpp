@@ -49,8 +49,9 @@ size_t firstItemEnd(const char* text, size_t n) {
 }  // namespace
 
 ItemScanner::ItemScanner(const std::string& gamePath, size_t blockBytes) : block_(blockBytes ? blockBytes : 1) {
-    // Regular files only, as the text reader: a FIFO or a device never ends.
-    file_ = openGameFileForReading(gamePath, &problem_);
+    // Regular files only, as the text reader: a FIFO or a device never ends;
+    // and no bigger than any model needs.
+    file_ = openGameFileForReading(gamePath, &problem_, kMostAssetBytes);
     // Room for a whole item plus its line end behind any unread tail.
     if (file_) {
         buffer_.reserve(block_ + kTextMax + 2);

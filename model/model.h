@@ -33,7 +33,8 @@ struct Material {
 };
 
 struct Model {
-    char name[33] = {};  // the load path cut to 32 characters
+    char name[33] = {};  // the load path cut to 32 characters, as a track file keeps it
+    std::string path;    // the whole load path: a longer name is still found again
     std::vector<ModelObject> objects;
     std::vector<Material> materials;
     std::vector<Vec3f> vertices;

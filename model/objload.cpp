@@ -11,6 +11,7 @@
 #include "app/console.h"
 #include "app/numfmt.h"
 #include "app/pages.h"
+#include "app/paths.h"
 #include "app/textio.h"
 #include "model/itemscan.h"
 #include "model/model.h"
@@ -338,7 +339,7 @@ void loadMaterialLibrary(int m, const std::string& path) {
     std::vector<Material>& materials = modelOf(m).materials;
     materials.clear();
 
-    TextReader reader(path);
+    TextReader reader(path, kMostAssetBytes);
     if (!reader.isOpen()) {
         reportProblem(path, "material library " + reader.problem() + "; the model has no materials");
         return;
@@ -376,8 +377,14 @@ void loadMaterialLibrary(int m, const std::string& path) {
             current->shininess = static_cast<float>(shininess);
         } else if (key == "map_Kd") {
             p.split(item, ' ');
+            const std::string texture = textureDirectory + std::string(p[1]);
+            const std::string outside = relativeNameProblem(std::string(p[1]));
+            if (!outside.empty()) {
+                reportProblem(path, "the texture \"" + std::string(p[1]) + "\" " + outside + "; the material has none");
+                continue;
+            }
             current->hasTexture = 1;
-            loadMaterialTexture(textureDirectory + std::string(p[1]), current->texture);
+            loadMaterialTexture(texture, current->texture);
         }
     }
     if (tooLarge > 0) reportProblem(path, std::to_string(tooLarge) + " numbers too large for a single read as 0");
@@ -392,6 +399,7 @@ int loadModel(const std::string& path) {
     modelTable.models.emplace_back();
     s.model = m;
     copyName(modelOf(m).name, sizeof modelOf(m).name, path);
+    modelOf(m).path = path;
 
     // First pass: only the counts, to size the arrays once.
     int64_t vertices = 0, texCoords = 0, normals = 0;
@@ -493,7 +501,12 @@ int loadModel(const std::string& path) {
                 if (wanted == model.materials[l].name) s.currentMaterial = static_cast<int32_t>(l);
         } else if (key == "mtllib") {
             s.line.split(item, ' ');
-            loadMaterialLibrary(m, s.directory + std::string(s.line[1]));
+            const std::string outside = relativeNameProblem(std::string(s.line[1]));
+            if (outside.empty())
+                loadMaterialLibrary(m, s.directory + std::string(s.line[1]));
+            else
+                reportProblem(path, "the material library \"" + std::string(s.line[1]) + "\" " + outside +
+                                        "; the model has no materials");
         }
     }
     if (tooLarge > 0) reportProblem(path, std::to_string(tooLarge) + " numbers too large for a single read as 0");

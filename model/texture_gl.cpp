@@ -30,7 +30,7 @@ DecodedImage decode(const std::string& path, int bytesPerPixel) {
     DecodedImage image;
     if (platformDecodeImage(toFsPath(path), bytesPerPixel, image) && image.width > 0 && image.height > 0)
         return image;
-    const std::string problem = gameFileProblem(path);
+    const std::string problem = gameFileProblem(path, kMostAssetBytes);
     reportProblem(path, "image " + (problem.empty() ? std::string("cannot be decoded") : problem) +
                             "; a grey check is shown instead");
     return placeholder(bytesPerPixel);

@@ -1,5 +1,7 @@
 #include "net/client.h"
 
+#include "net/trackstore.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -34,6 +36,10 @@ constexpr double kMostLeadSteps = 56.0;
 constexpr int64_t kServerSilenceMs = 5000;
 // Something that takes the connection but never answers the hello is not a server of ours.
 constexpr int64_t kWelcomeWaitMs = 15000;
+// A track is a megabyte at most: one that has not come in this long will not.
+constexpr int64_t kTrackWaitMs = 30000;
+// A server that keeps sending what does not read is left.
+constexpr int kMostMalformedFromServer = 20;
 // A correction's jump is drawn away over the next steps: this much of it is left after each.
 constexpr float kDrawOffsetKept = 0.8f;
 constexpr double kMostDrawOffset = 0.05;
@@ -41,12 +47,6 @@ constexpr double kMostDrawOffset = 0.05;
 constexpr size_t kMostSamples = 16384;
 // A prediction further than this from the server's ship counts as a correction.
 constexpr float kCorrectionUnits = 0.01f;
-
-std::string hex16(uint64_t key) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(key));
-    return text;
-}
 
 bool sameOwnState(const Racer& a, const OwnShipState& b) {
     if (std::memcmp(&a.ship, &b.ship, sizeof(ShipState)) != 0) return false;
@@ -108,6 +108,7 @@ bool NetClient::connect(const std::string& address, const std::string& pilot, in
     uint16_t port = kDefaultNetPort;
     if (!parseNetAddress(address, kDefaultNetPort, host, port, problem)) return false;
     if (!host_.connect(host, port, problem)) return false;
+    host_.limitPacketBytes(kMostMessageBytes);
     address_ = host + ":" + std::to_string(port);
     pilot_ = pilot;
     state_ = NetClientState::Connecting;
@@ -160,6 +161,10 @@ void NetClient::poll(int64_t nowMs, const NetPilot& pilot) {
         fail(NetClientState::Lost, "no welcome from the server at " + address_);
         return;
     }
+    if (state_ == NetClientState::FetchingTrack && nowMs - fetchAt_ > kTrackWaitMs) {
+        fail(NetClientState::Lost, "the track from the server at " + address_ + " did not come");
+        return;
+    }
     // In the lobby the server says who is there every second; a track on its way may hold that up.
     const bool hearsOften = state_ == NetClientState::Racing || state_ == NetClientState::Lobby;
     if (hearsOften && nowMs - heardAt_ > kServerSilenceMs) {
@@ -180,10 +185,16 @@ void NetClient::poll(int64_t nowMs, const NetPilot& pilot) {
 void NetClient::onReceive(const std::vector<uint8_t>& bytes, int64_t nowMs) {
     heardAt_ = nowMs;
     NetMessage m;
-    if (!decodeMessage(bytes.data(), bytes.size(), m)) return;  // not ours to read: dropped
+    if (!decodeMessage(bytes.data(), bytes.size(), m)) {
+        // Not ours to read, or beyond what a race can hold: dropped and counted.
+        malformed_ += 1;
+        if (malformed_ > kMostMalformedFromServer)
+            fail(NetClientState::Lost, "the server at " + address_ + " keeps sending packets that do not read");
+        return;
+    }
     switch (m.type) {
     case NetMessageType::Welcome:
-        onWelcome(m.welcome);
+        onWelcome(m.welcome, nowMs);
         break;
     case NetMessageType::Refused: {
         const RefusedMsg& r = m.refused;
@@ -193,6 +204,8 @@ void NetClient::onReceive(const std::vector<uint8_t>& bytes, int64_t nowMs) {
                    ", this game speaks " + std::to_string(options_.protocolVersion);
         else if (r.reason == RefuseReason::Full)
             text = "the server at " + address_ + " is full";
+        else if (r.reason == RefuseReason::Address)
+            text = "the server at " + address_ + " takes no more pilots from this address";
         else if (r.reason == RefuseReason::BadName)
             text = "the server at " + address_ + " refused the pilot's name";
         else
@@ -234,14 +247,7 @@ void NetClient::onReceive(const std::vector<uint8_t>& bytes, int64_t nowMs) {
 }
 
 bool NetClient::trackReady() {
-    const uint64_t key = welcome_.trackKey;
-    std::string found;
-    const std::string kept = receivedTrackPath(key);
-    if (!gameFileAbsent(kept) && trackFileKey(kept) == key) found = kept;
-    for (int n : findTrackFiles()) {
-        if (!found.empty()) break;
-        if (trackFileKey(trackFilePath(n)) == key) found = trackFilePath(n);
-    }
+    const std::string found = findTrackByHash(welcome_.trackHash);
     if (found.empty()) return false;
     trackPath_ = found;
     if (options_.loadTrack && !loadTrack(found.c_str())) {
@@ -251,7 +257,7 @@ bool NetClient::trackReady() {
     return true;
 }
 
-void NetClient::onWelcome(const WelcomeMsg& m) {
+void NetClient::onWelcome(const WelcomeMsg& m, int64_t nowMs) {
     if (state_ != NetClientState::Joining) return;
     welcome_ = m;
     if (trackReady()) {
@@ -259,19 +265,20 @@ void NetClient::onWelcome(const WelcomeMsg& m) {
     } else if (state_ == NetClientState::Joining) {
         host_.send(host_.serverPeer(), kChannelEvents, true, encodeTrackAsk());
         state_ = NetClientState::FetchingTrack;
+        fetchAt_ = nowMs;
     }
 }
 
 void NetClient::onTrack(const TrackDataMsg& m) {
     if (state_ != NetClientState::FetchingTrack) return;
-    if (m.key != welcome_.trackKey || trackKey(m.bytes) != m.key) {
+    if (m.hash != welcome_.trackHash || trackHash(m.bytes) != m.hash) {
         fail(NetClientState::Lost, "the track from the server at " + address_ + " is not the one it named");
         return;
     }
     // Kept under a name of its own: a track of the player's is never written over.
-    const std::string path = receivedTrackPath(m.key);
-    if (!writeGameFileAtomically(path, m.bytes)) {
-        fail(NetClientState::Lost, path + ": cannot keep the server's track");
+    std::string path, problem;
+    if (!keepReceivedTrack(m.bytes, path, problem)) {
+        fail(NetClientState::Lost, problem);
         return;
     }
     if (!trackReady()) return;
@@ -281,8 +288,6 @@ void NetClient::onTrack(const TrackDataMsg& m) {
         onRaceStart(pendingStart_);
     }
 }
-
-std::string receivedTrackPath(uint64_t key) { return "data\\tracks\\net-" + hex16(key) + ".trk"; }
 
 void NetClient::onRaceStart(const RaceStartMsg& m) {
     const TrackView track = currentTrack();

@@ -92,6 +92,8 @@ public:
     // Snapshots of its own ship compared with its prediction, and those more than 0.01 units off.
     uint64_t snapshotsCompared() const { return compared_; }
     uint64_t corrections() const { return corrections_; }
+    // Packets from the server the decoder refused.
+    uint64_t malformedCount() const { return malformed_; }
 
 private:
     struct HistoryEntry {
@@ -114,7 +116,7 @@ private:
     static constexpr int kPoseFrames = 32;
 
     void onReceive(const std::vector<uint8_t>& bytes, int64_t nowMs);
-    void onWelcome(const WelcomeMsg& m);
+    void onWelcome(const WelcomeMsg& m, int64_t nowMs);
     void onTrack(const TrackDataMsg& m);
     void onRaceStart(const RaceStartMsg& m);
     void onSnapshot(const SnapshotMsg& m, int64_t nowMs);
@@ -176,9 +178,8 @@ private:
     uint64_t replays_ = 0;
     uint64_t compared_ = 0;
     uint64_t corrections_ = 0;
+    uint64_t malformed_ = 0;
+    int64_t fetchAt_ = 0;     // when the track was asked for
     ShipState viewBefore_;       // the own ship before its newest predicted step
     Vec3f drawOffset_;           // what is left of the last corrections' jumps, drawn away
 };
-
-// Where a track received from a server is kept: "data\tracks\net-<key in hex>.trk".
-std::string receivedTrackPath(uint64_t key);

@@ -19,10 +19,7 @@ struct Writer {
         u16(v >> 16);
     }
     void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
-    void u64(uint64_t v) {
-        u32(static_cast<uint32_t>(v));
-        u32(static_cast<uint32_t>(v >> 32));
-    }
+    void hash(const TrackHash& h) { out.insert(out.end(), h.begin(), h.end()); }
     void f32(float v) {
         uint32_t bits;
         std::memcpy(&bits, &v, 4);
@@ -62,9 +59,13 @@ struct Reader {
         return lo | (u16() << 16);
     }
     int32_t i32() { return static_cast<int32_t>(u32()); }
-    uint64_t u64() {
-        const uint64_t lo = u32();
-        return lo | (static_cast<uint64_t>(u32()) << 32);
+    TrackHash hash() {
+        TrackHash h = {};
+        if (!need(h.size())) return h;
+        std::memcpy(h.data(), p, h.size());
+        p += h.size();
+        left -= h.size();
+        return h;
     }
     // Floats on the wire are finite: a NaN or an infinity makes the message bad.
     float f32() {
@@ -98,6 +99,21 @@ struct Reader {
         return s;
     }
     bool done() const { return ok && left == 0; }
+    // A field outside what the game can reach makes the message bad.
+    template <typename T>
+    T within(T v, T lo, T hi) {
+        if (!(v >= lo && v <= hi)) ok = false;
+        return v;
+    }
+    float f32(float lo, float hi) { return within(f32(), lo, hi); }
+    int32_t i32(int32_t lo, int32_t hi) { return within(i32(), lo, hi); }
+    Vec3f vec(float reach) {
+        Vec3f v;
+        v.x = f32(-reach, reach);
+        v.y = f32(-reach, reach);
+        v.z = f32(-reach, reach);
+        return v;
+    }
 };
 
 // Angles travel as a sixteenth of a degree, wrapped: exact enough to draw.
@@ -135,19 +151,25 @@ void writeShip(Writer& w, const ShipState& s) {
         w.f32(f);
 }
 void readShip(Reader& r, ShipState& s) {
-    s.position = r.vec();
-    s.velocity = r.vec();
-    for (float* f : {&s.pitch, &s.heading, &s.roll, &s.rollLag}) *f = r.f32();
-    s.currentNode = r.i32();
-    s.previousNearest = r.i32();
-    for (float* f : {&s.thrust1, &s.thrust2, &s.brake, &s.steerLeft, &s.steerRight, &s.halfSteerLeft,
-                     &s.halfSteerRight, &s.thrustFraction, &s.trackAlignment, &s.enginePower, &s.speed,
-                     &s.hoverHeight})
-        *f = r.f32();
+    s.position = r.vec(kNetWorldReach);
+    s.velocity = r.vec(kNetMostSpeed);
+    for (float* f : {&s.pitch, &s.heading, &s.roll, &s.rollLag}) *f = r.f32(-kNetMostAngle, kNetMostAngle);
     // Node numbers index tables: out of range is a bad message, not a bad index later.
-    if (s.currentNode < 0 || s.currentNode >= kNodeSlots || s.previousNearest < 0 ||
-        s.previousNearest >= kNodeSlots)
-        r.ok = false;
+    s.currentNode = r.i32(0, kNodeSlots - 1);
+    s.previousNearest = r.i32(0, kNodeSlots - 1);
+    // The control levels ease towards what the axes (0 to 1) ask, never past it.
+    s.thrust1 = r.f32(0.0f, 20.0f);
+    s.thrust2 = r.f32(0.0f, 20.0f);
+    s.brake = r.f32(0.0f, 45.0f);
+    s.steerLeft = r.f32(-60.0f, 0.0f);
+    s.steerRight = r.f32(0.0f, 60.0f);
+    s.halfSteerLeft = r.f32(-30.0f, 0.0f);
+    s.halfSteerRight = r.f32(0.0f, 30.0f);
+    s.thrustFraction = r.f32(0.0f, 1.0f);
+    s.trackAlignment = r.f32(-1.0001f, 1.0001f);  // a cosine, worked in double
+    s.enginePower = r.f32(0.0f, kNetMostEnginePower);
+    s.speed = r.f32(0.0f, 2.0f * kNetMostSpeed);
+    s.hoverHeight = r.f32(0.0f, kNetMostHover);
 }
 
 void writeShipPose(Writer& w, const NetShipPose& p) {
@@ -165,7 +187,7 @@ void writeShipPose(Writer& w, const NetShipPose& p) {
 void readShipPose(Reader& r, NetShipPose& p) {
     p.id = static_cast<uint8_t>(r.u8());
     if (p.id >= kMaxRacers) r.ok = false;
-    p.position = r.vec();
+    p.position = r.vec(kNetWorldReach);
     p.velocity.x = unpackSpeed(r.u16());
     p.velocity.y = unpackSpeed(r.u16());
     p.velocity.z = unpackSpeed(r.u16());
@@ -176,7 +198,7 @@ void readShipPose(Reader& r, NetShipPose& p) {
     p.thrustFraction = unpackUnit(r.u8());
     p.fade = unpackUnit(r.u8());
     p.lapCount = static_cast<uint8_t>(r.u8());
-    p.place = static_cast<uint8_t>(r.u8());
+    p.place = static_cast<uint8_t>(r.within<uint32_t>(r.u8(), 0, kMaxRacers));
     const uint32_t flags = r.u8();
     if (flags > 3) r.ok = false;
     p.gone = flags & 1;
@@ -226,7 +248,7 @@ NetBytes encodeWelcome(const WelcomeMsg& m) {
     w.u8(static_cast<uint8_t>(NetMessageType::Welcome));
     w.u16(m.version);
     w.u8(m.pilotId);
-    w.u64(m.trackKey);
+    w.hash(m.trackHash);
     w.str(m.trackName, kNetTrackNameMax);
     w.u8(m.laps);
     w.u8(m.rivals);
@@ -266,7 +288,7 @@ NetBytes encodeAlive() { return just(NetMessageType::Alive); }
 NetBytes encodeTrackData(const TrackDataMsg& m) {
     Writer w;
     w.u8(static_cast<uint8_t>(NetMessageType::TrackData));
-    w.u64(m.key);
+    w.hash(m.hash);
     const size_t n = std::min<size_t>(m.bytes.size(), kMostTrackBytes);
     w.u32(static_cast<uint32_t>(n));
     w.out.insert(w.out.end(), m.bytes.begin(), m.bytes.begin() + static_cast<long>(n));
@@ -406,14 +428,14 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
     case NetMessageType::Welcome: {
         WelcomeMsg& m = out.welcome;
         m.version = static_cast<uint16_t>(r.u16());
-        m.pilotId = static_cast<uint8_t>(r.u8());
-        m.trackKey = r.u64();
+        m.pilotId = static_cast<uint8_t>(r.within<uint32_t>(r.u8(), 1, kNetMostPilotId));
+        m.trackHash = r.hash();
         m.trackName = r.str(kNetTrackNameMax);
         m.laps = static_cast<uint8_t>(r.u8());
         m.rivals = static_cast<uint8_t>(r.u8());
         m.maxPlayers = static_cast<uint8_t>(r.u8());
         m.pilot = r.str(kPilotNameMax);
-        if (m.laps < 1 || m.laps > 99 || m.rivals >= kMaxRacers || m.maxPlayers < 1 ||
+        if (m.laps < 1 || m.laps > kNetMostLaps || m.rivals >= kMaxRacers || m.maxPlayers < 1 ||
             m.maxPlayers > kMostNetPlayers || !validName(m.trackName) || !validName(m.pilot))
             return false;
         break;
@@ -422,19 +444,19 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
         const uint32_t reason = r.u8();
         out.refused.reason = static_cast<RefuseReason>(reason);
         out.refused.serverVersion = static_cast<uint16_t>(r.u16());
-        if (reason < 1 || reason > 4) return false;
+        if (reason < 1 || reason > 5) return false;
         break;
     }
     case NetMessageType::Lobby: {
         LobbyMsg& m = out.lobby;
         const uint32_t phase = r.u8();
         m.phase = static_cast<ServerPhase>(phase);
-        m.hostId = static_cast<uint8_t>(r.u8());
+        m.hostId = static_cast<uint8_t>(r.within<uint32_t>(r.u8(), 0, kNetMostPilotId));
         const uint32_t n = r.u8();
         if (phase > 2 || n > kMostNetPlayers) return false;
         m.pilots.resize(n);
         for (LobbyPilot& p : m.pilots) {
-            p.id = static_cast<uint8_t>(r.u8());
+            p.id = static_cast<uint8_t>(r.within<uint32_t>(r.u8(), 1, kNetMostPilotId));
             const uint32_t flags = r.u8();
             if (flags > 3) return false;
             p.host = flags & 1;
@@ -449,7 +471,7 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
     case NetMessageType::Alive:
         break;
     case NetMessageType::TrackData: {
-        out.trackData.key = r.u64();
+        out.trackData.hash = r.hash();
         const uint32_t n = r.u32();
         if (n > kMostTrackBytes || !r.need(n)) return false;
         out.trackData.bytes.assign(reinterpret_cast<const char*>(r.p), n);
@@ -465,12 +487,13 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
         m.recovery = r.flag();
         m.yourRacer = static_cast<int8_t>(r.u8());
         const uint32_t n = r.u8();
-        if (n < 1 || n > kMaxRacers || m.laps < 1 || m.laps > 99 || m.yourRacer < -1 ||
+        if (n < 1 || n > kMaxRacers || m.laps < 1 || m.laps > kNetMostLaps || m.yourRacer < -1 ||
             m.yourRacer >= static_cast<int>(n))
             return false;
         m.racers.resize(n);
         for (NetRacerInfo& i : m.racers) {
             i.pilotId = static_cast<uint8_t>(r.u8());
+            if ((i.pilotId < 1 || i.pilotId > kNetMostPilotId) && i.pilotId != kNetRivalPilotId) return false;
             i.livery = static_cast<uint8_t>(r.u8());
             i.name = r.str(kPilotNameMax);
             if (i.livery >= kLiveryCount || !validName(i.name)) return false;
@@ -512,25 +535,25 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
         m.over = flags & 2;
         m.recentContact = flags & 4;
         m.hasOwn = flags & 8;
-        m.finishPlace = static_cast<uint8_t>(r.u8());
-        m.lapStartMs = r.i32();
-        m.bestLapMs = r.i32();
-        m.lapTotalMs = r.i32();
-        m.gapAheadMs = r.i32();
-        m.gapBehindMs = r.i32();
+        m.finishPlace = static_cast<uint8_t>(r.within<uint32_t>(r.u8(), 0, kMaxRacers));
+        m.lapStartMs = r.i32(0, kNetMostRaceMs);
+        m.bestLapMs = r.i32(0, kNetMostRaceMs);
+        m.lapTotalMs = r.i32(0, kNetMostRaceMs);
+        m.gapAheadMs = r.i32(-1, kNetMostRaceMs);
+        m.gapBehindMs = r.i32(-1, kNetMostRaceMs);
         if (m.hasOwn) {
             OwnShipState& o = m.own;
             readShip(r, o.ship);
             o.probeCount = static_cast<uint8_t>(r.u8());
             if (o.probeCount > kProbeSlots) return false;
-            for (int k = 0; k < o.probeCount; ++k) o.hitHeight[k] = r.f32();
+            for (int k = 0; k < o.probeCount; ++k) o.hitHeight[k] = r.f32(-kNetWorldReach, kNetWorldReach);
             const uint32_t phase = r.u8();
             if (phase > 2) return false;
             o.recovery = static_cast<RecoveryPhase>(phase);
-            o.recoveryMs = r.i32();
-            o.offRoadMs = r.i32();
-            o.stuckMs = r.i32();
-            o.fade = r.f32();
+            o.recoveryMs = r.i32(0, kNetMostRaceMs);
+            o.offRoadMs = r.i32(0, kNetMostRaceMs);
+            o.stuckMs = r.i32(0, kNetMostRaceMs);
+            o.fade = r.f32(0.0f, 1.0f);
         }
         const uint32_t n = r.u8();
         if (n > kMaxRacers) return false;
@@ -542,13 +565,13 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
     case NetMessageType::LapDone:
         out.lapDone.racer = static_cast<uint8_t>(r.u8());
         out.lapDone.lapCount = static_cast<uint8_t>(r.u8());
-        out.lapDone.lapMs = r.i32();
+        out.lapDone.lapMs = r.i32(0, kNetMostRaceMs);
         if (out.lapDone.racer >= kMaxRacers) return false;
         break;
     case NetMessageType::Finished:
         out.finished.racer = static_cast<uint8_t>(r.u8());
         out.finished.place = static_cast<uint8_t>(r.u8());
-        out.finished.totalMs = r.i32();
+        out.finished.totalMs = r.i32(0, kNetMostRaceMs);
         if (out.finished.racer >= kMaxRacers || out.finished.place > kMaxRacers) return false;
         break;
     case NetMessageType::Results: {
@@ -559,10 +582,10 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
             row.place = static_cast<uint8_t>(r.u8());
             row.racer = static_cast<uint8_t>(r.u8());
             row.name = r.str(kPilotNameMax);
-            row.totalMs = r.i32();
-            row.bestLapMs = r.i32();
-            row.gapMs = r.i32();
-            row.lapsDown = static_cast<uint8_t>(r.u8());
+            row.totalMs = r.i32(0, kNetMostRaceMs);
+            row.bestLapMs = r.i32(0, kNetMostRaceMs);
+            row.gapMs = r.i32(-1, kNetMostRaceMs);
+            row.lapsDown = static_cast<uint8_t>(r.within<uint32_t>(r.u8(), 0, kNetMostLaps));
             row.completed = r.flag();
             if (row.racer >= kMaxRacers || row.place > kMaxRacers || !validName(row.name)) return false;
         }

@@ -3,6 +3,7 @@
 // endian order. One decoder reads them all and checks every length; a packet
 // it cannot read whole is dropped. Nothing here touches a socket.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,7 +15,7 @@
 
 // Bump on any change to a message's layout. Hello keeps its first fields
 // (type, magic, version) forever, so every version can tell another one so.
-constexpr uint16_t kNetProtocolVersion = 1;
+constexpr uint16_t kNetProtocolVersion = 2;
 constexpr uint32_t kNetMagic = 0x4E524B53u;  // "SKRN" read as little-endian bytes
 constexpr uint16_t kDefaultNetPort = 41230;
 constexpr int kMostNetPlayers = kMaxRacers;
@@ -34,8 +35,27 @@ enum class DropReason : uint32_t { None = 0, Silent = 1, Unreadable = 2 };
 constexpr int kInputsPerPacket = 6;
 // A track file sent to a client that lacks it is at most this big.
 constexpr uint32_t kMostTrackBytes = 1u << 20;
+// A track is named on the wire by a cryptographic hash of its file's bytes
+// (trackHash in net/trackstore.h): a server cannot pass other bytes off as it.
+constexpr size_t kTrackHashBytes = 32;
+using TrackHash = std::array<uint8_t, kTrackHashBytes>;
+// The largest message there is: a track of the most bytes with its header.
+// Neither side takes a bigger packet.
+constexpr size_t kMostMessageBytes = 1 + kTrackHashBytes + 4 + kMostTrackBytes;
 // Longest track name on the wire.
 constexpr int kNetTrackNameMax = 32;
+
+// What the game itself can reach. The decoder refuses a field beyond these,
+// so nothing a peer sends can choose a loop's count or overflow a conversion.
+constexpr float kNetWorldReach = 100000.0f;   // any coordinate, world units
+constexpr float kNetMostSpeed = 1.0f;         // world units a step; full thrust tops out under 0.02
+constexpr float kNetMostAngle = 1.0e6f;       // degrees; a heading keeps turning through a long race
+constexpr float kNetMostEnginePower = 2.5f;   // the level full thrust on both engines eases to
+constexpr float kNetMostHover = 25.0f;        // the hover height follows the roll, under this for any angle above
+constexpr int32_t kNetMostRaceMs = 24 * 3600 * 1000;  // lap clocks and counters, ms
+constexpr int kNetMostLaps = 99;
+constexpr uint8_t kNetMostPilotId = 250;      // ids run 1 to this, then round again
+constexpr uint8_t kNetRivalPilotId = 255;     // a racer flown by the server's computer
 
 enum class NetMessageType : uint8_t {
     Hello = 1,      // client: who it is and which protocol it speaks
@@ -54,7 +74,7 @@ enum class NetMessageType : uint8_t {
     Alive = 14,     // client: still here, while it sends no controls
 };
 
-enum class RefuseReason : uint8_t { Version = 1, Full = 2, BadName = 3, BadHello = 4 };
+enum class RefuseReason : uint8_t { Version = 1, Full = 2, BadName = 3, BadHello = 4, Address = 5 };
 enum class ServerPhase : uint8_t { Lobby = 0, Racing = 1, Results = 2 };
 
 struct HelloMsg {
@@ -66,7 +86,7 @@ struct HelloMsg {
 struct WelcomeMsg {
     uint16_t version = kNetProtocolVersion;
     uint8_t pilotId = 0;     // the client's id on this server
-    uint64_t trackKey = 0;   // trackKey of the track file's bytes
+    TrackHash trackHash = {};  // of the track file's bytes
     std::string trackName;
     uint8_t laps = 0;
     uint8_t rivals = 0;
@@ -93,7 +113,7 @@ struct LobbyMsg {
 };
 
 struct TrackDataMsg {
-    uint64_t key = 0;
+    TrackHash hash = {};
     std::string bytes;
 };
 

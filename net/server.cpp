@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "net/trackstore.h"
 #include "race/enter.h"
 #include "session/grid.h"
 #include "session/pilotname.h"
@@ -66,13 +67,15 @@ bool NetServer::start(const NetServerOptions& options, int64_t nowMs, std::strin
         problem = options_.trackPath + ": the track file would not load";
         return false;
     }
-    trackKey_ = trackKey(trackBytes_);
+    trackHash_ = trackHash(trackBytes_);
     const int number = trackNumberOf(options_.trackPath);
     trackName_ = number >= 0 ? trackName(number) : options_.trackPath;
     if (static_cast<int>(trackName_.size()) > kNetTrackNameMax) trackName_.resize(kNetTrackNameMax);
     raceShipModelLoaded();  // the track's scenery may already fill the model table
     race_.autopilot.surveyTrack(currentTrack());
-    if (!host_.listen(options_.bindHost, options_.port, options_.maxPlayers, problem)) return false;
+    // Spare places beyond the pilots, so a burst of half-open connects cannot fill them all.
+    if (!host_.listen(options_.bindHost, options_.port, 4 * options_.maxPlayers + 16, problem)) return false;
+    host_.limitPacketBytes(kMostMessageBytes);
     clockStart_ = nowMs;
     step_ = 0;
     phase_ = ServerPhase::Lobby;
@@ -138,7 +141,7 @@ void NetServer::poll(int64_t nowMs) {
             if (!pilotOf(event.peer)) {
                 ServerPilot p;
                 p.peer = event.peer;
-                p.lastHeard = nowMs;
+                p.lastHeard = p.connectedAt = nowMs;
                 pilots_.push_back(p);
             }
         } else if (event.kind == NetEvent::Received) {
@@ -147,11 +150,15 @@ void NetServer::poll(int64_t nowMs) {
             onLeave(event.peer, "left");
         }
     }
+    if (const int given = host_.giveUpHalfOpen(nowMs, kHalfOpenMs, options_.maxPerAddress))
+        announce(std::to_string(given) + (given == 1 ? " connection" : " connections") +
+                 " left half-open given up");
+    dropUnwelcome(nowMs);
     // A client not heard from is gone, whatever ENet still thinks. One that
-    // has not yet answered its welcome gets longer: after a loss its hello, or
-    // the welcome, may be on its way again.
+    // has not yet answered its welcome gets longer: after a loss the welcome
+    // may be on its way again.
     for (size_t i = 0; i < pilots_.size();) {
-        const int64_t limit = pilots_[i].answered ? kClientSilenceMs : kHelloWaitMs;
+        const int64_t limit = pilots_[i].answered ? kClientSilenceMs : kAnswerWaitMs;
         if (nowMs - pilots_[i].lastHeard > limit) {
             const int peer = pilots_[i].peer;
             host_.dropSaying(peer, static_cast<uint32_t>(DropReason::Silent));
@@ -217,12 +224,7 @@ void NetServer::onReceive(int peer, const std::vector<uint8_t>& bytes, int64_t n
         }
         break;
     case NetMessageType::TrackAsk:
-        if (pilot->welcomed) {
-            TrackDataMsg data;
-            data.key = trackKey_;
-            data.bytes = trackBytes_;
-            sendTo(*pilot, kChannelEvents, true, encodeTrackData(data));
-        }
+        if (pilot->welcomed) onTrackAsk(*pilot);
         break;
     case NetMessageType::Input:
         if (pilot->welcomed) onInput(*pilot, m.input, nowMs);
@@ -237,11 +239,48 @@ void NetServer::onReceive(int peer, const std::vector<uint8_t>& bytes, int64_t n
     }
 }
 
+// A connection that never says a valid hello is dropped, whatever else it sends.
+void NetServer::dropUnwelcome(int64_t nowMs) {
+    for (size_t i = 0; i < pilots_.size();) {
+        if (pilots_[i].welcomed || nowMs - pilots_[i].connectedAt <= kHelloWaitMs) {
+            ++i;
+            continue;
+        }
+        const int peer = pilots_[i].peer;
+        announce("a connection from " + host_.addressOf(peer) + " said no hello within " +
+                 std::to_string(kHelloWaitMs / 1000) + " s: dropped");
+        host_.drop(peer);
+        onLeave(peer, nullptr);
+    }
+}
+
+// One copy of the track on its way at a time, and a few in all: each is a
+// megabyte at most that the server would hold until the client has it.
+void NetServer::onTrackAsk(ServerPilot& pilot) {
+    pilot.trackAsks += 1;
+    if (pilot.trackAsks > kMostTrackSends) {
+        const int peer = pilot.peer;
+        announce(pilot.name + " asked for the track more than " + std::to_string(kMostTrackSends) +
+                 " times: disconnected");
+        host_.drop(peer);
+        onLeave(peer, nullptr);
+        return;
+    }
+    if (host_.tracked(pilot.peer) > 0) return;  // the last copy is still on its way
+    TrackDataMsg data;
+    data.hash = trackHash_;
+    data.bytes = trackBytes_;
+    host_.send(pilot.peer, kChannelEvents, true, encodeTrackData(data), true);
+}
+
 void NetServer::onHello(int peer, const HelloMsg& hello, int64_t) {
     ServerPilot* pilot = pilotOf(peer);
     RefusedMsg refused;
-    int welcomed = 0;
-    for (const ServerPilot& p : pilots_) welcomed += p.welcomed ? 1 : 0;
+    int welcomed = 0, fromThere = 0;
+    for (const ServerPilot& p : pilots_) {
+        welcomed += p.welcomed ? 1 : 0;
+        fromThere += p.welcomed && host_.hostOf(p.peer) == host_.hostOf(peer) ? 1 : 0;
+    }
     // Blanks at either end would make two names look alike that the check tells apart.
     const size_t first = hello.pilot.find_first_not_of(' ');
     const size_t last = hello.pilot.find_last_not_of(' ');
@@ -249,6 +288,12 @@ void NetServer::onHello(int peer, const HelloMsg& hello, int64_t) {
     if (welcomed >= options_.maxPlayers) {
         refused.reason = RefuseReason::Full;
         announce("a pilot was turned away: the server is full (" + std::to_string(options_.maxPlayers) + " pilots)");
+    } else if (options_.maxPerAddress > 0 && fromThere >= options_.maxPerAddress) {
+        refused.reason = RefuseReason::Address;
+        const std::string address = host_.addressOf(peer);
+        announce("a pilot from " + address.substr(0, address.find(':')) + " was turned away: " +
+                 std::to_string(fromThere) + (fromThere == 1 ? " pilot already joins" : " pilots already join") +
+                 " from that address");
     } else if (name.empty()) {
         refused.reason = RefuseReason::BadName;
         announce("a pilot was turned away: no usable name");
@@ -277,7 +322,7 @@ void NetServer::onHello(int peer, const HelloMsg& hello, int64_t) {
     nextId_ = static_cast<uint8_t>(nextId_ >= 250 ? 1 : nextId_ + 1);
     WelcomeMsg w;
     w.pilotId = pilot->id;
-    w.trackKey = trackKey_;
+    w.trackHash = trackHash_;
     w.trackName = trackName_;
     w.laps = static_cast<uint8_t>(options_.laps);
     w.rivals = static_cast<uint8_t>(options_.rivals);

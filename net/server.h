@@ -14,6 +14,9 @@
 #include "session/standings.h"
 #include "ship/rivalpilot.h"
 
+// Pilots one address may have in the server by default (a LAN party behind one router asks for more).
+constexpr int kDefaultMostPerAddress = 4;
+
 struct NetServerOptions {
     std::string bindHost;           // empty: every address
     uint16_t port = kDefaultNetPort;  // 0: any free port (tests)
@@ -24,6 +27,7 @@ struct NetServerOptions {
     uint32_t rivalSeed = 1;
     int maxPlayers = kMostNetPlayers;  // 1 to 8
     int autostart = 0;              // start the countdown once this many pilots wait; 0 never
+    int maxPerAddress = kDefaultMostPerAddress;  // pilots welcomed from one address; 0 no limit
     bool recovery = true;           // lost and stuck ships are put back
     bool loadTrack = true;          // false: the track tables already hold the track (tests)
 };
@@ -32,8 +36,14 @@ struct NetServerOptions {
 constexpr int kMostMalformedPerClient = 20;
 // A client not heard from for this long is dropped.
 constexpr int64_t kClientSilenceMs = 5000;
-// A connection that has not said hello, or not answered its welcome, is let go after this long.
-constexpr int64_t kHelloWaitMs = 15000;
+// A connection that has not said a valid hello this long after it opened is dropped, whatever it sends.
+constexpr int64_t kHelloWaitMs = 5000;
+// One welcomed but silent since may be waiting for a welcome lost on the way: it gets longer.
+constexpr int64_t kAnswerWaitMs = 15000;
+// A handshake not finished this long after it began is given up.
+constexpr int64_t kHalfOpenMs = 5000;
+// Track copies one connection may ask for; one more and it is disconnected.
+constexpr int kMostTrackSends = 3;
 // A race ends at the latest this long after the first finish, or after this
 // long a lap when nobody finishes: a pilot whose ship never moves, or a link
 // too slow to race, cannot keep the server waiting.
@@ -54,6 +64,8 @@ struct ServerPilot {
     int racer = -1;            // its racer in the race under way, -1 none
     int malformed = 0;
     int64_t lastHeard = 0;
+    int64_t connectedAt = 0;
+    int trackAsks = 0;
     // Controls by step, newest kept; the last used stands in for a missing one.
     static constexpr int kInputRing = 64;
     NetControls inputs[kInputRing];
@@ -104,6 +116,8 @@ private:
     void onHello(int peer, const HelloMsg& hello, int64_t nowMs);
     void onInput(ServerPilot& pilot, const InputMsg& input, int64_t nowMs);
     void onLeave(int peer, const char* why);
+    void onTrackAsk(ServerPilot& pilot);
+    void dropUnwelcome(int64_t nowMs);
     void runStep(int64_t nowMs);
     void sendSnapshots(int64_t nowMs);
     void sendLobby();
@@ -119,7 +133,7 @@ private:
     NetServerOptions options_;
     NetHost host_;
     std::string trackBytes_;
-    uint64_t trackKey_ = 0;
+    TrackHash trackHash_ = {};
     std::string trackName_;
     ServerPhase phase_ = ServerPhase::Lobby;
     std::vector<ServerPilot> pilots_;

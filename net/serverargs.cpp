@@ -48,6 +48,9 @@ ServerArguments parseServerArguments(int argc, const char* const* argv) {
         } else if (name == "--max-players") {
             if (!readNumber(value, 1, kMostNetPlayers, n)) a.problem = "--max-players takes a number from 1 to 8";
             o.maxPlayers = static_cast<int>(n);
+        } else if (name == "--max-per-address") {
+            if (!readNumber(value, 1, kMostNetPlayers, n)) a.problem = "--max-per-address takes a number from 1 to 8";
+            o.maxPerAddress = static_cast<int>(n);
         } else if (name == "--autostart") {
             if (!readNumber(value, 0, kMostNetPlayers, n)) a.problem = "--autostart takes a number from 0 to 8";
             o.autostart = static_cast<int>(n);
@@ -81,5 +84,5 @@ ServerArguments parseServerArguments(int argc, const char* const* argv) {
 
 const char* serverUsage() {
     return "usage: skarn-server [--port P] [--track T] [--laps L] [--rivals N] [--max-players M] "
-           "[--autostart N] [--bind ADDR] [--level easy|normal|hard] [--seed S]";
+           "[--max-per-address N] [--autostart N] [--bind ADDR] [--level easy|normal|hard] [--seed S]";
 }

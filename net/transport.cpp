@@ -2,6 +2,8 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,6 +28,15 @@ bool resolve(const std::string& host, uint16_t port, ENetAddress& address, std::
         return false;
     }
     return true;
+}
+
+void untrack(ENetPacket* packet) {
+    if (packet->userData) --*static_cast<int*>(packet->userData);
+}
+
+bool halfOpen(const ENetPeer& p) {
+    return p.state == ENET_PEER_STATE_CONNECTING || p.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+           p.state == ENET_PEER_STATE_CONNECTION_PENDING || p.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
 }
 
 }  // namespace
@@ -74,13 +85,19 @@ bool NetHost::listen(const std::string& bindHost, uint16_t port, int maxPeers, s
     }
     ENetAddress address;
     if (!resolve(bindHost, port, address, problem)) return false;
-    // A few more peers than players, so a full server can still say it is full.
-    host_ = enet_host_create(&address, static_cast<size_t>(maxPeers) + 4, kChannels, 0, 0);
+    host_ = enet_host_create(&address, static_cast<size_t>(std::clamp(maxPeers, 1, 4000)), kChannels, 0, 0);
     if (!host_) {
         problem = "cannot listen on UDP port " + std::to_string(port) + " (in use, or not allowed)";
         return false;
     }
+    tracked_.assign(host_->peerCount, 0);
+    halfOpenSince_.assign(host_->peerCount, -1);
+    halfOpenId_.assign(host_->peerCount, 0);
     return true;
+}
+
+void NetHost::limitPacketBytes(size_t most) {
+    if (host_) host_->maximumPacketSize = most;
 }
 
 bool NetHost::connect(const std::string& host, uint16_t port, std::string& problem) {
@@ -96,6 +113,9 @@ bool NetHost::connect(const std::string& host, uint16_t port, std::string& probl
         problem = "cannot open a UDP socket";
         return false;
     }
+    tracked_.assign(host_->peerCount, 0);
+    halfOpenSince_.assign(host_->peerCount, -1);
+    halfOpenId_.assign(host_->peerCount, 0);
     ENetPeer* peer = enet_host_connect(host_, &address, kChannels, 0);
     if (!peer) {
         problem = "cannot start a connection to " + host;
@@ -152,13 +172,78 @@ bool NetHost::service(NetEvent& event) {
     return false;
 }
 
-void NetHost::send(int peer, uint8_t channel, bool reliable, const std::vector<uint8_t>& bytes) {
+void NetHost::send(int peer, uint8_t channel, bool reliable, const std::vector<uint8_t>& bytes, bool tracked) {
     if (!host_ || peer < 0 || peer >= static_cast<int>(host_->peerCount) || bytes.empty()) return;
     ENetPeer* p = &host_->peers[peer];
     if (p->state != ENET_PEER_STATE_CONNECTED) return;
     const enet_uint32 flags = reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
-    if (packet && enet_peer_send(p, channel, packet) != 0) enet_packet_destroy(packet);
+    if (!packet) return;
+    if (tracked) {
+        packet->userData = &tracked_[static_cast<size_t>(peer)];
+        packet->freeCallback = untrack;
+        ++tracked_[static_cast<size_t>(peer)];
+    }
+    if (enet_peer_send(p, channel, packet) != 0) enet_packet_destroy(packet);
+}
+
+int NetHost::tracked(int peer) const {
+    if (!host_ || peer < 0 || peer >= static_cast<int>(tracked_.size())) return 0;
+    return tracked_[static_cast<size_t>(peer)];
+}
+
+int NetHost::giveUpHalfOpen(int64_t nowMs, int64_t halfOpenMs, int mostPerAddress) {
+    if (!host_) return 0;
+    int given = 0;
+    for (size_t i = 0; i < host_->peerCount; ++i) {
+        ENetPeer& p = host_->peers[i];
+        if (!halfOpen(p)) {
+            halfOpenSince_[i] = -1;
+            continue;
+        }
+        // A new handshake in a place just let go starts its own clock.
+        if (halfOpenSince_[i] < 0 || halfOpenId_[i] != p.connectID) {
+            halfOpenSince_[i] = nowMs;
+            halfOpenId_[i] = p.connectID;
+        }
+        if (nowMs - halfOpenSince_[i] >= halfOpenMs) {
+            enet_peer_reset(&p);
+            halfOpenSince_[i] = -1;
+            ++given;
+        }
+    }
+    if (mostPerAddress <= 0) return given;
+    // Past the limit for one address, the oldest go: a pilot's fresh connect outlives a burst.
+    for (size_t i = 0; i < host_->peerCount; ++i) {
+        if (!halfOpen(host_->peers[i])) continue;
+        const enet_uint32 address = host_->peers[i].address.host;
+        std::vector<size_t> same;
+        for (size_t k = 0; k < host_->peerCount; ++k)
+            if (halfOpen(host_->peers[k]) && host_->peers[k].address.host == address) same.push_back(k);
+        if (static_cast<int>(same.size()) <= mostPerAddress) continue;
+        std::stable_sort(same.begin(), same.end(),
+                         [&](size_t a, size_t b) { return halfOpenSince_[a] < halfOpenSince_[b]; });
+        for (size_t k = 0; k + static_cast<size_t>(mostPerAddress) < same.size(); ++k) {
+            enet_peer_reset(&host_->peers[same[k]]);
+            halfOpenSince_[same[k]] = -1;
+            ++given;
+        }
+    }
+    return given;
+}
+
+std::string NetHost::addressOf(int peer) const {
+    if (!host_ || peer < 0 || peer >= static_cast<int>(host_->peerCount)) return "?";
+    const ENetAddress& a = host_->peers[peer].address;
+    char text[32];
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(&a.host);  // network order
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u:%u", b[0], b[1], b[2], b[3], static_cast<unsigned>(a.port));
+    return text;
+}
+
+uint32_t NetHost::hostOf(int peer) const {
+    if (!host_ || peer < 0 || peer >= static_cast<int>(host_->peerCount)) return 0;
+    return host_->peers[peer].address.host;
 }
 
 void NetHost::flush() {

@@ -27,8 +27,11 @@ public:
     NetHost(const NetHost&) = delete;
     NetHost& operator=(const NetHost&) = delete;
 
-    // A server on bindHost (empty: every address) and port (0: any free one).
+    // A server on bindHost (empty: every address) and port (0: any free one),
+    // with room for maxPeers connections, half-open ones included.
     bool listen(const std::string& bindHost, uint16_t port, int maxPeers, std::string& problem);
+    // No packet larger than this is sent or taken (ENet's own default is 32 MB).
+    void limitPacketBytes(size_t most);
     // A client with one connection under way to host:port.
     bool connect(const std::string& host, uint16_t port, std::string& problem);
     bool open() const { return host_ != nullptr; }
@@ -36,7 +39,16 @@ public:
 
     // One event, without waiting; false when nothing is waiting.
     bool service(NetEvent& event);
-    void send(int peer, uint8_t channel, bool reliable, const std::vector<uint8_t>& bytes);
+    // A tracked packet counts in tracked(peer) until the peer has it all (or is gone).
+    void send(int peer, uint8_t channel, bool reliable, const std::vector<uint8_t>& bytes, bool tracked = false);
+    int tracked(int peer) const;
+    // Connections whose handshake has not finished after halfOpenMs are given
+    // up; so are the oldest of one address's past mostPerAddress (0: no limit),
+    // so a burst from one address cannot hold every place. Returns how many.
+    int giveUpHalfOpen(int64_t nowMs, int64_t halfOpenMs, int mostPerAddress);
+    // The peer's address: "a.b.c.d:port", and the address alone as a number.
+    std::string addressOf(int peer) const;
+    uint32_t hostOf(int peer) const;
     void flush();
     // Polite: the peer is told; a Disconnected event follows.
     void disconnect(int peer);
@@ -58,4 +70,9 @@ private:
     struct _ENetHost* host_ = nullptr;
     int serverPeer_ = -1;
     uint64_t sentBefore_ = 0, receivedBefore_ = 0;
+    // By peer: tracked packets alive (ENet's free callback counts them down),
+    // and when a handshake was first seen under way (-1 none).
+    std::vector<int> tracked_;
+    std::vector<int64_t> halfOpenSince_;
+    std::vector<uint32_t> halfOpenId_;
 };

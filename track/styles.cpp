@@ -35,10 +35,11 @@ int appendStyle(const FixedName& name) {
 }  // namespace
 
 int findModelByName(const std::string& name) {
-    if (name.size() > 32) return -1;  // a model keeps at most 32 characters of its path
+    // The whole path: one cut to 32 characters would match another long name,
+    // and never matching would load the file again for every object naming it.
     for (int i = static_cast<int>(modelTable.models.size()) - 1; i >= 0; --i) {
-        const char* stored = modelTable.models[static_cast<size_t>(i)].name;
-        if (std::strlen(stored) == name.size() && std::memcmp(stored, name.data(), name.size()) == 0) return i;
+        const Model& stored = modelTable.models[static_cast<size_t>(i)];
+        if (stored.path == name) return i;
     }
     return -1;
 }

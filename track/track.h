@@ -119,6 +119,8 @@ inline int previousNode(int n) { return n <= 0 ? nodeCount - 1 : n - 1; }
 // when the whole file was read; otherwise it reports one line and returns
 // false, leaving the tables as they were.
 bool loadTrack(const char* path = kTrackFilePath);
+// Reads the file as loadTrack would, changing no table: true when it would load.
+bool trackFileReads(const char* path);
 bool saveTrack(const char* path = kTrackFilePath);  // false (and one reported line) when it could not be written
 std::string trackFileText();  // the file's contents, as saveTrack writes them
 

@@ -123,6 +123,15 @@ struct PendingTrack {
     TrackInfo info;
 };
 
+// A track may come from anywhere: what it names must stay inside the game's data folder.
+bool insideData(const char* path, const char* what, const std::string& name) {
+    const std::string problem = dataNameProblem(name);
+    if (problem.empty()) return true;
+    reportProblem(path, "names the " + std::string(what) + " \"" + name + "\", which " + problem +
+                            "; the track is not loaded");
+    return false;
+}
+
 bool readAll(ItemSource& in, PendingTrack& t, const char* path) {
     int32_t segments = 0, nodes = 0;
     in.at(Item::SegmentCount);
@@ -162,6 +171,7 @@ bool readAll(ItemSource& in, PendingTrack& t, const char* path) {
                 return false;
             in.at(Item::ObjectModel, s, o);
             if (!in.name(p.modelName)) return false;
+            if (!insideData(path, "model", p.modelName)) return false;
             objects.push_back(std::move(p));
         }
     }
@@ -177,6 +187,8 @@ bool readAll(ItemSource& in, PendingTrack& t, const char* path) {
         in.at(Item::NodeStyle, n);
         if (!in.name(style)) return false;
         node.styleName.assign(style);
+        // Checked as kept: the cut to 32 characters could end a name in "..".
+        if (!insideData(path, "style", node.styleName.str())) return false;
     }
     in.at(Item::DomePosition);
     if (!in.vec(t.info.domePosition)) return false;
@@ -230,24 +242,35 @@ void appendVec(std::string& out, const Vec3f& v) {
     appendLine(out, formatGeneral(v.z));
 }
 
-}  // namespace
-
-bool loadTrack(const char* path) {
+// The whole file into t, or one line saying what is wrong.
+bool readTrackFile(const char* path, PendingTrack& t) {
     TextReader reader(path);
     if (!reader.isOpen()) {
         reportProblem(path, (reader.problem() == "not a regular file" ? "is not a regular file" : "cannot be opened") +
                                            std::string("; there is no track to race on"));
         return false;
     }
-    static std::unique_ptr<PendingTrack> pending;  // kept between loads: no 50 KB churn per race entry
-    if (!pending) pending = std::make_unique<PendingTrack>();
-    PendingTrack& t = *pending;
     ItemSource in(reader);
     if (!readAll(in, t, path)) {
         if (in.ended()) reportProblem(path, "ends early, at " + in.where());
         if (in.infinite()) reportProblem(path, "has a number too large for a single in " + in.where());
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool trackFileReads(const char* path) {
+    const auto t = std::make_unique<PendingTrack>();
+    return readTrackFile(path, *t);
+}
+
+bool loadTrack(const char* path) {
+    static std::unique_ptr<PendingTrack> pending;  // kept between loads: no 50 KB churn per race entry
+    if (!pending) pending = std::make_unique<PendingTrack>();
+    PendingTrack& t = *pending;
+    if (!readTrackFile(path, t)) return false;
 
     // Complete: commit.
     segmentCount = kSegmentSlots;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "app/paths.h"
 #include "model/texture.h"
 #include "tests/gl/gl_fixture.h"
 #include "tests/gl/model_gl_helpers.h"
@@ -152,8 +153,11 @@ TEST_F(Textures, UnreadableImagesGiveOneLineAndAPlaceholder) {
         {"fifo.png", "not a regular file"},
         {"\\dev\\zero", "not a regular file"},  // endless
         {"data", "not a regular file"},          // a folder
+        {"huge.png", "larger than 16 MB"},       // refused before a byte is read
     };
     mkdir("data", 0755);
+    ScratchDir::write("huge.png", "");
+    ASSERT_EQ(truncate("huge.png", kMostAssetBytes + 1), 0);  // sparse: no disk is used
     for (const auto& entry : cases) {
         // Plain names, not a structured binding: clang 14 cannot capture those in the lambda.
         const auto& path = entry.first;

@@ -90,6 +90,15 @@ inline const std::vector<std::string>& rowsLeftToTheirOwnTests() {
         "materials than the ship's in its order",
         "HOST while another program holds UDP port 41230 (the hosted server ends at once with status 1)",
         "HOST in a game whose program has no `skarn-server` beside it",
+        // Names and sizes, and hostile peers: each line is held by its own test.
+        "a track naming a model or a style outside the game's `data` folder (a root, a drive, `..`, a forward slash, a device name such as `CON`)",
+        "a model naming its material library or a texture outside its own folder (a root, `..`, a forward slash)",
+        "a model, material library or picture larger than 16 MB (`kMostAssetBytes`)",
+        "a server's track that does not load (junk, cut short, naming a model outside `data`)",
+        "a client that asks for the track more than 3 times (`kMostTrackSends`)",
+        "a connection that says no valid hello within 5 s (`kHelloWaitMs`), whatever else it sends",
+        "connections left half-open (a CONNECT never answered), in a burst or one by one",
+        "more pilots from one address than `--max-per-address` (4 by default)",
     };
     return inputs;
 }

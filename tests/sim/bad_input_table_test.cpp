@@ -159,7 +159,7 @@ const Case kCases[] = {
      "save into a read-only folder"},
     {"OBJ model missing (ship, scenery, style mesh, gear, building)", {{"<path>", "data\\props\\none.obj"}},
      [] { loadModel("data\\props\\none.obj"); }, nullptr},
-    {"scenery model named `\\dev\\zero` or a FIFO in the track file", {{"<path>", "\\dev\\zero"}},
+    {"a model that is a FIFO or a device (`\\dev\\zero`), such as a scenery model of the track", {{"<path>", "\\dev\\zero"}},
      [] { loadModel("\\dev\\zero"); }, nullptr},
     {"MTL library missing", {{"<path>", "data\\props\\none.mtl"}},
      [] { loadModelFile("data\\props\\m.obj", "data/props/m.obj", "mtllib none.mtl\nv 0 0 0\n"); }, nullptr},

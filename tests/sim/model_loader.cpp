@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/paths.h"
 #include "app/platform_fake.h"
 #include "app/textio.h"
 #include "model/itemscan.h"
@@ -257,6 +258,42 @@ TEST_F(ModelLoader, MissingFilesGiveOneLineAndAnEmptyModel) {
     EXPECT_EQ(n.materials.size(), 0u);
     EXPECT_EQ(n.vertices.size(), 1u);
     EXPECT_EQ(fakeReportText(), "gone.mtl: material library missing or unreadable; the model has no materials\n");
+}
+
+// A model's library and textures are named from its own folder, never out of it.
+TEST_F(ModelLoader, LibrariesAndTexturesStayInTheModelsFolder) {
+    ScratchDir::write("up.mtl", "newmtl a\nmap_Kd ../../etc/passwd\nnewmtl b\nmap_Kd \\etc\\x.png\n");
+    const Model& m = load("mtllib ..\\..\\etc\\x.mtl\nmtllib up.mtl\nv 1 2 3\n");
+    ASSERT_EQ(m.materials.size(), 2u);
+    EXPECT_EQ(m.materials[0].hasTexture, 0);
+    EXPECT_EQ(m.materials[1].hasTexture, 0);
+    EXPECT_EQ(fakeReportText(),
+              "model.obj: the material library \"..\\..\\etc\\x.mtl\" climbs out with \"..\"; the model has no "
+              "materials\n"
+              "up.mtl: the texture \"../../etc/passwd\" holds a forward slash (game paths use backslashes); the "
+              "material has none\n"
+              "up.mtl: the texture \"\\etc\\x.png\" starts at the root; the material has none\n");
+}
+
+// A file past 16 MB is refused before a byte of it is read.
+TEST_F(ModelLoader, FilesPastTheCapAreRefusedInOneLine) {
+    for (const char* name : {"big.obj", "big.mtl"}) {
+        FILE* f = std::fopen(name, "wb");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+        ASSERT_EQ(truncate(name, kMostAssetBytes + 1), 0);  // sparse: no disk is used
+    }
+    const int m = loadModel("big.obj");
+    EXPECT_TRUE(modelTable.models[static_cast<size_t>(m)].vertices.empty());
+    load("mtllib big.mtl\nv 1 2 3\n");
+    EXPECT_EQ(fakeReportText(),
+              "big.obj: model larger than 16 MB; loaded as an empty model\n"
+              "big.mtl: material library larger than 16 MB; the model has no materials\n");
+    // At the cap itself it is read.
+    ASSERT_EQ(truncate("big.obj", kMostAssetBytes), 0);
+    fakeReportText().clear();
+    loadModel("big.obj");
+    EXPECT_EQ(fakeReportText(), "");
 }
 
 TEST_F(ModelLoader, EmptyFilesGiveAnEmptyModelWithoutALine) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "net/protocol.h"
 
@@ -61,7 +62,8 @@ std::vector<NetBytes> everyMessage() {
     hello.pilot = "TESS RYN";
     WelcomeMsg welcome;
     welcome.pilotId = 7;
-    welcome.trackKey = 0x0123456789ABCDEFull;
+    welcome.trackHash[0] = 0x01;
+    welcome.trackHash[31] = 0xEF;
     welcome.trackName = "BRENLO";
     welcome.laps = 3;
     welcome.rivals = 2;
@@ -74,7 +76,7 @@ std::vector<NetBytes> everyMessage() {
     lobby.hostId = 4;
     lobby.pilots = {{4, true, true, "ARLO"}, {9, false, false, "BETH"}};
     TrackDataMsg track;
-    track.key = 42;
+    track.hash[5] = 42;
     track.bytes = std::string("track\0bytes", 11);
     RaceStartMsg start;
     start.startStep = 5000;
@@ -180,7 +182,7 @@ TEST(NetProtocol, FieldsOutOfRangeAreRefused) {
     TrackDataMsg track;
     NetBytes hugeTrack = encodeTrackData(track);
     const uint32_t tooMany = kMostTrackBytes + 1;
-    std::memcpy(&hugeTrack[9], &tooMany, 4);
+    std::memcpy(&hugeTrack[1 + kTrackHashBytes], &tooMany, 4);
     InputMsg input;
     input.count = 1;
     NetBytes inputSameFirst = encodeInput(input);
@@ -210,7 +212,7 @@ TEST(NetProtocol, FieldsOutOfRangeAreRefused) {
         {"unknown snapshot flags", badFlags},
         {"own racer past the racers", encodeRaceStart(start)},
         {"a control character in a name", encodeLobby(lobby)},
-        {"a track over the limit", hugeTrack},
+        {"a track's length past its bytes", hugeTrack},
         {"a first step the same as none", inputSameFirst},
         {"no steps of controls", inputZero},
         {"a repeated step written out in full", inputRepeatInFull},
@@ -222,6 +224,129 @@ TEST(NetProtocol, FieldsOutOfRangeAreRefused) {
     for (const Case& c : cases) {
         NetMessage m;
         EXPECT_FALSE(decodeMessage(c.bytes.data(), c.bytes.size(), m)) << c.what;
+    }
+}
+
+// Each limit is checked against a message written whole, one past the
+// limit: refused for the limit itself, not as cut short.
+TEST(NetProtocol, OnePastEachLimitIsRefusedAndTheLimitItselfTaken) {
+    auto decodes = [](const NetBytes& bytes) {
+        NetMessage m;
+        return decodeMessage(bytes.data(), bytes.size(), m);
+    };
+    // A track of exactly the limit, and one byte more.
+    for (const uint32_t size : {kMostTrackBytes, kMostTrackBytes + 1}) {
+        TrackDataMsg track;
+        NetBytes bytes = encodeTrackData(track);
+        std::memcpy(&bytes[1 + kTrackHashBytes], &size, 4);
+        bytes.resize(bytes.size() + size, 'x');
+        EXPECT_EQ(decodes(bytes), size == kMostTrackBytes) << size << " bytes of track";
+    }
+    // A lobby pilot's name of the longest length, and one character more.
+    for (const size_t length : {size_t(kPilotNameMax), size_t(kPilotNameMax) + 1}) {
+        LobbyMsg lobby;
+        lobby.pilots = {{1, true, false, std::string(kPilotNameMax, 'A')}};
+        NetBytes bytes = encodeLobby(lobby);
+        const size_t lengthAt = 1 + 1 + 1 + 1 + 1 + 1;  // type, phase, host, count, id, flags
+        ASSERT_EQ(bytes[lengthAt], kPilotNameMax);
+        bytes[lengthAt] = static_cast<uint8_t>(length);
+        bytes.resize(lengthAt + 1 + length, 'A');
+        EXPECT_EQ(decodes(bytes), length == size_t(kPilotNameMax)) << "a name of " << length;
+    }
+    // A hello's name may be twice as long (the server cuts it), not more.
+    for (const size_t length : {size_t(2 * kPilotNameMax), size_t(2 * kPilotNameMax) + 1}) {
+        HelloMsg hello;
+        NetBytes bytes = encodeHello(hello);
+        bytes.back() = static_cast<uint8_t>(length);
+        bytes.resize(bytes.size() + length, 'B');
+        EXPECT_EQ(decodes(bytes), length == size_t(2 * kPilotNameMax)) << "a hello name of " << length;
+    }
+    // A lobby of every pilot a server holds, and one more.
+    for (const int count : {kMostNetPlayers, kMostNetPlayers + 1}) {
+        LobbyMsg lobby;
+        NetBytes bytes = encodeLobby(lobby);
+        bytes[3] = static_cast<uint8_t>(count);
+        for (int i = 0; i < count; ++i) {
+            const NetBytes pilot = {static_cast<uint8_t>(i + 1), 0, 1, 'P'};
+            bytes.insert(bytes.end(), pilot.begin(), pilot.end());
+        }
+        EXPECT_EQ(decodes(bytes), count == kMostNetPlayers) << count << " pilots";
+    }
+}
+
+// The own ship travels as raw floats: each is held to what the game's own
+// step can make of it, at the edge and past it.
+TEST(NetProtocol, AShipBeyondTheGamesReachIsRefused) {
+    struct Case {
+        const char* what;
+        void (*set)(SnapshotMsg&);
+        bool taken;
+    };
+    const Case cases[] = {
+        {"full engine power", [](SnapshotMsg& m) { m.own.ship.enginePower = 2.5f; }, true},
+        {"an engine power of 100000", [](SnapshotMsg& m) { m.own.ship.enginePower = 100000.0f; }, false},
+        {"an engine power past full", [](SnapshotMsg& m) { m.own.ship.enginePower = 2.6f; }, false},
+        {"a negative engine power", [](SnapshotMsg& m) { m.own.ship.enginePower = -0.1f; }, false},
+        {"full thrust", [](SnapshotMsg& m) { m.own.ship.thrust1 = m.own.ship.thrust2 = 20.0f; }, true},
+        {"thrust past full", [](SnapshotMsg& m) { m.own.ship.thrust2 = 20.5f; }, false},
+        {"full left steer", [](SnapshotMsg& m) { m.own.ship.steerLeft = -60.0f; }, true},
+        {"steer past full", [](SnapshotMsg& m) { m.own.ship.steerRight = 61.0f; }, false},
+        {"a brake past full", [](SnapshotMsg& m) { m.own.ship.brake = 46.0f; }, false},
+        {"a thrust fraction over 1", [](SnapshotMsg& m) { m.own.ship.thrustFraction = 1.5f; }, false},
+        {"a velocity of 2 units a step", [](SnapshotMsg& m) { m.own.ship.velocity.z = -2.0f; }, false},
+        {"a speed of 5 units a step", [](SnapshotMsg& m) { m.own.ship.speed = 5.0f; }, false},
+        {"a position far off any track", [](SnapshotMsg& m) { m.own.ship.position.x = 2.0e5f; }, false},
+        {"a heading of 4e8 degrees", [](SnapshotMsg& m) { m.own.ship.heading = 4.0e8f; }, false},
+        {"a heading after many turns", [](SnapshotMsg& m) { m.own.ship.heading = -54000.0f; }, true},
+        {"a hover height of 1000", [](SnapshotMsg& m) { m.own.ship.hoverHeight = 1000.0f; }, false},
+        {"a probe hit far below", [](SnapshotMsg& m) { m.own.hitHeight[2] = -1.0e9f; }, false},
+        {"a probe that never hit", [](SnapshotMsg& m) { m.own.hitHeight[2] = kNoHit; }, true},
+        {"a fade over 1", [](SnapshotMsg& m) { m.own.fade = 3.0f; }, false},
+        {"a negative recovery clock", [](SnapshotMsg& m) { m.own.recoveryMs = -20; }, false},
+        {"a lap started before the race", [](SnapshotMsg& m) { m.lapStartMs = -1; }, false},
+        {"a gap of -2 ms", [](SnapshotMsg& m) { m.gapAheadMs = -2; }, false},
+        {"a finish place past the racers", [](SnapshotMsg& m) { m.finishPlace = kMaxRacers + 1; }, false},
+        {"another ship far off any track", [](SnapshotMsg& m) { m.racers[0].position.y = -1.0e6f; }, false},
+        {"another ship's place past the racers", [](SnapshotMsg& m) { m.racers[1].place = 200; }, false},
+    };
+    for (const Case& c : cases) {
+        SnapshotMsg m = sampleSnapshot();
+        c.set(m);
+        const NetBytes bytes = encodeSnapshot(m);
+        NetMessage out;
+        EXPECT_EQ(decodeMessage(bytes.data(), bytes.size(), out), c.taken) << c.what;
+    }
+}
+
+// The events' fields too: ids, times and counts no server of ours sends.
+TEST(NetProtocol, EventsBeyondTheGamesReachAreRefused) {
+    WelcomeMsg welcome;
+    welcome.laps = 3;
+    welcome.maxPlayers = 8;
+    welcome.pilotId = 0;
+    LobbyMsg lobby;
+    lobby.pilots = {{251, false, false, "ARLO"}};
+    RaceStartMsg start;
+    start.laps = 2;
+    start.racers = {{0, 0, "ARLO"}};
+    LapDoneMsg lap{1, 2, -5};
+    FinishedMsg fin{1, 2, -1};
+    ResultsMsg laps;
+    laps.rows = {{1, 0, "ARLO", 79100, 39000, 0, 100, false}};
+    ResultsMsg gap;
+    gap.rows = {{1, 0, "ARLO", 79100, 39000, -2, 0, true}};
+    const std::pair<const char*, NetBytes> cases[] = {
+        {"a welcome to pilot 0", encodeWelcome(welcome)},
+        {"a lobby pilot past the ids", encodeLobby(lobby)},
+        {"a racer flown by pilot 0", encodeRaceStart(start)},
+        {"a negative lap time", encodeLapDone(lap)},
+        {"a negative race time", encodeFinished(fin)},
+        {"100 laps down", encodeResults(laps)},
+        {"a gap of -2 ms", encodeResults(gap)},
+    };
+    for (const auto& [what, bytes] : cases) {
+        NetMessage m;
+        EXPECT_FALSE(decodeMessage(bytes.data(), bytes.size(), m)) << what;
     }
 }
 

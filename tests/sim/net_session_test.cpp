@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 
+#include "net/trackstore.h"
 #include "session/recordsfile.h"
 #include "tests/sim/net_harness.h"
 
@@ -161,7 +162,9 @@ TEST(NetSession, RefusalsSayWhyOnBothSides) {
 // Names follow the menu's rule; a second pilot of one name gets a number.
 TEST(NetSession, PilotNamesAreTheMenusAndUnique) {
     Harness h;
-    ASSERT_EQ(h.begin(NetServerOptions()), "");
+    NetServerOptions options;
+    options.maxPerAddress = 8;  // six pilots from one address
+    ASSERT_EQ(h.begin(options), "");
     auto& a = h.join("tess ryn");
     auto& b = h.join("TESS RYN");
     auto& bad = h.join("%%%");
@@ -286,7 +289,7 @@ TEST(NetSession, AMissingTrackIsSentAndKeptApart) {
     readTrackFileBytes(trackFilePath(1), original);
     std::filesystem::remove_all(other);
     ASSERT_TRUE(joined) << "state " << static_cast<int>(c.client.state()) << ": " << c.client.problem();
-    EXPECT_EQ(path, receivedTrackPath(trackKey(serverTrack)));
+    EXPECT_EQ(path, receivedTrackPath(trackHash(serverTrack)));
     EXPECT_EQ(path.rfind("data\\tracks\\net-", 0), 0u) << path;
     EXPECT_TRUE(kept == serverTrack);
     EXPECT_TRUE(own == original) << "the player's track was written over";

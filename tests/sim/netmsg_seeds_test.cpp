@@ -61,7 +61,8 @@ std::map<std::string, NetBytes> seeds() {
 
     WelcomeMsg welcome;
     welcome.pilotId = 3;
-    welcome.trackKey = 0x0123456789ABCDEFull;
+    welcome.trackHash[0] = 0x01;
+    welcome.trackHash[31] = 0xEF;
     welcome.trackName = "BRENLO";
     welcome.laps = 3;
     welcome.rivals = 2;
@@ -94,7 +95,7 @@ std::map<std::string, NetBytes> seeds() {
     out["alive"] = encodeAlive();
 
     TrackDataMsg track;
-    track.key = 7;
+    track.hash[0] = 7;
     track.bytes = "32\r\n512\r\n5\r\n0\r\n0\r\n0\r\n0\r\n";
     out["track-data"] = encodeTrackData(track);
 
@@ -139,13 +140,13 @@ std::map<std::string, NetBytes> seeds() {
     snap.gapBehindMs = -1;
     snap.hasOwn = true;
     snap.own.ship.position = Vec3f{12.0f, 3.0f, -250.0f};
-    snap.own.ship.velocity = Vec3f{0.25f, 0.0f, -2.0f};
+    snap.own.ship.velocity = Vec3f{0.0025f, 0.0f, -0.0125f};
     snap.own.ship.heading = 181.5f;
     snap.own.ship.currentNode = 300;
     snap.own.ship.previousNearest = 299;
     snap.own.ship.thrust1 = 1.0f;
     snap.own.ship.enginePower = 0.9f;
-    snap.own.ship.speed = 2.0f;
+    snap.own.ship.speed = 0.0127f;
     snap.own.ship.hoverHeight = 1.2f;
     snap.own.probeCount = kProbeSlots;
     for (int p = 0; p < kProbeSlots; ++p) snap.own.hitHeight[p] = 0.1f * p;

@@ -31,6 +31,7 @@ TEST(ServerArgs, NoArgumentsServeTrackZeroOnTheDefaultPortToEveryAddress) {
     EXPECT_EQ(a.options.rivals, 0);
     EXPECT_EQ(a.options.maxPlayers, 8);
     EXPECT_EQ(a.options.autostart, 0);
+    EXPECT_EQ(a.options.maxPerAddress, 4);
     EXPECT_EQ(a.options.rivalLevel, RivalLevel::Normal);
     EXPECT_EQ(a.options.rivalSeed, 1u);
 }
@@ -72,6 +73,8 @@ TEST(ServerArgs, BindLevelAndSeedAreKept) {
     EXPECT_EQ(parse({"--level", "easy"}).options.rivalLevel, RivalLevel::Easy);
     EXPECT_EQ(parse({"--level", "hard", "--level", "normal"}).options.rivalLevel, RivalLevel::Normal);
     EXPECT_EQ(parse({"--bind", "racing.example.org"}).options.bindHost, "racing.example.org");
+    EXPECT_EQ(parse({"--max-per-address", "1"}).options.maxPerAddress, 1);
+    EXPECT_EQ(parse({"--max-per-address", "8"}).options.maxPerAddress, 8);
 }
 
 // Each refusal names the option at fault.
@@ -97,6 +100,9 @@ TEST(ServerArgs, OutOfRangeMissingOrUnknownIsAProblem) {
         {{"--max-players", "0"}, "--max-players"},
         {{"--max-players", "9"}, "--max-players"},
         {{"--autostart", "9"}, "--autostart"},
+        {{"--max-per-address", "0"}, "--max-per-address"},
+        {{"--max-per-address", "9"}, "--max-per-address"},
+        {{"--max-per-address"}, "--max-per-address"},
         {{"--autostart", "3", "--max-players", "2"}, "--autostart"},
         {{"--max-players", "2", "--autostart", "3"}, "--autostart"},
         {{"--bind"}, "--bind"},
@@ -119,7 +125,7 @@ TEST(ServerArgs, OutOfRangeMissingOrUnknownIsAProblem) {
 
 TEST(ServerArgs, UsageNamesEveryOption) {
     const std::string usage = serverUsage();
-    for (const char* option : {"--port", "--track", "--laps", "--rivals", "--max-players", "--autostart", "--bind",
+    for (const char* option : {"--port", "--track", "--laps", "--rivals", "--max-players", "--max-per-address", "--autostart", "--bind",
                                "--level", "--seed"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }

@@ -223,6 +223,70 @@ TEST_F(TrackFileTest, SceneryIsSharedByNameAndCompiledOnce) {
     EXPECT_EQ(trackSegments[3].objects[0].list, a.list);
 }
 
+// A name longer than the 32 characters a model keeps is still found again:
+// its file is read once, not once for every object naming it.
+TEST_F(TrackFileTest, ALongModelNameIsReadOnceForAllItsObjects) {
+    makeTrack();
+    const std::string longName = "data\\props\\" + std::string(40, 'w') + ".obj";
+    ScratchDir::write("data/props/" + std::string(40, 'w') + ".obj", "o w\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    std::vector<std::string> lines = linesOf(trackFileText());
+    const size_t firstName = 3 + 3 * 4 + 3 + 1 + 4;  // model name of object 0 of segment 3
+    lines[firstName] = longName;
+    lines[firstName + 5] = longName;
+    ScratchDir::write("data/tracks/0.trk", joinLines(lines, lines.size()));
+    freeAllModels();
+    ASSERT_TRUE(loadTrack());
+    int named = 0;
+    for (const Model& m : modelTable.models) named += m.path == longName ? 1 : 0;
+    EXPECT_EQ(named, 1);
+    EXPECT_EQ(trackSegments[3].objects[0].model, trackSegments[3].objects[1].model);
+}
+
+// Every name a track gives for a file must lead into the data folder; the
+// track is refused in one line naming the file and the name.
+TEST_F(TrackFileTest, NamesOutsideTheDataFolderRefuseTheTrack) {
+    struct Case {
+        const char* name;
+        const char* why;  // empty: taken
+    };
+    const Case cases[] = {
+        {"data\\props\\tree.obj", ""},
+        {"data\\props\\..obj", ""},
+        {"/proc/self/pagemap", "holds a forward slash (game paths use backslashes)"},
+        {"\\proc\\self\\pagemap", "starts at the root"},
+        {"data\\..\\..\\etc\\passwd", "climbs out with \"..\""},
+        {"data\\props\\..", "climbs out with \"..\""},
+        {"C:\\props\\tree.obj", "names a drive or a device"},
+        {"data\\props\\CON.obj", "names a device"},
+        {"data\\props\\com1", "names a device"},
+        {"props\\tree.obj", "is not in the game's data folder"},
+        {"data\\props\\tree\t.obj", "holds a control character"},
+    };
+    makeTrack();
+    const std::vector<std::string> lines = linesOf(trackFileText());
+    const size_t firstName = 3 + 3 * 4 + 3 + 1 + 4;  // model name of object 0 of segment 3
+    // Style name of node 0: after every segment (its point, its count, its three objects in all), the
+    // node's position, frame and bank.
+    const size_t firstStyle = 3 + 32 * 4 + 3 * 5 + 13;
+    ASSERT_EQ(lines[firstStyle].substr(0, 16), "data\\tracks\\seg1");
+    for (const Case& c : cases)
+        for (const size_t at : {firstName, firstStyle}) {
+            std::vector<std::string> changed = lines;
+            changed[at] = c.name;
+            ScratchDir::write("data/tracks/0.trk", joinLines(changed, changed.size()));
+            fakeReportText().clear();
+            const bool loaded = loadTrack();
+            const char* what = at == firstName ? "model" : "style";
+            if (*c.why == '\0') {
+                EXPECT_TRUE(loaded) << what << " " << c.name << ": " << fakeReportText();
+                continue;
+            }
+            EXPECT_FALSE(loaded) << what << " " << c.name;
+            EXPECT_EQ(fakeReportText(), std::string("data\\tracks\\0.trk: names the ") + what + " \"" + c.name +
+                                            "\", which " + c.why + "; the track is not loaded\n");
+        }
+}
+
 TEST_F(TrackFileTest, MissingFileLeavesTheTablesAndSaysSo) {
     makeTrack();
     const std::string before = trackFileText();
@@ -362,19 +426,27 @@ TEST_F(TrackFileTest, EndlessFilesAreNotReadAsTrackOrScenery) {
     EXPECT_EQ(fakeReportText(), "data\\tracks\\0.trk: is not a regular file; there is no track to race on\n");
     ASSERT_EQ(unlink("data/tracks/0.trk"), 0);
 
-    // Scenery named "\dev\zero" and a FIFO load as empty models, with one line each.
+    // Scenery named "\dev\zero" is outside the data folder: the track is refused.
     makeTrack();
     ASSERT_EQ(mkfifo("data/props/pipe.obj", 0644), 0);
     std::vector<std::string> lines = linesOf(trackFileText());
     const size_t firstName = 3 + 3 * 4 + 3 + 1 + 4;  // model name of object 0 of segment 3
     lines[firstName] = "\\dev\\zero";
-    lines[firstName + 5] = "data\\props\\pipe.obj";
     ScratchDir::write("data/tracks/0.trk", joinLines(lines, lines.size()));
     freeAllModels();
     fakeReportText().clear();
+    EXPECT_FALSE(loadTrack());
+    EXPECT_EQ(fakeReportText(),
+              "data\\tracks\\0.trk: names the model \"\\dev\\zero\", which starts at the root; the track is not "
+              "loaded\n");
+    // A FIFO inside it loads as an empty model, with one line.
+    lines[firstName] = "data\\props\\zero.obj";
+    lines[firstName + 5] = "data\\props\\pipe.obj";
+    ScratchDir::write("data/tracks/0.trk", joinLines(lines, lines.size()));
+    fakeReportText().clear();
     ASSERT_TRUE(loadTrack());
     EXPECT_EQ(fakeReportText(),
-              "\\dev\\zero: model not a regular file; loaded as an empty model\n"
+              "data\\props\\zero.obj: model missing or unreadable; loaded as an empty model\n"
               "data\\props\\pipe.obj: model not a regular file; loaded as an empty model\n");
     for (int o = 0; o < 2; ++o) {
         const Model& m = modelTable.models[static_cast<size_t>(trackSegments[3].objects[static_cast<size_t>(o)].model)];

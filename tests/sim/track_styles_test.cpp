@@ -92,10 +92,12 @@ TEST_F(TrackStylesTest, FindModelByNameTakesTheLastMatch) {
     EXPECT_EQ(findModelByName("data\\props\\tree.obj"), second);
     EXPECT_EQ(findModelByName("data\\props\\TREE.obj"), -1);
     EXPECT_EQ(findModelByName("data\\props\\tree.ob"), -1);
-    // A path longer than a model keeps never matches.
+    // A path longer than a model keeps is found by its whole path, and only by it.
     const std::string longPath = "data\\props\\" + std::string(30, 'p') + ".obj";
-    loadModel(longPath);
-    EXPECT_EQ(findModelByName(longPath), -1);
+    const int longModel = loadModel(longPath);
+    EXPECT_EQ(findModelByName(longPath), longModel);
+    EXPECT_EQ(findModelByName(longPath.substr(0, 32)), -1);
+    EXPECT_EQ(findModelByName("data\\props\\" + std::string(30, 'p') + ".ob"), -1);
 }
 
 TEST_F(TrackStylesTest, ResetTrackGivesTheDefaultTrack) {
