@@ -66,6 +66,7 @@ struct Racer {
     // nodes, wrapped to the node table); the gaps are read from it.
     int32_t progressTime[kNodeSlots] = {};
     int32_t lastProgress = 0;  // the race distance last noted
+    int gridSlot = 0;          // its place on the grid, 0 at the front: the order before GO
     // The racer's laps to run: the race's, or at the player's finish the lap
     // it is on. Done: its standing is kept as it was then.
     int32_t lapsToRun = 0;

@@ -28,10 +28,10 @@ void noteProgress(Racer& racer, const TrackView& track, int32_t now);
 // At GO: the grid's place behind the line is taken off the first lap's
 // progress, and every progress so far reads as reached at GO.
 void startProgress(Racer& racer, const TrackView& track, int32_t now);
-// Seconds from the racer ahead to the one behind at the progress the one
-// behind has reached: when each got there.
-float gapSeconds(const Racer& ahead, const Racer& behind, const TrackView& track);
-// Order, places and gaps, into race.standings.
+// Seconds since the racer ahead passed the progress the one behind has
+// reached, at lap clock now: it grows while the one behind stands still.
+float gapSeconds(const Racer& ahead, const Racer& behind, const TrackView& track, int32_t now);
+// Order, places and gaps, into race.standings; before GO the grid's order.
 void updateStandings(Race& race, const TrackView& track);
 // Racers that ran their laps are done; the player's finish; the 15 s rule;
 // the end. The standings follow (updateStandings).

@@ -151,12 +151,17 @@ TEST_F(RaceRulesTest, TheGridIsStaggeredBehindTheLineFacingTheRace) {
         for (int i = 0; i < 8; ++i)
             if (ahead[i] < first - 1e-6) second = std::max(second, ahead[i]);
         EXPECT_NEAR(first - second, 1.5 * 2 * kShipScale, 0.003);
-        // Left alone through the countdown, they settle where they stand.
+        // Left alone through the countdown, they settle where they stand;
+        // the places shown are the grid's, the player's its slot's.
         fly(race, 100);
         for (int i = 0; i < 8; ++i) {
             EXPECT_EQ(race.racers[i].contacts, 0);
             EXPECT_LT(race.racers[i].ship.speed, 1e-4f);
+            int nearer = 0;
+            for (int j = 0; j < 8; ++j) nearer += ahead[j] > ahead[i];
+            EXPECT_EQ(race.standings.place[i], nearer + 1) << "racer " << i << " before GO";
         }
+        EXPECT_EQ(race.standings.place[0], slot + 1);
     }
 }
 
