@@ -8,6 +8,7 @@
 #include "race/racesound.h"
 #include "race/render.h"
 #include "race/view.h"
+#include "session/standings.h"
 #include "ship/ship.h"
 #include "track/track.h"
 
@@ -123,7 +124,7 @@ void afterTheFinish(Race& race) {
     Racer& player = race.racers[race.player];
     if (race.finished && player.human) player.human = false;
     const bool down = keyDown(kKeyReturn);
-    if (race.over && down && !returnWasDown) loopExit = 1;
+    if (raceResultsShown(race) && down && !returnWasDown) loopExit = 1;
     returnWasDown = down;
 }
 

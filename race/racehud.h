@@ -28,3 +28,5 @@ void drawRaceHud(const RaceView& view);
 constexpr float kRaceRowsLeft = 640, kRaceRowsTop = 8;
 constexpr float kCountdownTop = 40;
 constexpr float kResultsLeft = 170, kResultsTop = 302, kResultsRow = 17;
+// Under the results table of a race the player leaves with Return.
+constexpr const char* kResultsHint = "Press Return to leave the results";

@@ -114,6 +114,10 @@ void drawResults(const RaceView& view) {
             drawFontText(columns[4], ty, text);
         }
     }
+    if (view.returnHint) {
+        glColor4f(1, 0.78f, 0.2f, 1);
+        drawFontText(static_cast<int>(x) + 10, static_cast<int>(y + kResultsRow * (count + 1)) + 12, kResultsHint);
+    }
 }
 
 }  // namespace

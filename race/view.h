@@ -48,6 +48,7 @@ struct RaceView {
     int finishPlace = 0;
     float fade = 0;  // 0 none to 1 black: the way back to the track
     bool resultsShown = false;
+    bool returnHint = false;  // the line under the table: Return leaves it
     ResultLine results[kMaxRacers] = {};
     int resultCount = 0;
     // The strongest closing speed of the frame's contacts, for the thud.

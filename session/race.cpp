@@ -203,6 +203,8 @@ RaceStepNote stepRacers(Race& race, const ShipControls* controls, const TrackVie
             r.lap.lapStartTick = note.now[i];  // the lap clock reads nothing until GO
             continue;
         }
+        // The player's race is run: the laps its ship flies on are nobody's.
+        if (r.done && i == race.player) continue;
         updateLapProgress(r.lap, r.ship, track, note.now[i], note.raceStart ? 1 : 0);
         if (note.raceStart)
             startProgress(r, track, note.now[i]);
@@ -281,12 +283,16 @@ void removeRacer(Race& race, int index, const TrackView& track) {
 
 void settleRacers(Race& race, const TrackView& track, double timeFactor, const RaceStepNote& note) {
     const bool recovery = race.rules.recovery;
-    for (int i = 0; i < race.racerCount; ++i) settleRacer(race.racers[i], track, timeFactor, note, recovery);
-    // Only the player's laps reach the records, and only a person's of those.
     const int p = race.player >= 0 && race.player < race.racerCount ? race.player : 0;
+    const int recoveriesBefore = race.racers[p].recoveries;
+    for (int i = 0; i < race.racerCount; ++i) settleRacer(race.racers[i], track, timeFactor, note, recovery);
+    // Only the player's laps reach the records, only a person's of those, and
+    // only laps the ship flew whole: a step that put it back spoils its lap.
     const Racer& v = race.racers[p];
-    if (!note.countdown)
-        race.records.lastStep = noteLapStep(race.records, v.lap, v.ship, note.now[p], note.raceStart ? 1 : 0, v.human);
+    const bool flownWhole = v.human && v.recoveries == recoveriesBefore;
+    if (!note.countdown && !v.done)
+        race.records.lastStep =
+            noteLapStep(race.records, v.lap, v.ship, note.now[p], note.raceStart ? 1 : 0, flownWhole);
     updateFinish(race, track);
     updateStandings(race, track);
     if (race.finished && race.finishPlace == 0) race.finishPlace = race.standings.place[p];

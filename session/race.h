@@ -77,6 +77,7 @@ struct Racer {
     int32_t doneTime = 0;  // its laps' total when it finished; later is behind
     int32_t doneBest = 0;  // its best lap then, 0 without one
     int32_t doneTotal = 0; // its counted laps' total then
+    int32_t doneLapClock = 0;  // its lap clock then: the last lap's time when it ran its laps
     bool completed = false;  // it ran its laps (not ranked where it stood)
     RivalPilot rival;  // a computer rival's character and memory (rival.flies), else the autopilot flies
 };

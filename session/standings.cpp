@@ -11,7 +11,7 @@ int32_t liveProgress(const Racer& r) {
     return r.lap.visitedCount - (r.lap.lapCount == 0 ? r.startProgress : 0);
 }
 
-void markDone(Racer& r, const TrackView& track, bool completed) {
+void markDone(Racer& r, const TrackView& track, bool completed, int32_t now) {
     const Standing s = racerStanding(r, track);
     r.done = true;
     r.completed = completed;
@@ -21,6 +21,9 @@ void markDone(Racer& r, const TrackView& track, bool completed) {
     r.doneTime = completed ? r.lap.total : INT32_MAX;
     r.doneBest = r.lap.lapCount > 0 ? r.lap.bestLapTime : 0;
     r.doneTotal = r.lap.total;
+    const int32_t last = r.lap.lapCount - 1;
+    r.doneLapClock = completed ? (last >= 0 && last < kLapSlots ? r.lap.lapTimes[last] : r.lap.bestLapTime)
+                               : std::max(now - r.lap.lapStartTick, 0);
 }
 
 }  // namespace
@@ -132,7 +135,7 @@ void updateFinish(Race& race, const TrackView& track) {
     for (int i = 0; i < race.racerCount; ++i) {
         Racer& r = race.racers[i];
         if (r.done || r.lap.lapCount < r.lapsToRun) continue;
-        markDone(r, track, true);
+        markDone(r, track, true, race.now);
         if (i == race.player) playerFinished = true;
     }
     if (playerFinished && !race.finished) {
@@ -146,10 +149,14 @@ void updateFinish(Race& race, const TrackView& track) {
     }
     if (race.finished && race.now - race.finishedAt >= kFinishWaitMs)
         for (int i = 0; i < race.racerCount; ++i)
-            if (!race.racers[i].done) markDone(race.racers[i], track, false);
+            if (!race.racers[i].done) markDone(race.racers[i], track, false, race.now);
     bool all = true;
     for (int i = 0; i < race.racerCount; ++i) all = all && race.racers[i].done;
     if (all) race.over = true;
+}
+
+bool raceResultsShown(const Race& race) {
+    return race.over && race.finished && race.now - race.finishedAt >= kFinishShownMs;
 }
 
 void raceResults(const Race& race, RaceResults& results) {

@@ -8,6 +8,8 @@
 // After the player's finish, rivals still running have this long to finish
 // the lap they are on; then they are ranked where they are.
 constexpr int32_t kFinishWaitMs = 15000;
+// "FINISHED" and the place show at least this long before the results.
+constexpr int32_t kFinishShownMs = 2000;
 
 // What a racer's place is made of: laps done, then progress along the node
 // chain, then distance to the next node; among racers done at the same
@@ -52,5 +54,8 @@ struct RaceResults {
     int count = 0;
     ResultRow rows[kMaxRacers];
 };
+// The results are final and have had the finish shown before them: the
+// table shows, and Return leaves it.
+bool raceResultsShown(const Race& race);
 // The results table in place order, from the race's standings.
 void raceResults(const Race& race, RaceResults& results);

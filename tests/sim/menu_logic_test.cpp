@@ -121,6 +121,47 @@ TEST_F(MenuLogic, ReturnOnTheStatisticsScreen) {
     EXPECT_EQ(enterRaceStubCalls, 1);
 }
 
+// The race comes back with Return still held from its results: nothing
+// starts until Return is let go and pressed again. So with Escape held from
+// the options screen.
+TEST_F(MenuLogic, AKeyHeldWhenTheMenuComesBackActsOnlyOnAFreshPress) {
+    mainMenu.menuState = kMenuStats;
+    fakeSetKey(kKeyReturn, true);
+    menuLogic();
+    ASSERT_EQ(enterRaceStubCalls, 1);
+    for (uint32_t t = 1020; t <= 1200; t += 20) {  // held on for 150 ms and more
+        fakeSetTicks(t);
+        menuLogic();
+    }
+    EXPECT_EQ(enterRaceStubCalls, 1) << "the held Return started another race";
+    fakeSetKey(kKeyReturn, false);
+    fakeSetTicks(1220);
+    menuLogic();
+    fakeSetKey(kKeyReturn, true);
+    fakeSetTicks(1240);
+    menuLogic();
+    EXPECT_EQ(enterRaceStubCalls, 2) << "a fresh press starts the race";
+    fakeSetKey(kKeyReturn, false);
+    fakeSetTicks(1260);
+    menuLogic();
+
+    // Down on the statistics screen, held from the options screen: it does not move.
+    fakeSetTicks(1400);
+    mainMenu.selection = kStatsOptions;
+    press(kKeyReturn);
+    ASSERT_EQ(mainMenu.menuState, kMenuOptions);
+    fakeSetTicks(1600);
+    fakeSetKey(kKeyEscape, true);
+    fakeSetKey(kKeyDown, true);
+    menuLogic();
+    ASSERT_EQ(mainMenu.menuState, kMenuStats);
+    for (uint32_t t = 1620; t <= 2000; t += 20) {
+        fakeSetTicks(t);
+        menuLogic();
+    }
+    EXPECT_EQ(mainMenu.selection, kStatsOptions);
+}
+
 TEST_F(MenuLogic, ReturnAndArrowOnTheSameFrameActOnTheNewEntry) {
     mainMenu.menuState = kMenuStats;
     mainMenu.selection = 3;

@@ -11,6 +11,7 @@
 #include "session/grid.h"
 #include "session/race.h"
 #include "session/standings.h"
+#include "race/view.h"
 #include "tests/sim/flight_setup.h"
 
 namespace {
@@ -304,6 +305,73 @@ TEST_F(RaceRulesTest, OnlyThePlayersLapsReachTheRecords) {
     fly(demo, 2500, true);
     ASSERT_GE(demo.racers[0].lap.lapCount, 1);
     EXPECT_TRUE(demo.records.newLaps.empty());
+}
+
+// A lap with a way back in it, asked for or not, counts in the race but is
+// never a record; the clean lap after it is.
+TEST_F(RaceRulesTest, ALapWithARecoveryInItIsNeverARecord) {
+    for (bool asked : {true, false}) {
+        SCOPED_TRACE(asked ? "RECOVER" : "lost and put back");
+        Race race = gridRace(1, 0, raceRules(0, false, true));
+        beginRaceRecords(race.records, TrackRecordsRead(), 42, true, "TESTER", 20261216);
+        fly(race, 600, true);
+        if (asked) {
+            race.racers[0].recoverAsked = true;
+            fly(race, 1, true);
+        } else {
+            pushOffTheRoad(race.racers[0].ship, track_, race.racers[0].ship.currentNode);
+            for (int k = 0; k < 200 && race.racers[0].recoveries == 0; ++k) fly(race, 1, false);
+        }
+        ASSERT_EQ(race.racers[0].recoveries, 1);
+        for (int k = 0; k < 6000 && race.racers[0].lap.lapCount < 1; ++k) fly(race, 1, true);
+        ASSERT_EQ(race.racers[0].lap.lapCount, 1) << "the lap counts in the race";
+        EXPECT_TRUE(race.records.newLaps.empty());
+        EXPECT_TRUE(race.records.newGhost.empty());
+        EXPECT_FALSE(race.records.lastStep.newRecord);
+        for (int k = 0; k < 6000 && race.racers[0].lap.lapCount < 2; ++k) fly(race, 1, true);
+        ASSERT_EQ(race.racers[0].lap.lapCount, 2);
+        EXPECT_EQ(race.racers[0].recoveries, 1);
+        EXPECT_EQ(race.records.newLaps.size(), 1u) << "the clean lap after it is a record";
+    }
+}
+
+// At the player's finish its race stops: the lap figures, the records and
+// the ghost take nothing of what its ship does after, and "FINISHED" shows
+// 2 s before the results, however soon the others are done.
+TEST_F(RaceRulesTest, ThePlayersRaceStopsAtTheFinish) {
+    Race race = gridRace(2, 1, raceRules(1, false, false));
+    beginRaceRecords(race.records, TrackRecordsRead(), 42, true, "TESTER", 20261216);
+    for (int k = 0; k < 8000 && !race.finished; ++k) fly(race, 1, true);
+    ASSERT_TRUE(race.finished);
+    // The other one is done at once: the results are final.
+    race.racers[1].lapsToRun = race.racers[1].lap.lapCount;
+    fly(race, 1, true);
+    ASSERT_TRUE(race.over);
+    const LapTimer lap = race.racers[0].lap;
+    const size_t records = race.records.newLaps.size(), poses = race.records.lapPoses.size();
+    const int32_t lastLap = lap.lapTimes[0];
+    RaceView view;
+    int finishedSteps = 0;
+    for (int k = 0; k < 3000; ++k) {
+        fly(race, 1, true);
+        makeRaceView(view, race, 1.0, race.now);
+        if (view.finished) {
+            ++finishedSteps;
+            EXPECT_FALSE(view.resultsShown);
+        }
+        if (k == 50) EXPECT_TRUE(view.finished) << "FINISHED went at once";
+        if (race.now - race.finishedAt < kFinishShownMs) ASSERT_FALSE(view.resultsShown) << k;
+        ASSERT_EQ(view.lapTime, lastLap) << k;
+        ASSERT_FALSE(view.ghostShown);
+    }
+    EXPECT_GE(finishedSteps * kStepMs, kFinishShownMs - 2 * kStepMs);
+    EXPECT_TRUE(view.resultsShown);
+    EXPECT_TRUE(view.returnHint);
+    EXPECT_EQ(std::memcmp(&race.racers[0].lap, &lap, sizeof lap), 0) << "a lap after the finish reached the clock";
+    EXPECT_EQ(race.records.newLaps.size(), records);
+    EXPECT_EQ(race.records.lapPoses.size(), poses);
+    EXPECT_EQ(view.lapCount, 1);
+    EXPECT_EQ(view.bestLap, lastLap);
 }
 
 // Autopilots on a grid, contact, the countdown and recovery: flown twice
