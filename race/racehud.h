@@ -28,5 +28,7 @@ void drawRaceHud(const RaceView& view);
 constexpr float kRaceRowsLeft = 640, kRaceRowsTop = 8;
 constexpr float kCountdownTop = 40;
 constexpr float kResultsLeft = 170, kResultsTop = 302, kResultsRow = 17;
+// The pause's panel and the network race's question, in the middle.
+constexpr float kPanelLeft = 310, kPanelTop = 170, kPanelTitleRows = 38, kPanelRow = 20;
 // Under the results table of a race the player leaves with Return.
 constexpr const char* kResultsHint = "Press Return to leave the results";

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "race/pause.h"
 #include "session/ghost.h"
 #include "session/race.h"
 
@@ -53,6 +54,9 @@ struct RaceView {
     int resultCount = 0;
     // The strongest closing speed of the frame's contacts, for the thud.
     float contactSpeed = 0;
+    // The pause's panel or the network race's leave question, from the loop.
+    PanelKind panel = PanelKind::None;
+    int panelSelected = 0;
 
     const ShipState& viewedShip() const { return ships[viewed]; }
 };

@@ -123,7 +123,8 @@ bool facePolygon(const Model& mesh, const Face& face, ClipPolygon& polygon, cons
 bool wallPush(ShipState& ship, const ClipPolygon& polygon, const Vec3f& point, double timeFactor);
 // Height of the ray's crossing inside the face, or kNoHit.
 float rayPolygonHeight(const ClipPolygon& polygon, const Vec3f& a, const Vec3f& b);
-void debugKeys(ShipState& ship);
+// Escape ends the loop unless escapeEnds is false (the race's pause takes it).
+void debugKeys(ShipState& ship, bool escapeEnds = true);
 // The tweak-key pieces the other modes share with the race.
 float tweakStep();  // 0.1, x10 with left Ctrl, /10 with left Shift, times timeFactor
 void applyTweakKeys(float step, int count = 7);  // values 0 to count - 1
