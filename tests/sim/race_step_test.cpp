@@ -71,6 +71,14 @@ TEST_F(RaceStepTest, EveryRacerSteppedTogetherFliesAsItFliesAlone) {
         alone[i].viewed = 0;
     }
     together.viewed = 2;
+    // Each racer also stepped by hand, outside any race: physics, then the
+    // settling (probes, collision, hover, the way back). A race that settled
+    // anything but its own racers would match the copies above, since they
+    // would all go unsettled alike, but not these.
+    Racer byHand[kRacers];
+    for (int i = 0; i < kRacers; ++i) byHand[i] = together.racers[i];
+    together.rules.recovery = !gameRace.rules.recovery;
+    for (Race& a : alone) a.rules.recovery = together.rules.recovery;
     // The game's race: somewhere else entirely, going fast the other way.
     shipState.currentNode = flight::wrapNode(track.startNode + 200);
     shipState.position = track.nodes[shipState.currentNode].position;
@@ -86,6 +94,7 @@ TEST_F(RaceStepTest, EveryRacerSteppedTogetherFliesAsItFliesAlone) {
         for (int i = 0; i < kRacers; ++i) {
             const ShipControls mine = controlsOf(i, k);
             raceStep(alone[i], &mine, track, 1.0, clock);
+            stepLoneRacer(byHand[i], mine, track, false, together.rules.recovery);
         }
     }
     for (int i = 0; i < kRacers; ++i) {
@@ -95,6 +104,9 @@ TEST_F(RaceStepTest, EveryRacerSteppedTogetherFliesAsItFliesAlone) {
         EXPECT_EQ(std::memcmp(&a.lap, &b.lap, sizeof a.lap), 0) << "racer " << i;
         EXPECT_EQ(a.wallPushes, b.wallPushes) << "racer " << i;
         EXPECT_EQ(a.probes.probe[0].hitHeight, b.probes.probe[0].hitHeight) << "racer " << i;
+        EXPECT_TRUE(sameBytes(a.ship, byHand[i].ship)) << "racer " << i << " was not settled as its own step settles it";
+        EXPECT_EQ(a.wallPushes, byHand[i].wallPushes) << "racer " << i;
+        EXPECT_EQ(a.recoveries, byHand[i].recoveries) << "racer " << i;
     }
     // They did fly, apart from one another, and the game's ship was never touched.
     EXPECT_GT(together.racers[0].ship.speed, 0.0f);
