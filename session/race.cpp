@@ -25,8 +25,10 @@ constexpr int32_t kLostMs = 2000;
 constexpr int32_t kStuckMs = 3000;
 constexpr int32_t kFadeOutMs = 300;
 constexpr int32_t kFadeInMs = 400;
-// Slower than this (world units a step, 3% of top speed) with the engines
-// above a quarter is stuck.
+// Moved less than this in a step (world units, 3% of top speed) with the
+// engines above a quarter is stuck. What counts is where the step left the
+// ship, walls and all: full thrust alone gains more speed than this in a
+// step, so a ship held against a wall still reads as fast.
 constexpr float kBarelyMoving = 0.0005f;
 constexpr float kThrusting = 0.25f;
 
@@ -69,7 +71,8 @@ void recoveryAfterSettling(Racer& r, const TrackView& track, const RaceStepNote&
     if (note.countdown) return;
     const bool lost = !roadUnder || distanceToNode(r.ship, track, r.ship.currentNode) > kFarFromRoad;
     r.offRoadMs = lost ? r.offRoadMs + dt : 0;
-    const bool stuck = r.ship.speed < kBarelyMoving && r.ship.thrustFraction > kThrusting;
+    const double mx = double(r.ship.position.x) - r.stepFrom.x, mz = double(r.ship.position.z) - r.stepFrom.z;
+    const bool stuck = std::sqrt(mx * mx + mz * mz) < kBarelyMoving * dt / kStepMs && r.ship.thrustFraction > kThrusting;
     r.stuckMs = stuck ? r.stuckMs + dt : 0;
     if (r.offRoadMs >= kLostMs || r.stuckMs >= kStuckMs) {
         r.recovery = RecoveryPhase::FadingOut;
@@ -196,6 +199,7 @@ RaceStepNote stepRacers(Race& race, const ShipControls* controls, const TrackVie
     const ShipControls idle;
     for (int i = 0; i < race.racerCount; ++i) {
         Racer& r = race.racers[i];
+        r.stepFrom = r.ship.position;
         shipPhysicsStep(r.ship, note.countdown ? idle : controls[i], track, timeFactor);
         if (i == race.viewed) followShip(race.camera, r.ship);
         note.now[i] = clock.now();
@@ -262,6 +266,7 @@ void stepLoneRacer(Racer& r, const ShipControls& controls, const TrackView& trac
     note.stepMs = kStepMs;
     note.countdown = countdown;
     const ShipControls idle;
+    r.stepFrom = r.ship.position;
     shipPhysicsStep(r.ship, countdown ? idle : controls, track, 1.0);
     settleRacer(r, track, 1.0, note, recovery);
 }

@@ -57,6 +57,7 @@ struct Racer {
     float fade = 0;          // 0 clear to 1 dark: how far the ship's picture has faded
     int32_t offRoadMs = 0;   // how long the road has been lost
     int32_t stuckMs = 0;     // how long the ship has thrust without moving
+    Vec3f stepFrom;          // where the last step's physics began: how far the step moved it
     int recoveries = 0;
 
     // The race's progress: the node chain from the start node, with the grid's

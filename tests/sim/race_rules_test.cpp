@@ -284,6 +284,82 @@ TEST_F(RaceRulesTest, TheRecoverRequestPutsTheShipBackAtOnceOnlyWithTheOption) {
     }
 }
 
+// RECOVER puts the ship on the node at or behind it, never the one ahead:
+// a ship at rest part of the way from one node to the next goes back to the
+// first, whichever share of the way.
+TEST_F(RaceRulesTest, TheWayBackIsToTheNodeBehind) {
+    for (double share : {0.1, 0.5, 0.9}) {
+        SCOPED_TRACE(share);
+        Race race = gridRace(1, 0, raceRules(0, false, true));
+        fly(race, 300, true);
+        ShipState& ship = race.racers[0].ship;
+        const int node = flight::wrapNode(ship.currentNode + 3);
+        const Vec3f& a = track_.nodes[node].position;
+        const Vec3f& b = track_.nodes[flight::wrapNode(node - 1)].position;  // the next in the racing direction
+        placeShipOnNode(ship, track_, node);
+        ship.position.x = static_cast<float>(a.x + (b.x - a.x) * share);
+        ship.position.z = static_cast<float>(a.z + (b.z - a.z) * share);
+        ship.currentNode = share < 0.5 ? node : flight::wrapNode(node - 1);
+        race.racers[0].recoverAsked = true;
+        const ShipControls idle[kMaxRacers];
+        StepClock clock;
+        clock.fixedNow = race.now + kStepMs;
+        raceStep(race, idle, track_, 1.0, clock);
+        ASSERT_EQ(race.racers[0].recoveries, 1);
+        EXPECT_EQ(ship.currentNode, node);
+        EXPECT_NEAR(ship.position.x, a.x, 1e-4);
+        EXPECT_NEAR(ship.position.z, a.z, 1e-4);
+    }
+}
+
+// A ship held where it is with its engines full (by a wall, by another
+// ship) is stuck: after 3 s of it the picture fades and it is put back. At
+// rest with the engines off, or flying on, it is left alone.
+TEST_F(RaceRulesTest, AShipThatThrustsWithoutMovingFor3SIsPutBack) {
+    enum Hold { kHeld, kIdle, kFree };
+    const struct {
+        const char* name;
+        Hold hold;
+        bool putBack;
+    } cases[] = {{"full thrust, held in place", kHeld, true},
+                 {"engines off, at rest", kIdle, false},
+                 {"full thrust, flying on", kFree, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Race race = gridRace(1, 0, raceRules(0, false, true));
+        fly(race, 200, true);
+        Racer& r = race.racers[0];
+        placeShipOnNode(r.ship, track_, r.ship.currentNode);
+        int fadingAt = -1;
+        for (int k = 1; k <= 400 && r.recoveries == 0; ++k) {
+            ShipControls controls[kMaxRacers];
+            if (c.hold != kIdle) controls[0].axis[kAxisThrust1] = controls[0].axis[kAxisThrust2] = 1.0f;
+            if (c.hold == kFree) controls[0] = race.autopilot.controls(r.ship, track_, 1.0);
+            StepClock clock;
+            clock.fixedNow = race.now + kStepMs;
+            // The step's two halves, with the ship held between them where it began.
+            const RaceStepNote note = stepRacers(race, controls, track_, 1.0, clock);
+            if (c.hold == kHeld) {
+                r.ship.position = r.stepFrom;
+                r.ship.velocity = Vec3f();
+            }
+            contactPass(race);
+            settleRacers(race, track_, 1.0, note);
+            if (fadingAt < 0 && r.recovery == RecoveryPhase::FadingOut) fadingAt = k;
+        }
+        if (!c.putBack) {
+            EXPECT_EQ(fadingAt, -1);
+            EXPECT_EQ(r.recoveries, 0);
+            continue;
+        }
+        ASSERT_GT(fadingAt, 0) << "never counted stuck";
+        // 3 s once the engines are past a quarter, which they reach in a few steps.
+        EXPECT_GE(fadingAt * kStepMs, 3000);
+        EXPECT_LE(fadingAt * kStepMs, 3200);
+        EXPECT_EQ(r.recoveries, 1);
+    }
+}
+
 // The records follow the player's racer, not the one the camera watches.
 TEST_F(RaceRulesTest, OnlyThePlayersLapsReachTheRecords) {
     Race race = gridRace(3, 2, raceRules(2, false, false));
