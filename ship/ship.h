@@ -36,6 +36,9 @@ constexpr double kThrustForce = 3.5;    // per unit of thrust level
 constexpr double kThrustScale = 0.0001;
 constexpr double kFullThrust = 2.0;     // both engines full
 constexpr double kShipDrag = 0.04f;     // the single nearest 0.04, as the ship always had it
+// World units a step at full thrust on the level, where a step's thrust is
+// what its drag takes (the speed is read after the drag).
+constexpr double kShipTopSpeed = kFullThrust * kThrustForce * kThrustScale * (1.0 - kShipDrag) / kShipDrag;
 
 // The player's paint and the seven rivals' liveries.
 constexpr int kLiveryCount = 8;
