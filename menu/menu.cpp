@@ -437,6 +437,11 @@ bool placeGearCamera() {
     return true;
 }
 
+MenuColour readableColour(const MenuColour& c) {
+    auto lift = [](float v) { return 0.5f + 0.5f * std::clamp(v, 0.0f, 1.0f); };
+    return {lift(c.r), lift(c.g), lift(c.b)};
+}
+
 MenuColour cyclingColour(float phase) {
     const double d = kDegToRad;
     return {static_cast<float>(std::sin(phase * d)), static_cast<float>(std::sin((phase + 120.0) * d)),

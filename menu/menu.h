@@ -191,5 +191,8 @@ struct MenuColour {
     float r, g, b;
 };
 MenuColour cyclingColour(float phase);
+// The cycling colour lifted halfway to white, so its deep blues still read
+// over the blue tunnel: each channel clamped to 0..1, then 0.5 + half of it.
+MenuColour readableColour(const MenuColour& c);
 // The lowest tunnel ring still drawn for a scroll value (rings run 500 down to it).
 int tunnelLastRing(float tunnelScroll);

@@ -477,6 +477,14 @@ TEST(MenuColours, CyclingColourAndTunnelEnd) {
     const MenuColour c90 = cyclingColour(90.0f);
     EXPECT_NEAR(c90.r, 1.0f, 1e-6);
     EXPECT_NEAR(c90.g, -0.5f, 1e-6);
+    // Lifted for the options screen: the deep blue of the cycle reads as light blue.
+    const MenuColour blue = readableColour({0.0f, 0.0f, 1.0f});
+    EXPECT_FLOAT_EQ(blue.r, 0.5f);
+    EXPECT_FLOAT_EQ(blue.g, 0.5f);
+    EXPECT_FLOAT_EQ(blue.b, 1.0f);
+    const MenuColour lifted = readableColour(c0);
+    EXPECT_NEAR(lifted.g, 0.5 + std::sqrt(3.0) / 4, 1e-6);
+    EXPECT_FLOAT_EQ(lifted.b, 0.5f);
 
     EXPECT_EQ(tunnelLastRing(0.0f), 0);
     EXPECT_EQ(tunnelLastRing(-1.0f), 2);     // 1.5 ties to even
