@@ -218,13 +218,14 @@ TEST_F(OptionsScreenGl, WindowLinesSayTheyWaitForTheNextStart) {
 
 // The spare bindings take no rows: the right column ends with RECOVER,
 // seventeen rows down, and the foot's keys follow straight under it; the
-// left column's rows under CALIBRATE stay dark.
+// left column's rows under CALIBRATE stay dark where values would stand
+// (the tunnel shines bright further left).
 TEST_F(OptionsScreenGl, SpareBindingsLeaveNoRows) {
     optionsScreen.line = kLineWindowSize;
     const Frame f = draw();
     EXPECT_GT(whiteInk(f, lineBox(kLineBinding0 + kAxisRecover, 0, 140)), 40);
     EXPECT_GT(whiteInk(f, layoutBox(46, kTopRow + 18 * kRowHeight + 6, 760, kTopRow + 18 * kRowHeight + 20)), 40);
-    EXPECT_EQ(whiteInk(f, layoutBox(46, kTopRow + kRowHeight * 14 + 2, 46 + 336, kTopRow + kRowHeight * 15 + 16)), 0);
+    EXPECT_EQ(whiteInk(f, layoutBox(46 + 148, kTopRow + kRowHeight * 14 + 2, 46 + 336, kTopRow + kRowHeight * 15 + 16)), 0);
 }
 
 // The calibration replaces the right column: each axis's live reading is a
