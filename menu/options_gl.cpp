@@ -99,7 +99,7 @@ void drawLine(const Units& s, float x, float y, int line, const MenuColour& c) {
     if (optionsLineAtNextStart(line)) {
         // Said on the line itself: these wait for a new window.
         const std::string tag = "NEXT START";
-        const float tagHeight = 0.75f * capHeight;
+        const float tagHeight = 0.6f * capHeight;  // small enough that "1280 x 1024" keeps clear of it
         const float tagWidth = textWidth(tag, tagHeight) + 0.9f * tagHeight / 10.3f;
         glColor4f(ink.r, ink.g, ink.b, 0.6f);
         drawText((x + kColumnWidth) * s.u - tagWidth, capsTop + (capHeight - tagHeight) / 2, tagHeight, tag, 0);
