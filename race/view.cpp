@@ -90,6 +90,8 @@ void makeRaceView(RaceView& view, const Race& race, double fraction, int32_t clo
     view.lapTotal = lap.total;
     view.ghostShown = !watched.done && intoLap >= 0 && currentGhostPose(race.records, intoLap, view.ghost);
     raceFigures(view, race);
+    view.panel = PanelKind::None;  // the loop puts its panel in after, while one shows
+    view.panelSelected = 0;
     view.recordShown = false;
     if (ghostOn()) {
         view.record = recordHudText(race.records, view.lapTime, lap.visitedCount, clock);

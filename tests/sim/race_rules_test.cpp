@@ -448,6 +448,12 @@ TEST_F(RaceRulesTest, ThePlayersRaceStopsAtTheFinish) {
     EXPECT_EQ(race.records.lapPoses.size(), poses);
     EXPECT_EQ(view.lapCount, 1);
     EXPECT_EQ(view.bestLap, lastLap);
+    // A view made again shows no panel until the loop puts its own in.
+    view.panel = PanelKind::Pause;
+    view.panelSelected = 1;
+    makeRaceView(view, race, 1.0, race.now);
+    EXPECT_EQ(view.panel, PanelKind::None) << "a closed panel stays in the picture";
+    EXPECT_EQ(view.panelSelected, 0);
 }
 
 // Autopilots on a grid, contact, the countdown and recovery: flown twice
