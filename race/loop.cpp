@@ -204,7 +204,7 @@ void raceLoop(const RaceSetup* restart) {
             }
             if (choice != PanelChoice::None) pausedMs += static_cast<int32_t>(platformTicks()) - pausedAt;
         }
-        if (loopExit != 1) debugKeys(race.viewedRacer().ship, !pauses);
+        debugKeys(race.viewedRacer().ship, !pauses);
         if (loopExit == 1) raceSoundEnd();  // Escape: silence now, not after the frame
         if (steadyGameSpeed())
             steadyFrame(race);
