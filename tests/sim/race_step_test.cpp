@@ -245,6 +245,7 @@ namespace {
 struct PauseSeen {
     int polls = 0;
     int32_t gameTimeAtPause = -1, gameTimeLatePause = -1, gameTimeAfterResume = -1;
+    int32_t lapClockAtPause = -1, lapClockLatePause = -1, lapClockAfterResume = -1;
     float distanceBeforeRestart = 0, distanceAfterRestart = 0;
     bool startingAfterRestart = false;
     int lapsBeforeRestart = -1;
@@ -274,9 +275,10 @@ void pauseScript(int) {
     fakeSetKey(kKeyEscape, at(escapes, 4));
     fakeSetKey(kKeyDown, at(downs, 3));
     fakeSetKey(kKeyReturn, at(returns, 2));
-    if (k == 105) s.gameTimeAtPause = gameRace.clock.gameTime;
-    if (k == 195) s.gameTimeLatePause = gameRace.clock.gameTime;
-    if (k == 250) s.gameTimeAfterResume = gameRace.clock.gameTime;
+    const int32_t lapClock = gameRace.now - gameRace.racers[0].lap.lapStartTick;
+    if (k == 105) s.gameTimeAtPause = gameRace.clock.gameTime, s.lapClockAtPause = lapClock;
+    if (k == 195) s.gameTimeLatePause = gameRace.clock.gameTime, s.lapClockLatePause = lapClock;
+    if (k == 250) s.gameTimeAfterResume = gameRace.clock.gameTime, s.lapClockAfterResume = lapClock;
     if (k == 263) {
         s.distanceBeforeRestart = fromStart();
         s.lapsBeforeRestart = gameRace.racers[0].lap.visitedCount;
@@ -291,29 +293,41 @@ void pauseScript(int) {
 }  // namespace
 
 // With option 18 Escape pauses the race: no game time passes, Escape again
-// resumes, RESTART begins it again from the grid, QUIT TO MENU ends it.
+// resumes, RESTART begins it again from the grid, QUIT TO MENU ends it. With
+// steady speed and frame by frame alike: the lap clock leaves the pause out.
 TEST_F(RaceStepTest, EscapePausesAndThePanelResumesRestartsAndQuits) {
-    configVars.option[kOptionSteadyGameSpeed] = 1;
-    configVars.option[kOptionPause] = 1;
-    RaceSetup setup;
-    setup.autopilotFlies = true;
-    prepareRaceState(gameRace, setup);
-    pauseSeen = PauseSeen();
-    fakeOnPoll(pauseScript);
-    raceLoop(&setup);
-    fakeOnPoll(nullptr);
-    fakeSetKey(kKeyEscape, false);
-    fakeSetKey(kKeyDown, false);
-    fakeSetKey(kKeyReturn, false);
-    configVars.option[kOptionPause] = 0;
-    const PauseSeen& s = pauseSeen;
-    EXPECT_LT(s.polls, 500) << "QUIT TO MENU did not end the race";
-    EXPECT_GT(s.gameTimeAtPause, 0);
-    EXPECT_EQ(s.gameTimeLatePause, s.gameTimeAtPause) << "game time passed in the pause";
-    EXPECT_GT(s.gameTimeAfterResume, s.gameTimeLatePause + 800) << "Escape did not resume";
-    EXPECT_GT(s.distanceBeforeRestart, 0.5f);
-    EXPECT_LT(s.distanceAfterRestart, 0.05f) << "RESTART did not put the ship back on the start";
-    EXPECT_TRUE(s.startingAfterRestart);
+    for (int steady : {1, 0}) {
+        SCOPED_TRACE(steady ? "steady speed" : "frame by frame");
+        configVars.option[kOptionSteadyGameSpeed] = static_cast<int8_t>(steady);
+        configVars.option[kOptionPause] = 1;
+        RaceSetup setup;
+        setup.autopilotFlies = true;
+        prepareRaceState(gameRace, setup);
+        pauseSeen = PauseSeen();
+        fakeOnPoll(pauseScript);
+        raceLoop(&setup);
+        fakeOnPoll(nullptr);
+        fakeSetKey(kKeyEscape, false);
+        fakeSetKey(kKeyDown, false);
+        fakeSetKey(kKeyReturn, false);
+        configVars.option[kOptionPause] = 0;
+        const PauseSeen& s = pauseSeen;
+        EXPECT_LT(s.polls, 500) << "QUIT TO MENU did not end the race";
+        if (steady) {
+            EXPECT_GT(s.gameTimeAtPause, 0);
+            EXPECT_EQ(s.gameTimeLatePause, s.gameTimeAtPause) << "game time passed in the pause";
+            EXPECT_GT(s.gameTimeAfterResume, s.gameTimeLatePause + 800) << "Escape did not resume";
+        }
+        // 100 frames flown before the pause, 50 after it: half as far again
+        // into the lap, not the 150 frames' more the pause lasted as well.
+        EXPECT_EQ(s.lapClockLatePause, s.lapClockAtPause);
+        EXPECT_GT(s.lapClockAtPause, 1000);
+        EXPECT_NEAR(s.lapClockAfterResume, 1.5 * s.lapClockAtPause, 0.1 * s.lapClockAtPause)
+            << "the pause's time reached the lap clock";
+        EXPECT_GT(s.distanceBeforeRestart, 0.5f);
+        EXPECT_LT(s.distanceAfterRestart, 0.05f) << "RESTART did not put the ship back on the start";
+        EXPECT_TRUE(s.startingAfterRestart);
+    }
 }
 
 // Without option 18 Escape ends the race at once, as it always has.
