@@ -55,6 +55,7 @@ ConfigVars shippedConfig() {
     c.option[kOptionRivalLevel] = 1;
     c.option[kOptionRaceLaps] = 3;
     c.option[kOptionSolidWalls] = 1;
+    c.option[kOptionPause] = 1;
     c.binding[kAxisRecover] = 29 + ('r' - 'a');
     return c;
 }

@@ -19,7 +19,7 @@ void initVideo() {
     // With the game's own sound on, SDL's audio would only probe the sound
     // card a second time (and print ALSA's complaints when there is none).
     if (!platformInitSubsystems(!optionOn(kOptionSound))) {
-        reportLine("Unable to start SDL: " + platformLastError());
+        reportLine(platformInitProblem());
         platformExit(1);
     }
 

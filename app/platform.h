@@ -68,6 +68,9 @@ void platformSwapBuffers();
 void platformShutdown();  // SDL_Quit
 // SDL's own text for the last failure, for the one line a player reads.
 std::string platformLastError();
+// The one line to say when platformInitSubsystems failed: a DISPLAY that
+// names no X server is said as no display is, else SDL's own reason.
+std::string platformInitProblem();
 
 // Input.
 bool platformPollEvent(PlatformEvent& event);

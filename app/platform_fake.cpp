@@ -86,6 +86,7 @@ void platformShowCursor(bool) {}
 void platformSwapBuffers() { ++fake.swaps; }
 void platformShutdown() {}
 std::string platformLastError() { return "no reason given"; }
+std::string platformInitProblem() { return "Unable to start SDL: " + platformLastError(); }
 
 bool platformPollEvent(PlatformEvent& event) {
     if (fake.pollHook) fake.pollHook(++fake.polls);

@@ -24,10 +24,26 @@ namespace {
 bool drawsInAWindow(const std::string& driver) { return driver == "x11" || driver == "dga"; }
 }  // namespace
 
+namespace {
+std::string howToRun() {
+    return std::string("; run it on a desktop, or without one under Xvfb: xvfb-run -a -s '-screen 0 "
+                       "1024x768x24' ") +
+           program_invocation_short_name;
+}
+}  // namespace
+
+std::string platformInitProblem() {
+    const char* display = std::getenv("DISPLAY");
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    // X11 was chosen because DISPLAY was set; failing there, nothing answered at it.
+    if (display && *display && driver && std::string(driver) == "x11" && !SDL_WasInit(SDL_INIT_VIDEO))
+        return std::string("No display: DISPLAY=") + display +
+               " names no X server that answers, so the game has nowhere to open its window" + howToRun();
+    return "Unable to start SDL: " + platformLastError();
+}
+
 std::string platformDisplayProblem() {
-    const std::string how = std::string("; run it on a desktop, or without one under Xvfb: xvfb-run -a -s '-screen 0 "
-                                        "1024x768x24' ") +
-                            program_invocation_short_name;
+    const std::string how = howToRun();
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     if (chosen && *chosen) {
         // aalib, caca, fbcon and the like take over the terminal and have no GL.

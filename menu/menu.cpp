@@ -152,6 +152,7 @@ void menuKeys() {
     // The options screen reads its own keys, the arrows' repeat included.
     if (m.menuState == kMenuOptions) {
         if (!optionsScreenStep()) {
+            menuHoldOverKeys();
             m.menuState = kMenuStats;
             m.selection = kStatsOptions;
             m.repeatTick = now + kRepeatDelay;
@@ -160,8 +161,8 @@ void menuKeys() {
     }
     if (!(m.repeatTick < now)) return;
 
-    const int step = (keyDown(kKeyDown) ? 1 : 0) + (keyDown(kKeyUp) ? -1 : 0);
-    if (keyDown(kKeyDown) || keyDown(kKeyUp)) m.repeatTick = now + kRepeatDelay;
+    const int step = (menuKeyDown(kKeyDown) ? 1 : 0) + (menuKeyDown(kKeyUp) ? -1 : 0);
+    if (menuKeyDown(kKeyDown) || menuKeyDown(kKeyUp)) m.repeatTick = now + kRepeatDelay;
     if (m.menuState == kMenuStats) {
         // The statistics screen walks its entries in the order they stand.
         const int count = statsEntryCount();
@@ -177,16 +178,16 @@ void menuKeys() {
     switch (m.menuState) {
         case kMenuStats:
             if (m.selection == kStatsTrack) {
-                const int direction = keyDown(kKeyLeft) ? -1 : keyDown(kKeyRight) || keyDown(kKeyReturn) ? 1 : 0;
+                const int direction = menuKeyDown(kKeyLeft) ? -1 : menuKeyDown(kKeyRight) || menuKeyDown(kKeyReturn) ? 1 : 0;
                 if (direction != 0) {
                     chooseTrack(direction);
                     m.repeatTick = now + kRepeatDelay;
                 }
             } else if (m.selection == kStatsStartRace && raceModeOffered() &&
-                       (keyDown(kKeyLeft) || keyDown(kKeyRight))) {
-                chooseMode(keyDown(kKeyLeft) ? -1 : 1);
+                       (menuKeyDown(kKeyLeft) || menuKeyDown(kKeyRight))) {
+                chooseMode(menuKeyDown(kKeyLeft) ? -1 : 1);
                 m.repeatTick = now + kRepeatDelay;
-            } else if (keyDown(kKeyReturn)) {
+            } else if (menuKeyDown(kKeyReturn)) {
                 if (m.selection == kStatsStartRace) {
                     RaceSetup setup;
                     setup.rivals = raceModeOffered() ? playerChoices.rivals : 0;
@@ -197,6 +198,7 @@ void menuKeys() {
                     setup.pilot = playerChoices.pilot;
                     enterRaceOn(trackFilePath(playerChoices.track), setup);
                     setViewportMode(0);  // the race leaves its letterbox behind
+                    menuHoldOverKeys();  // the Return that left the results starts nothing
                 } else if (m.selection == kStatsPilot) {
                     if (freshPress(kKeyReturn)) openMenuTyping(playerChoices.pilot);
                 } else if (m.selection == kStatsOptions) {
@@ -212,7 +214,7 @@ void menuKeys() {
         case kMenuGearList:
             if (m.selection < 0) m.selection = 2;
             if (m.selection > 2) m.selection = 0;
-            if (keyDown(kKeyReturn)) {
+            if (menuKeyDown(kKeyReturn)) {
                 if (m.selection == 0 || m.selection == 1) {
                     m.repeatTick = now + kRepeatDelay;
                     leaveGearList(m.selection == 0 ? kMenuGearShip : kMenuGearOther);
@@ -222,7 +224,7 @@ void menuKeys() {
             }
             break;
         case kMenuGearShip:
-            if (keyDown(kKeyEscape)) {
+            if (menuKeyDown(kKeyEscape)) {
                 m.menuState = kMenuGearList;
                 m.repeatTick = now + kRepeatDelay;
                 std::copy(m.viewPose, m.viewPose + 6, m.viewStart);
@@ -237,7 +239,15 @@ void menuKeys() {
 
 }  // namespace
 
-bool menuFreshPress(int code) { return keyDown(code) && !lastFrameKeys[code]; }
+bool menuFreshPress(int code) { return menuKeyDown(code) && !lastFrameKeys[code]; }
+
+bool menuKeyDown(int code) {
+    return keyDown(code) && !(code >= 0 && code < kKeyStateSize && mainMenu.heldOver[code]);
+}
+
+void menuHoldOverKeys() {
+    for (int code = 0; code < kKeyStateSize; ++code) mainMenu.heldOver[code] = keyDown(code) ? 1 : 0;
+}
 
 void menuRememberKeys() {
     for (int code = 0; code < kKeyStateSize; ++code) lastFrameKeys[code] = keyDown(code) ? 1 : 0;
@@ -299,6 +309,8 @@ EntryKey menuTextKey(const TypedKey& typed, bool address) {
 }
 
 void menuLogic() {
+    for (int code = 0; code < kKeyStateSize; ++code)
+        if (mainMenu.heldOver[code] && !keyDown(code)) mainMenu.heldOver[code] = 0;
     // The tweak keys are letters: while a name is typed they are the name's,
     // and while a binding waits for its key, the binding's.
     if (!mainMenu.editingName && !(mainMenu.menuState == kMenuOptions && optionsTakeKeys()))
@@ -423,6 +435,11 @@ bool placeGearCamera() {
     for (int i = 0; i < 6; ++i)
         m.viewPose[i] = static_cast<float>(m.viewStart[i] + (static_cast<double>(target->v[i]) - m.viewStart[i]) * progress);
     return true;
+}
+
+MenuColour readableColour(const MenuColour& c) {
+    auto lift = [](float v) { return 0.5f + 0.5f * std::clamp(v, 0.0f, 1.0f); };
+    return {lift(c.r), lift(c.g), lift(c.b)};
 }
 
 MenuColour cyclingColour(float phase) {

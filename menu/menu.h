@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/input.h"
 #include "net/client.h"
 
 struct MenuAssets {
@@ -92,6 +93,9 @@ struct MenuState {
     // and the draft) and keeps its own selection here.
     int32_t networkSelection = 0;
     NetGame network;
+    // Keys that were down when the menu came back from a race, the options
+    // or the network race: they act again only once let go and pressed anew.
+    uint8_t heldOver[kKeyStateSize] = {};
 };
 extern MenuState mainMenu;
 
@@ -139,6 +143,10 @@ void stopMenuTyping();
 // mode run from the menu, menuRememberKeys takes the keys as they are.
 bool menuFreshPress(int code);
 void menuRememberKeys();
+// A key as the menu reads it: down, and not held over from the mode it came back from.
+bool menuKeyDown(int code);
+// The menu comes back: every key down now is held over until it is let go.
+void menuHoldOverKeys();
 // The row under the statistics for the chosen track's best lap: time and pilot.
 struct RecordLap;
 std::string statsRecordLine(const RecordLap& record);
@@ -183,5 +191,8 @@ struct MenuColour {
     float r, g, b;
 };
 MenuColour cyclingColour(float phase);
+// The cycling colour lifted halfway to white, so its deep blues still read
+// over the blue tunnel: each channel clamped to 0..1, then 0.5 + half of it.
+MenuColour readableColour(const MenuColour& c);
 // The lowest tunnel ring still drawn for a scroll value (rings run 500 down to it).
 int tunnelLastRing(float tunnelScroll);

@@ -323,6 +323,9 @@ void drawStatsGauges(const Units& s, const MenuColour& c) {
 // to hold it (panelStretch).
 constexpr float kNameCapTop = 2.3f, kNameCapHeight = 10.3f;  // the font's capitals in its 16-unit cell
 constexpr float kNameX = 83.0f;
+// After "START RACE", inside its panel: Left and Right choose the mode.
+constexpr float kModeHintX = 122.0f;
+constexpr const char* kModeHint = "< MODE >";
 
 float entryNameScale(const Units& s) { return 12.3f * s.v / kNameCapHeight; }
 
@@ -429,6 +432,12 @@ void drawStatsEntries(const Units& s, const MenuColour& c) {
         }
         glBindTexture(GL_TEXTURE_2D, menuAssets.optionsTexture);
         label((entry + 1) / 6.0f, -3.2f * v, 16 * v);
+        if (entry == kStatsStartRace && m.selection == entry && raceModeOffered()) {
+            // Left and Right choose the mode the statistics show: say so on the row.
+            glColor4f(1, 1, 1, 0.85f);
+            drawMenuText(kModeHintX * u, 1.0f * v, 9.0f * v, kModeHint, 0);
+            glEnable(GL_TEXTURE_2D);
+        }
         const std::string name = statsEntryName(entry);
         if (!name.empty()) drawEntryName(s, name, entry == kStatsPilot ? pilotEntryView() : PilotEntryView());
         glEnable(GL_TEXTURE_2D);

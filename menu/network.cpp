@@ -90,8 +90,8 @@ void networkScreenKeys(int32_t now, bool arrows) {
         mainMenu.network.status.clear();
         return;
     }
-    if (arrows && (keyDown(kKeyUp) || keyDown(kKeyDown))) {
-        m.networkSelection = (m.networkSelection + (keyDown(kKeyDown) ? 1 : kNetworkEntries - 1)) % kNetworkEntries;
+    if (arrows && (menuKeyDown(kKeyUp) || menuKeyDown(kKeyDown))) {
+        m.networkSelection = (m.networkSelection + (menuKeyDown(kKeyDown) ? 1 : kNetworkEntries - 1)) % kNetworkEntries;
         m.repeatTick = now + kRepeatDelay;
     }
     if (!menuFreshPress(kKeyReturn)) return;
@@ -156,6 +156,7 @@ void lobbyStep(bool keys) {
     const NetRaceEnd end = runNetRace(client);
     setViewportMode(0);  // the race leaves its letterbox behind
     menuRememberKeys();  // the key that ended the race does not act here too
+    menuHoldOverKeys();
     if (end == NetRaceEnd::Left)
         leaveNetworkGame("");
     else if (end == NetRaceEnd::Lost)

@@ -59,6 +59,8 @@ OptionFlag flagOfLine(int line) {
         case kLineSteadySpeed: return kOptionSteadyGameSpeed;
         case kLineGhost: return kOptionGhost;
         case kLineSound: return kOptionSound;
+        case kLineSolidWalls: return kOptionSolidWalls;
+        case kLinePause: return kOptionPause;
         default: return kOptionCount;
     }
 }
@@ -359,6 +361,8 @@ std::string optionsLineLabel(int line) {
         case kLineSteadySpeed: return "STEADY SPEED";
         case kLineGhost: return "GHOST";
         case kLineSound: return "SOUND";
+        case kLineSolidWalls: return "SOLID WALLS";
+        case kLinePause: return "PAUSE";
         case kLineRivalLevel: return "RIVALS";
         case kLineRaceLaps: return "RACE LAPS";
         case kLineControlMode: return "CONTROLS";
@@ -419,6 +423,8 @@ std::string optionsLineHint(int line) {
         case kLineGlow: return "SHOWS WITH THE ENGINE FLAMES; FAST SUITS A SOFTWARE RENDERER";
         case kLineEnvironmentMap: return "THE SKY MIRRORED ON THE SCENERY";
         case kLineSteadySpeed: return "THE SAME LAP TIMES AT ANY FRAME RATE";
+        case kLineSolidWalls: return "WALLS HOLD THE SHIP; THE CAMERA STAYS ON ITS SIDE";
+        case kLinePause: return "ESCAPE PAUSES A RACE INSTEAD OF ENDING IT";
         case kLineRivalLevel: return "HOW WELL THE RIVALS FLY IN A RACE";
         case kLineRaceLaps: return "THE LAPS OF A RACE AGAINST RIVALS";
         case kLineControlMode: return "THE TEN BINDINGS READ THE KEYBOARD OR THE JOYSTICK";

@@ -25,6 +25,8 @@ enum OptionsLine : int {
     kLineSteadySpeed,
     kLineGhost,
     kLineSound,
+    kLineSolidWalls,
+    kLinePause,
     kLineRivalLevel,
     kLineRaceLaps,
     kLineControlMode,

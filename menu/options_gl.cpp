@@ -21,8 +21,8 @@ Units layoutUnits() {
     return {static_cast<float>(displayState.width / 800.0), static_cast<float>(displayState.viewportHeight / 500.0)};
 }
 
-constexpr float kTop = 128.0f;        // the first row: sixteen rows and the foot fit below
-constexpr float kRow = 21.0f;         // one row, header or line
+constexpr float kTop = 124.0f;        // the first row: eighteen rows and the foot fit below
+constexpr float kRow = 18.0f;         // one row, header or line
 constexpr float kColumnX[2] = {46.0f, 426.0f};
 constexpr float kColumnWidth = 336.0f;
 constexpr float kValueX = 148.0f;     // values start here within a column
@@ -99,7 +99,7 @@ void drawLine(const Units& s, float x, float y, int line, const MenuColour& c) {
     if (optionsLineAtNextStart(line)) {
         // Said on the line itself: these wait for a new window.
         const std::string tag = "NEXT START";
-        const float tagHeight = 0.75f * capHeight;
+        const float tagHeight = 0.6f * capHeight;  // small enough that "1280 x 1024" keeps clear of it
         const float tagWidth = textWidth(tag, tagHeight) + 0.9f * tagHeight / 10.3f;
         glColor4f(ink.r, ink.g, ink.b, 0.6f);
         drawText((x + kColumnWidth) * s.u - tagWidth, capsTop + (capHeight - tagHeight) / 2, tagHeight, tag, 0);
@@ -183,7 +183,10 @@ void drawOptionsScreen() {
     glPushMatrix();
     drawMenuTunnel();
 
-    const MenuColour c = cyclingColour(m.colourPhase);
+    // The chosen line in the cycling colour, lifted to read on the tunnel; the
+    // section names in a gold of their own.
+    const MenuColour c = readableColour(cyclingColour(m.colourPhase));
+    const MenuColour heading{1.0f, 0.78f, 0.2f};
     beginOverlay2D();
     drawMenuBanner();
 
@@ -198,7 +201,7 @@ void drawOptionsScreen() {
         if (column == 1 && o.calibrating) continue;
         if (here != section) {
             section = here;
-            drawHeader(s, kColumnX[column], y[column], optionsSectionName(here), c);
+            drawHeader(s, kColumnX[column], y[column], optionsSectionName(here), heading);
             y[column] += kRow;
         }
         drawLine(s, kColumnX[column], y[column], line, c);

@@ -592,6 +592,7 @@ void NetClient::makeView(RaceView& view, int64_t nowMs) {
     makeRaceView(view, race_, f, clock);
     if (haveResults_) {
         view.resultsShown = true;
+        view.returnHint = false;  // the server ends the race, not Return
         view.raceRows = false;
         view.finished = false;
         view.resultCount = static_cast<int>(std::min<size_t>(results_.rows.size(), kMaxRacers));

@@ -8,6 +8,7 @@
 #include "net/netloop.h"
 #include "race/effects.h"
 #include "race/enter.h"
+#include "race/pause.h"
 #include "race/racesound.h"
 #include "race/render.h"
 #include "race/view.h"
@@ -54,24 +55,34 @@ NetRaceEnd runNetRace(NetClient& client, const NetRaceHooks& hooks) {
     frameClock.tick = static_cast<int32_t>(platformTicks());
     int64_t last = netClockMs();
     NetRaceEnd end = NetRaceEnd::Lobby;
+    // With option 18 Escape asks before leaving; the race goes on meanwhile.
+    const bool asks = optionOn(kOptionPause);
+    PausePanel question;
+    seedPausePanel(question, panelKeysNow());
     for (;;) {
         pollInput();
         const int64_t now = netClockMs();
         // The server's race goes on without the window's focus: the client
         // keeps up with it, and only the keys are left alone.
         const bool focus = platformHasInputFocus();
-        if (keyDown(kKeyEscape) && keyGuardOpen() && focus) {
+        const bool leaving = asks ? focus && pausePanelStep(question, PanelKind::Leave, panelKeysNow()) == PanelChoice::Leave
+                                  : keyDown(kKeyEscape) && keyGuardOpen() && focus;
+        if (leaving) {
             client.leave();
             end = NetRaceEnd::Left;
             break;
         }
         keys.frame(focus && client.race().rules.recovery);
-        client.poll(now, focus || hooks.pilot ? pilot : NetPilot([](const ShipState&, bool& recover) {
+        // While the question shows, the arrows are its: the keys fly nothing.
+        const bool keysFly = focus && question.kind == PanelKind::None;
+        client.poll(now, keysFly || hooks.pilot ? pilot : NetPilot([](const ShipState&, bool& recover) {
             recover = false;
             return ShipControls();
         }));
         if (netRaceEnds(client.state(), end)) break;
         client.makeView(netView, now);  // the server's table too, once it has come
+        netView.panel = question.kind;
+        netView.panelSelected = question.selected;
         renderRaceFrame(netView);
         sound.frame(client, netView, static_cast<double>(now - last) / 1000.0);
         last = now;

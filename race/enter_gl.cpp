@@ -86,7 +86,7 @@ void enterRaceOn(const std::string& trackPath, const RaceSetup& setup) {
     buildTrackLists();
     buildDomeList();
     prepareRaceState(gameRace, setup);
-    raceLoop();
+    raceLoop(&setup);
     // Nothing is written while the race runs.
     finishRaceRecords(gameRace.records);
 }

@@ -5,9 +5,12 @@
 #include "app/input.h"
 #include "app/numfmt.h"
 #include "app/platform.h"
+#include "race/enter.h"
+#include "race/pause.h"
 #include "race/racesound.h"
 #include "race/render.h"
 #include "race/view.h"
+#include "session/standings.h"
 #include "ship/ship.h"
 #include "track/track.h"
 
@@ -15,7 +18,10 @@ Race gameRace;
 
 namespace {
 
-int32_t platformNow() { return static_cast<int32_t>(platformTicks()); }
+// Frame by frame the lap clocks read the platform's ticks: the time spent
+// paused is taken off them, so a pause costs no lap time.
+int32_t pausedMs = 0;
+int32_t platformNow() { return static_cast<int32_t>(platformTicks()) - pausedMs; }
 
 // A frame's controls and its view live here, so a frame allocates nothing.
 ShipControls frameControls[kMaxRacers];
@@ -123,19 +129,56 @@ void afterTheFinish(Race& race) {
     Racer& player = race.racers[race.player];
     if (race.finished && player.human) player.human = false;
     const bool down = keyDown(kKeyReturn);
-    if (race.over && down && !returnWasDown) loopExit = 1;
+    if (raceResultsShown(race) && down && !returnWasDown) loopExit = 1;
     returnWasDown = down;
+}
+
+// Paused: no step runs and no game time passes; the picture stays as it was,
+// with the panel over it.
+void pausedFrame(Race& race, const PausePanel& pause, int32_t& pausedAt) {
+    const int32_t now = static_cast<int32_t>(platformTicks());
+    pausedMs += now - pausedAt;
+    pausedAt = now;
+    race.clock.lastTick = platformNow();
+    raceSoundPause();
+    if (steadyGameSpeed())
+        makeSteadyRaceView(frameView, race);
+    else
+        makeRaceView(frameView, race, 1.0, platformNow());
+    frameView.panel = pause.kind;
+    frameView.panelSelected = pause.selected;
+    renderRaceFrame(frameView);
+    tickFrameClock();
+    platformSleep(kFrameSleepMs);
+}
+
+// The same race again from the grid: the same track, rivals and laps. The
+// records keep what the race has added; the lap being flown is dropped.
+void restartRace(Race& race, const RaceSetup& setup) {
+    prepareRaceState(race, setup);
+    race.records.lapPoses.clear();
+    race.records.newRecord = false;
+    race.records.lastStep = LapStepResult();
+    recoverKeyWasDown = true;  // a RECOVER held over asks nothing of the new race
+    raceSoundEnd();
+    raceSoundBegin();
 }
 
 }  // namespace
 
 // One pass per frame; a pass that sets loopExit still runs to its end. With
 // steady game speed the simulation runs in fixed steps, and no game time
-// passes while the window is without focus.
-void raceLoop() {
+// passes while the window is without focus or the race is paused.
+void raceLoop(const RaceSetup* restart) {
     Race& race = gameRace;
     recoverKeyWasDown = false;
     returnWasDown = keyDown(kKeyReturn);  // the Return that started the race
+    pausedMs = 0;
+    // With option 18 Escape opens the pause's panel instead of ending the race.
+    const bool pauses = optionOn(kOptionPause);
+    PausePanel pause;
+    seedPausePanel(pause, panelKeysNow());
+    int32_t pausedAt = 0;
     raceSoundBegin();
     do {
         pollInput();
@@ -145,7 +188,23 @@ void raceLoop() {
             platformSleep(kUnfocusedWaitMs);
             continue;
         }
-        debugKeys(race.viewedRacer().ship);
+        if (pauses) {
+            const bool wasOpen = pause.kind != PanelKind::None;
+            const PanelChoice choice = pausePanelStep(pause, PanelKind::Pause, panelKeysNow());
+            if (!wasOpen && pause.kind != PanelKind::None) pausedAt = static_cast<int32_t>(platformTicks());
+            if (choice == PanelChoice::Quit) loopExit = 1;
+            if (choice == PanelChoice::Restart && restart) restartRace(race, *restart);
+            // The Return that chose leaves the results alone.
+            if (choice != PanelChoice::None) returnWasDown = keyDown(kKeyReturn);
+            if (pause.kind != PanelKind::None) {
+                pausedFrame(race, pause, pausedAt);
+                platformSwapBuffers();
+                platformPumpEvents();
+                continue;
+            }
+            if (choice != PanelChoice::None) pausedMs += static_cast<int32_t>(platformTicks()) - pausedAt;
+        }
+        debugKeys(race.viewedRacer().ship, !pauses);
         if (loopExit == 1) raceSoundEnd();  // Escape: silence now, not after the frame
         if (steadyGameSpeed())
             steadyFrame(race);

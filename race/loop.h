@@ -8,7 +8,10 @@
 extern Race gameRace;
 
 // One pass per frame until loopExit; then the key guard is set ahead.
-void raceLoop();
+// With option 18 Escape pauses it; RESTART begins the race `restart` sets
+// up again (without one, RESTART resumes).
+struct RaceSetup;
+void raceLoop(const RaceSetup* restart = nullptr);
 
 // The pieces of one frame, shared with benches and tests.
 // Every racer's controls for the coming steps: the keyboard or joystick for

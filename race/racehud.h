@@ -31,3 +31,7 @@ constexpr float kCountdownTop = 40;
 // "WRONG WAY" (solid walls, the time trial too): over the track, below "FINISHED" and its place.
 constexpr float kWrongWayTop = 86;
 constexpr float kResultsLeft = 170, kResultsTop = 302, kResultsRow = 17;
+// The pause's panel and the network race's question, in the middle.
+constexpr float kPanelLeft = 310, kPanelTop = 170, kPanelTitleRows = 38, kPanelRow = 20;
+// Under the results table of a race the player leaves with Return.
+constexpr const char* kResultsHint = "Press Return to leave the results";

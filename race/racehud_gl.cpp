@@ -119,13 +119,43 @@ void drawResults(const RaceView& view) {
             drawFontText(columns[4], ty, text);
         }
     }
+    if (view.returnHint) {
+        glColor4f(1, 0.78f, 0.2f, 1);
+        drawFontText(static_cast<int>(x) + 10, static_cast<int>(y + kResultsRow * (count + 1)) + 12, kResultsHint);
+    }
+}
+
+// A small panel in the middle: its title, then its entries, the chosen one lit.
+void drawPanel(const RaceView& view) {
+    const int count = panelEntryCount(view.panel);
+    const float x0 = kPanelLeft, x1 = 800 - kPanelLeft, y0 = kPanelTop;
+    const float y1 = y0 + kPanelTitleRows + kPanelRow * count + 8;
+    box(x0, y0, x1, y1, 0, 0, 0, 0.7f);
+    box(x0, y0, x1, y0 + 2, 1, 0.78f, 0.2f, 0.9f);
+    int width = 0, height = 0;
+    measureFontText(panelTitle(view.panel), width, height);
+    glColor4f(1, 1, 1, 1);
+    glPushMatrix();
+    glTranslatef(400 - width, y0 + 8, 0);  // drawn at twice its size
+    glScalef(2, 2, 1);
+    drawFontText(0, 0, panelTitle(view.panel));
+    glPopMatrix();
+    for (int i = 0; i < count; ++i) {
+        const float top = y0 + kPanelTitleRows + kPanelRow * i;
+        const bool lit = i == view.panelSelected;
+        if (lit) box(x0 + 6, top, x1 - 6, top + kPanelRow - 2, 1, 0.65f, 0.1f, 0.55f);
+        const char* label = panelEntryLabel(view.panel, i);
+        measureFontText(label, width, height);
+        glColor4f(1, 1, 1, lit ? 1.0f : 0.8f);
+        drawFontText(400 - width / 2, static_cast<int>(top) + 4, label);
+    }
 }
 
 }  // namespace
 
 void drawRaceHud(const RaceView& view) {
     const bool any = view.raceRows || view.countdown >= 0 || view.finished || view.resultsShown || view.fade > 0 ||
-                     view.wrongWay;
+                     view.wrongWay || view.panel != PanelKind::None;
     if (!any) return;
     const GLboolean cullWas = glIsEnabled(GL_CULL_FACE);
     glDisable(GL_CULL_FACE);
@@ -144,6 +174,14 @@ void drawRaceHud(const RaceView& view) {
     if (view.fade > 0) {
         const float fade = view.fade > 1 ? 1.0f : view.fade;
         box(-1, -1, displayState.width + 1.0f, displayState.viewportHeight + 1.0f, 0, 0, 0, fade);
+    }
+    // Over the fade too: a paused way back still shows its panel.
+    if (view.panel != PanelKind::None) {
+        glPushMatrix();
+        glTranslatef(0, 10.34f, 0);
+        glScalef(sx, sx, sx);
+        drawPanel(view);
+        glPopMatrix();
     }
     if (cullWas) glEnable(GL_CULL_FACE);
 }

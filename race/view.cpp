@@ -27,10 +27,11 @@ void raceFigures(RaceView& view, const Race& race) {
         if (std::sqrt(dx * dx + dz * dz) < kThudReach) view.contactSpeed = std::max(view.contactSpeed, r.contactThud);
     }
     const bool rivals = race.racerCount > 1 && race.rules.laps > 0;
-    view.raceRows = rivals && !race.over;
-    view.finished = rivals && race.finished && !race.over;
+    view.raceRows = rivals && !raceResultsShown(race);
+    view.resultsShown = rivals && raceResultsShown(race);
+    view.returnHint = view.resultsShown;
+    view.finished = rivals && race.finished && !view.resultsShown;
     view.finishPlace = race.finishPlace;
-    view.resultsShown = rivals && race.over;
     view.resultCount = 0;
     if (!rivals) return;
     const RaceStandings& s = race.standings;
@@ -76,18 +77,22 @@ void makeRaceView(RaceView& view, const Race& race, double fraction, int32_t clo
         const Racer& r = race.racers[i];
         view.ships[i] = between ? interpolateShip(r.before, r.ship, fraction) : r.ship;
     }
-    const LapTimer& lap = race.viewedRacer().lap;
+    const Racer& watched = race.viewedRacer();
+    const LapTimer& lap = watched.lap;
     view.clock = clock;
     // A lap finished in the last step began after the moment drawn.
     const int32_t intoLap = clock - lap.lapStartTick;
-    view.lapTime = std::max(intoLap, 0);
+    // A racer that has run its laps keeps the clock it crossed the line with.
+    view.lapTime = watched.done ? watched.doneLapClock : std::max(intoLap, 0);
     view.lapCount = lap.lapCount;
     const bool inTable = lap.bestLapIndex >= 0 && lap.bestLapIndex < kLapSlots;
     view.bestLap = lap.lapCount == 0 ? 0 : (inTable ? lap.lapTimes[lap.bestLapIndex] : lap.bestLapTime);
     view.bestLapIndex = lap.bestLapIndex;
     view.lapTotal = lap.total;
-    view.ghostShown = intoLap >= 0 && currentGhostPose(race.records, intoLap, view.ghost);
+    view.ghostShown = !watched.done && intoLap >= 0 && currentGhostPose(race.records, intoLap, view.ghost);
     raceFigures(view, race);
+    view.panel = PanelKind::None;  // the loop puts its panel in after, while one shows
+    view.panelSelected = 0;
     view.recordShown = false;
     if (ghostOn()) {
         view.record = recordHudText(race.records, view.lapTime, lap.visitedCount, clock);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "race/pause.h"
 #include "session/ghost.h"
 #include "session/race.h"
 
@@ -49,10 +50,14 @@ struct RaceView {
     float fade = 0;  // 0 none to 1 black: the way back to the track
     bool wrongWay = false;  // "WRONG WAY" over the track (solid walls, the time trial too)
     bool resultsShown = false;
+    bool returnHint = false;  // the line under the table: Return leaves it
     ResultLine results[kMaxRacers] = {};
     int resultCount = 0;
     // The strongest closing speed of the frame's contacts, for the thud.
     float contactSpeed = 0;
+    // The pause's panel or the network race's leave question, from the loop.
+    PanelKind panel = PanelKind::None;
+    int panelSelected = 0;
 
     const ShipState& viewedShip() const { return ships[viewed]; }
 };

@@ -104,6 +104,7 @@ void placeGrid(Race& race, const TrackView& track, int playerSlot) {
         Racer& r = race.racers[i];
         placeShipBehindStart(r.ship, track, back, aside);
         r.before = r.ship;
+        r.gridSlot = mine;
     }
 }
 

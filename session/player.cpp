@@ -85,6 +85,8 @@ bool netAddressTextOk(const std::string& text) {
     return true;
 }
 
+bool playerFileUnwritableSaid = false;
+
 bool writePlayerChoices(const PlayerChoices& choices) {
     std::string text = std::to_string(choices.track) + "\n" + choices.pilot + "\n";
     // The time trial's file stays as it has always been, and so does the file
@@ -93,7 +95,12 @@ bool writePlayerChoices(const PlayerChoices& choices) {
     const bool address = !choices.netAddress.empty();
     if (choices.rivals != 0 || address) text += std::to_string(choices.rivals) + "\n";
     if (address) text += choices.netAddress + "\n";
-    if (writeGameFileAtomically(kPlayerFilePath, text)) return true;
-    reportProblem(kPlayerFilePath, "could not be written; the choices last only until the program ends");
+    if (writeGameFileAtomically(kPlayerFilePath, text)) {
+        playerFileUnwritableSaid = false;
+        return true;
+    }
+    if (!playerFileUnwritableSaid)
+        reportProblem(kPlayerFilePath, "could not be written; the choices last only until the program ends");
+    playerFileUnwritableSaid = true;
     return false;
 }

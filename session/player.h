@@ -28,5 +28,8 @@ std::vector<int> findTrackFiles();
 // keeps the other. No file is a first start and says nothing; a bad one, or
 // one that will not open, gives one reported line.
 PlayerChoices readPlayerChoices();
-// Replaces player.dat with the choices; false (and one reported line) when it fails.
+// Replaces player.dat with the choices; false when it fails. The failure is
+// said once, not at every change after it, until a write succeeds again
+// (playerFileUnwritableSaid).
 bool writePlayerChoices(const PlayerChoices& choices);
+extern bool playerFileUnwritableSaid;

@@ -28,8 +28,10 @@ constexpr int32_t kLostMs = 2000;
 constexpr int32_t kStuckMs = 3000;
 constexpr int32_t kFadeOutMs = 300;
 constexpr int32_t kFadeInMs = 400;
-// Slower than this (world units a step, 3% of top speed) with the engines
-// above a quarter is stuck.
+// Moved less than this in a step (world units, 3% of top speed) with the
+// engines above a quarter is stuck. What counts is where the step left the
+// ship, walls and all: full thrust alone gains more speed than this in a
+// step, so a ship held against a wall still reads as fast.
 constexpr float kBarelyMoving = 0.0005f;
 constexpr float kThrusting = 0.25f;
 
@@ -79,7 +81,8 @@ void recoveryAfterSettling(Racer& r, const TrackView& track, const RaceStepNote&
     if (note.countdown) return;
     const bool lost = !roadUnder || distanceToNode(r.ship, track, r.ship.currentNode) > kFarFromRoad;
     r.offRoadMs = lost ? r.offRoadMs + dt : 0;
-    const bool stuck = r.ship.speed < kBarelyMoving && r.ship.thrustFraction > kThrusting;
+    const double mx = double(r.ship.position.x) - r.stepFrom.x, mz = double(r.ship.position.z) - r.stepFrom.z;
+    const bool stuck = std::sqrt(mx * mx + mz * mz) < kBarelyMoving * dt / kStepMs && r.ship.thrustFraction > kThrusting;
     r.stuckMs = stuck ? r.stuckMs + dt : 0;
     if (r.offRoadMs >= kLostMs || r.stuckMs >= kStuckMs) {
         r.recovery = RecoveryPhase::FadingOut;
@@ -250,7 +253,8 @@ RaceStepNote stepRacers(Race& race, const ShipControls* controls, const TrackVie
     const ShipControls idle;
     for (int i = 0; i < race.racerCount; ++i) {
         Racer& r = race.racers[i];
-        const Vec3f from = r.ship.position;
+        r.stepFrom = r.ship.position;
+        const Vec3f from = r.stepFrom;
         shipPhysicsStep(r.ship, note.countdown ? idle : controls[i], track, timeFactor);
         if (race.rules.solidWalls) {
             noteWallTouch(r, holdShipOffWalls(r.ship, from, track));
@@ -266,6 +270,8 @@ RaceStepNote stepRacers(Race& race, const ShipControls* controls, const TrackVie
             r.lap.lapStartTick = note.now[i];  // the lap clock reads nothing until GO
             continue;
         }
+        // The player's race is run: the laps its ship flies on are nobody's.
+        if (r.done && i == race.player) continue;
         updateLapProgress(r.lap, r.ship, track, note.now[i], note.raceStart ? 1 : 0);
         if (note.raceStart)
             startProgress(r, track, note.now[i]);
@@ -328,7 +334,8 @@ void stepLoneRacer(Racer& r, const ShipControls& controls, const TrackView& trac
     note.stepMs = kStepMs;
     note.countdown = countdown;
     const ShipControls idle;
-    const Vec3f from = r.ship.position;
+    r.stepFrom = r.ship.position;
+    const Vec3f from = r.stepFrom;
     shipPhysicsStep(r.ship, countdown ? idle : controls, track, 1.0);
     if (solidWalls) {
         noteWallTouch(r, holdShipOffWalls(r.ship, from, track));
@@ -354,13 +361,17 @@ void removeRacer(Race& race, int index, const TrackView& track) {
 
 void settleRacers(Race& race, const TrackView& track, double timeFactor, const RaceStepNote& note) {
     const bool recovery = race.rules.recovery;
+    const int p = race.player >= 0 && race.player < race.racerCount ? race.player : 0;
+    const int recoveriesBefore = race.racers[p].recoveries;
     for (int i = 0; i < race.racerCount; ++i)
         settleRacer(race.racers[i], track, timeFactor, note, recovery, race.rules.solidWalls ? &note.moved[i] : nullptr);
-    // Only the player's laps reach the records, and only a person's of those.
-    const int p = race.player >= 0 && race.player < race.racerCount ? race.player : 0;
+    // Only the player's laps reach the records, only a person's of those, and
+    // only laps the ship flew whole: a step that put it back spoils its lap.
     const Racer& v = race.racers[p];
-    if (!note.countdown)
-        race.records.lastStep = noteLapStep(race.records, v.lap, v.ship, note.now[p], note.raceStart ? 1 : 0, v.human);
+    const bool flownWhole = v.human && v.recoveries == recoveriesBefore;
+    if (!note.countdown && !v.done)
+        race.records.lastStep =
+            noteLapStep(race.records, v.lap, v.ship, note.now[p], note.raceStart ? 1 : 0, flownWhole);
     updateFinish(race, track);
     updateStandings(race, track);
     if (race.finished && race.finishPlace == 0) race.finishPlace = race.standings.place[p];

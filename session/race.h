@@ -63,6 +63,7 @@ struct Racer {
     float fade = 0;          // 0 clear to 1 dark: how far the ship's picture has faded
     int32_t offRoadMs = 0;   // how long the road has been lost
     int32_t stuckMs = 0;     // how long the ship has thrust without moving
+    Vec3f stepFrom;          // where the last step's physics began: how far the step moved it
     int recoveries = 0;
 
     // The race's progress: the node chain from the start node, with the grid's
@@ -72,6 +73,7 @@ struct Racer {
     // nodes, wrapped to the node table); the gaps are read from it.
     int32_t progressTime[kNodeSlots] = {};
     int32_t lastProgress = 0;  // the race distance last noted
+    int gridSlot = 0;          // its place on the grid, 0 at the front: the order before GO
     // The racer's laps to run: the race's, or at the player's finish the lap
     // it is on. Done: its standing is kept as it was then.
     int32_t lapsToRun = 0;
@@ -82,6 +84,7 @@ struct Racer {
     int32_t doneTime = 0;  // its laps' total when it finished; later is behind
     int32_t doneBest = 0;  // its best lap then, 0 without one
     int32_t doneTotal = 0; // its counted laps' total then
+    int32_t doneLapClock = 0;  // its lap clock then: the last lap's time when it ran its laps
     bool completed = false;  // it ran its laps (not ranked where it stood)
     RivalPilot rival;  // a computer rival's character and memory (rival.flies), else the autopilot flies
 

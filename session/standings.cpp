@@ -1,5 +1,6 @@
 #include "session/standings.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "session/grid.h"
@@ -10,7 +11,7 @@ int32_t liveProgress(const Racer& r) {
     return r.lap.visitedCount - (r.lap.lapCount == 0 ? r.startProgress : 0);
 }
 
-void markDone(Racer& r, const TrackView& track, bool completed) {
+void markDone(Racer& r, const TrackView& track, bool completed, int32_t now) {
     const Standing s = racerStanding(r, track);
     r.done = true;
     r.completed = completed;
@@ -20,6 +21,9 @@ void markDone(Racer& r, const TrackView& track, bool completed) {
     r.doneTime = completed ? r.lap.total : INT32_MAX;
     r.doneBest = r.lap.lapCount > 0 ? r.lap.bestLapTime : 0;
     r.doneTotal = r.lap.total;
+    const int32_t last = r.lap.lapCount - 1;
+    r.doneLapClock = completed ? (last >= 0 && last < kLapSlots ? r.lap.lapTimes[last] : r.lap.bestLapTime)
+                               : std::max(now - r.lap.lapStartTick, 0);
 }
 
 }  // namespace
@@ -73,13 +77,21 @@ void startProgress(Racer& r, const TrackView& track, int32_t now) {
     r.lastProgress = raceDistance(r, track);
 }
 
-float gapSeconds(const Racer& ahead, const Racer& behind, const TrackView& track) {
+float gapSeconds(const Racer& ahead, const Racer& behind, const TrackView& track, int32_t now) {
+    const int n = usableNodeCount(track);
+    // When the one ahead passed race distance k: its table keeps the latest
+    // pass of each slot, so whole laps since then are taken off at its best.
+    auto aheadAt = [&](int32_t k) {
+        int32_t t = ahead.progressTime[wrappedNode(k, track)];
+        const int32_t laps = (ahead.lastProgress - k) / n;
+        if (laps > 0) t -= laps * ahead.lap.bestLapTime;
+        return t;
+    };
     const int32_t d = behind.lastProgress;
-    const int slot = wrappedNode(d, track);
-    int32_t ms = behind.progressTime[slot] - ahead.progressTime[slot];
-    // The one ahead has been past here again since: whole laps at its best.
-    const int32_t laps = (ahead.lastProgress - d) / usableNodeCount(track);
-    if (laps > 0) ms += laps * ahead.lap.bestLapTime;
+    int32_t ms = behind.progressTime[wrappedNode(d, track)] - aheadAt(d);
+    // The one behind is short of its next node; the one ahead passed it this
+    // long ago, so the gap is at least that, and grows while it stands still.
+    if (!behind.done && ahead.lastProgress > d) ms = std::max(ms, now - aheadAt(d + 1));
     return ms > 0 ? static_cast<float>(ms / 1000.0) : 0.0f;
 }
 
@@ -87,23 +99,33 @@ void updateStandings(Race& race, const TrackView& track) {
     RaceStandings& st = race.standings;
     const int count = race.racerCount;
     Standing of[kMaxRacers];
+    // Before GO nobody has made progress: the grid's order is the race's.
+    const bool onGrid = !raceUnderway(race) || race.starting;
     for (int i = 0; i < count; ++i) {
         of[i] = racerStanding(race.racers[i], track);
         st.order[i] = i;
     }
+    auto ahead = [&](int a, int b) {
+        if (onGrid) return race.racers[a].gridSlot != race.racers[b].gridSlot
+                               ? race.racers[a].gridSlot < race.racers[b].gridSlot
+                               : a < b;
+        return standsAhead(of[a], a, of[b], b);
+    };
     for (int i = 1; i < count; ++i) {
         const int k = st.order[i];
         int j = i;
-        for (; j > 0 && standsAhead(of[k], k, of[st.order[j - 1]], st.order[j - 1]); --j)
-            st.order[j] = st.order[j - 1];
+        for (; j > 0 && ahead(k, st.order[j - 1]); --j) st.order[j] = st.order[j - 1];
         st.order[j] = k;
     }
     st.count = count;
     for (int p = 0; p < count; ++p) {
         const int i = st.order[p];
         st.place[i] = p + 1;
-        st.gapAhead[i] = p > 0 ? gapSeconds(race.racers[st.order[p - 1]], race.racers[i], track) : -1.0f;
-        st.gapBehind[i] = p + 1 < count ? gapSeconds(race.racers[i], race.racers[st.order[p + 1]], track) : -1.0f;
+        const Racer& r = race.racers[i];
+        // No gaps before GO: nobody has passed anywhere yet.
+        st.gapAhead[i] = p > 0 && !onGrid ? gapSeconds(race.racers[st.order[p - 1]], r, track, race.now) : -1.0f;
+        st.gapBehind[i] =
+            p + 1 < count && !onGrid ? gapSeconds(r, race.racers[st.order[p + 1]], track, race.now) : -1.0f;
     }
 }
 
@@ -113,7 +135,7 @@ void updateFinish(Race& race, const TrackView& track) {
     for (int i = 0; i < race.racerCount; ++i) {
         Racer& r = race.racers[i];
         if (r.done || r.lap.lapCount < r.lapsToRun) continue;
-        markDone(r, track, true);
+        markDone(r, track, true, race.now);
         if (i == race.player) playerFinished = true;
     }
     if (playerFinished && !race.finished) {
@@ -127,7 +149,7 @@ void updateFinish(Race& race, const TrackView& track) {
     }
     if (race.finished && race.now - race.finishedAt >= kFinishWaitMs)
         for (int i = 0; i < race.racerCount; ++i)
-            if (!race.racers[i].done) markDone(race.racers[i], track, false);
+            if (!race.racers[i].done) markDone(race.racers[i], track, false, race.now);
     bool all = true;
     for (int i = 0; i < race.racerCount; ++i) all = all && race.racers[i].done;
     if (all) race.over = true;
@@ -135,9 +157,13 @@ void updateFinish(Race& race, const TrackView& track) {
 
 void endRaceWhereTheyStand(Race& race, const TrackView& track) {
     for (int i = 0; i < race.racerCount; ++i)
-        if (!race.racers[i].done) markDone(race.racers[i], track, false);
+        if (!race.racers[i].done) markDone(race.racers[i], track, false, race.now);
     race.over = true;
     updateStandings(race, track);
+}
+
+bool raceResultsShown(const Race& race) {
+    return race.over && race.finished && race.now - race.finishedAt >= kFinishShownMs;
 }
 
 void raceResults(const Race& race, RaceResults& results) {

@@ -8,6 +8,8 @@
 // After the player's finish, rivals still running have this long to finish
 // the lap they are on; then they are ranked where they are.
 constexpr int32_t kFinishWaitMs = 15000;
+// "FINISHED" and the place show at least this long before the results.
+constexpr int32_t kFinishShownMs = 2000;
 
 // What a racer's place is made of: laps done, then progress along the node
 // chain, then distance to the next node; among racers done at the same
@@ -28,10 +30,10 @@ void noteProgress(Racer& racer, const TrackView& track, int32_t now);
 // At GO: the grid's place behind the line is taken off the first lap's
 // progress, and every progress so far reads as reached at GO.
 void startProgress(Racer& racer, const TrackView& track, int32_t now);
-// Seconds from the racer ahead to the one behind at the progress the one
-// behind has reached: when each got there.
-float gapSeconds(const Racer& ahead, const Racer& behind, const TrackView& track);
-// Order, places and gaps, into race.standings.
+// Seconds since the racer ahead passed the progress the one behind has
+// reached, at lap clock now: it grows while the one behind stands still.
+float gapSeconds(const Racer& ahead, const Racer& behind, const TrackView& track, int32_t now);
+// Order, places and gaps, into race.standings; before GO the grid's order.
 void updateStandings(Race& race, const TrackView& track);
 // Racers that ran their laps are done; the player's finish; the 15 s rule;
 // the end. The standings follow (updateStandings).
@@ -54,5 +56,8 @@ struct RaceResults {
     int count = 0;
     ResultRow rows[kMaxRacers];
 };
+// The results are final and have had the finish shown before them: the
+// table shows, and Return leaves it.
+bool raceResultsShown(const Race& race);
 // The results table in place order, from the race's standings.
 void raceResults(const Race& race, RaceResults& results);

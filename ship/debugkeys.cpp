@@ -52,8 +52,8 @@ void printTweakRows() {
     consoleEndLine();
 }
 
-void debugKeys(ShipState& ship) {
-    if (keyDown(kKeyEscape) && keyGuardOpen()) loopExit = 1;
+void debugKeys(ShipState& ship, bool escapeEnds) {
+    if (escapeEnds && keyDown(kKeyEscape) && keyGuardOpen()) loopExit = 1;
 
     const float step = tweakStep();
     applyTweakKeys(step);

@@ -15,8 +15,7 @@ constexpr double kLineShare = 0.45;
 constexpr double kPassShare = 0.6;
 // A bend whose road runs this many world units per degree or fewer counts fully.
 constexpr double kFullBend = 0.03;
-// The ship's top speed, world units a step: thrust against drag.
-constexpr double kTopSpeed = kFullThrust * kThrustForce * kThrustScale * (1.0 - kShipDrag) / kShipDrag;
+constexpr double kTopSpeed = kShipTopSpeed;
 // Steps in a lap at steady speed, near enough, to turn slips per lap into a chance per step.
 constexpr double kStepsPerLap = 2000.0;
 

@@ -36,6 +36,9 @@ constexpr double kThrustForce = 3.5;    // per unit of thrust level
 constexpr double kThrustScale = 0.0001;
 constexpr double kFullThrust = 2.0;     // both engines full
 constexpr double kShipDrag = 0.04f;     // the single nearest 0.04, as the ship always had it
+// World units a step at full thrust on the level, where a step's thrust is
+// what its drag takes (the speed is read after the drag).
+constexpr double kShipTopSpeed = kFullThrust * kThrustForce * kThrustScale * (1.0 - kShipDrag) / kShipDrag;
 
 // The player's paint and the seven rivals' liveries.
 constexpr int kLiveryCount = 8;
@@ -125,7 +128,8 @@ bool facePolygon(const Model& mesh, const Face& face, ClipPolygon& polygon, cons
 bool wallPush(ShipState& ship, const ClipPolygon& polygon, const Vec3f& point, double timeFactor);
 // Height of the ray's crossing inside the face, or kNoHit.
 float rayPolygonHeight(const ClipPolygon& polygon, const Vec3f& a, const Vec3f& b);
-void debugKeys(ShipState& ship);
+// Escape ends the loop unless escapeEnds is false (the race's pause takes it).
+void debugKeys(ShipState& ship, bool escapeEnds = true);
 // The tweak-key pieces the other modes share with the race.
 float tweakStep();  // 0.1, x10 with left Ctrl, /10 with left Shift, times timeFactor
 void applyTweakKeys(float step, int count = 7);  // values 0 to count - 1

@@ -53,13 +53,13 @@ Box layoutBox(double x0, double y0, double x1, double y1) {
     return {std::max(ax, 0), std::max(by, 0), std::min(bx, displayState.width - 1), std::min(ay, displayState.height - 1)};
 }
 
-// The row band of a line, worked out from the layout: rows of 21 units from
-// 128, a header row where each section begins; screen, picture and the
+// The row band of a line, worked out from the layout: rows of 18 units from
+// 124, a header row where each section begins; screen, picture and the
 // joystick on the left from 46, the game and the controls on the right from
-// 426, 336 wide. The right column holds the game's five lines, then the
+// 426, 336 wide. The right column holds the game's seven lines, then the
 // control mode and eight bindings (the two spares take no row).
-constexpr double kTopRow = 128, kRowHeight = 21;
-Box lineBox(int line, double from = 0, double to = 336, double top = 2, double bottom = 19) {
+constexpr double kTopRow = 124, kRowHeight = 18;
+Box lineBox(int line, double from = 0, double to = 336, double top = 2, double bottom = 16) {
     int row = 0;
     double x = 46;
     if (line <= kLineFullScreen) {
@@ -71,7 +71,7 @@ Box lineBox(int line, double from = 0, double to = 336, double top = 2, double b
         row = 1 + (line - kLineSteadySpeed);  // under GAME
     } else if (line < kLineJoystick) {
         x = 426;
-        row = 7 + (line - kLineControlMode);  // under CONTROLS, from row 7
+        row = 9 + (line - kLineControlMode);  // under CONTROLS, from row 9
     } else {
         row = 12 + (line - kLineJoystick);  // under JOYSTICK, from row 12
     }
@@ -164,8 +164,8 @@ TEST_F(OptionsScreenGl, HighlightFollowsTheChosenLine) {
     racescene::saveFrame(second, "menu_options");
 
     // Each line's whole panel, its slanted ends included.
-    const Box a = lineBox(kLineSkyDome, -16, 344, 1, 20), b = lineBox(kLineBinding0 + 2, -16, 344, 1, 20);
-    const Box foot = layoutBox(0, kTopRow + 16 * kRowHeight, 800, 500);
+    const Box a = lineBox(kLineSkyDome, -16, 344, 1, 17), b = lineBox(kLineBinding0 + 2, -16, 344, 1, 17);
+    const Box foot = layoutBox(0, kTopRow + 18 * kRowHeight, 800, 500);
     int changedElsewhere = 0, changedA = 0, changedB = 0;
     for (int y = 0; y < first.height; ++y)
         for (int x = 0; x < first.width; ++x) {
@@ -182,7 +182,7 @@ TEST_F(OptionsScreenGl, HighlightFollowsTheChosenLine) {
     EXPECT_GT(changedB, 100);
 
     // The chosen label in the cycling colour: its brightest pixel, against the colour.
-    const MenuColour c = cyclingColour(mainMenu.colourPhase);
+    const MenuColour c = readableColour(cyclingColour(mainMenu.colourPhase));
     const Box label = lineBox(kLineBinding0 + 2, 0, 140);
     const unsigned char* best = second.at(label.x0, label.y0);
     for (int y = label.y0; y <= label.y1; ++y)
@@ -217,14 +217,15 @@ TEST_F(OptionsScreenGl, WindowLinesSayTheyWaitForTheNextStart) {
 }
 
 // The spare bindings take no rows: the right column ends with RECOVER,
-// fifteen rows down, and the foot's keys follow straight under it; the left
-// column's two rows under CALIBRATE stay dark.
+// seventeen rows down, and the foot's keys follow straight under it; the
+// left column's rows under CALIBRATE stay dark where values would stand
+// (the tunnel shines bright further left).
 TEST_F(OptionsScreenGl, SpareBindingsLeaveNoRows) {
     optionsScreen.line = kLineWindowSize;
     const Frame f = draw();
     EXPECT_GT(whiteInk(f, lineBox(kLineBinding0 + kAxisRecover, 0, 140)), 40);
-    EXPECT_GT(whiteInk(f, layoutBox(46, kTopRow + 16 * kRowHeight + 6, 760, kTopRow + 16 * kRowHeight + 20)), 40);
-    EXPECT_EQ(whiteInk(f, layoutBox(46, kTopRow + kRowHeight * 14 + 2, 46 + 336, kTopRow + kRowHeight * 15 + 19)), 0);
+    EXPECT_GT(whiteInk(f, layoutBox(46, kTopRow + 18 * kRowHeight + 6, 760, kTopRow + 18 * kRowHeight + 20)), 40);
+    EXPECT_EQ(whiteInk(f, layoutBox(46 + 148, kTopRow + kRowHeight * 14 + 2, 46 + 336, kTopRow + kRowHeight * 15 + 16)), 0);
 }
 
 // The calibration replaces the right column: each axis's live reading is a

@@ -5,11 +5,14 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
+#include "app/display.h"
 #include "app/overlay.h"
 #include "race/hud.h"
+#include "race/pause.h"
 #include "race/racehud.h"
 #include "tests/gl/race_scene.h"
 
@@ -134,7 +137,7 @@ TEST_F(RaceRows, EachPieceShowsWhereTheHudLeavesRoom) {
         const char* name;
         std::function<void(RaceView&)> set;
         double x0, y0, x1, y1;  // where it must light pixels, HUD units
-        int colour;             // 0 white, 1 amber, 2 green, 3 red
+        int colour;             // 0 white, 1 amber, 2 green, 3 amber in the thin font, 4 red
     };
     const Case cases[] = {
         {"rows", [](RaceView& v) {
@@ -146,7 +149,9 @@ TEST_F(RaceRows, EachPieceShowsWhereTheHudLeavesRoom) {
         {"GO", [](RaceView& v) { v.countdown = 0; }, 340, 40, 460, 100, 2},
         {"finished", [](RaceView& v) { v.finished = true, v.finishPlace = 2; }, 260, 40, 540, 95, 0},
         {"results", [](RaceView& v) { fillResults(v); }, 170, 302, 630, 430, 0},
-        {"wrong way", [](RaceView& v) { v.wrongWay = true; }, 290, 86, 510, 116, 3},
+        {"wrong way", [](RaceView& v) { v.wrongWay = true; }, 290, 86, 510, 116, 4},
+        // Six rows and the heads end at 302 + 7 * 17 + 6: the line under them.
+        {"return hint", [](RaceView& v) { fillResults(v), v.returnHint = true; }, 175, 430, 500, 450, 3},
     };
     const Frame hud = draw(base_);
     for (const Case& c : cases) {
@@ -166,8 +171,50 @@ TEST_F(RaceRows, EachPieceShowsWhereTheHudLeavesRoom) {
             EXPECT_TRUE(lit.g > 200 && lit.r < 150) << c.name << " " << lit.r << " " << lit.g << " " << lit.b;
         }
         if (c.colour == 3) {
+            EXPECT_TRUE(lit.r > 110 && lit.b < 0.4 * lit.r) << c.name << " " << lit.r << " " << lit.g << " " << lit.b;
+        }
+        if (c.colour == 4) {
             EXPECT_TRUE(lit.r > 200 && lit.g < 120 && lit.b < 120) << c.name << " " << lit.r << " " << lit.g << " " << lit.b;
         }
+    }
+}
+
+// The pause's panel and the network's question: the title and each entry in
+// the middle, the chosen one lit in orange; nothing outside the panel moves.
+TEST_F(RaceRows, ThePanelShowsItsEntriesWithTheChosenOneLit) {
+    const Frame hud = draw(base_);
+    for (PanelKind kind : {PanelKind::Pause, PanelKind::Leave}) {
+        Frame shown[2];
+        for (int selected = 0; selected < 2; ++selected) {
+            RaceView v = base_;
+            v.panel = kind;
+            v.panelSelected = selected;
+            shown[selected] = draw(v);
+            if (selected == 0) saveFrame(shown[0], kind == PanelKind::Pause ? "race_pause" : "race_leave");
+        }
+        const double bottom = kPanelTop + kPanelTitleRows + kPanelRow * panelEntryCount(kind) + 8;
+        // The panel's box in window pixels, from two of its corners.
+        const double s = displayState.width / 800.0;
+        int ax, ay, bx, by;
+        overlayToWindow(kPanelLeft * s, kPanelTop * s + 10.34, ax, ay);
+        overlayToWindow((800 - kPanelLeft) * s, bottom * s + 10.34, bx, by);
+        int outside = 0;
+        for (int y = 0; y < hud.height; ++y)
+            for (int x = 0; x < hud.width; ++x) {
+                const bool in = x >= std::min(ax, bx) - 2 && x <= std::max(ax, bx) + 2 && y >= std::min(ay, by) - 2 &&
+                                y <= std::max(ay, by) + 2;
+                if (!in && std::memcmp(hud.at(x, y), shown[0].at(x, y), 3) != 0) ++outside;
+            }
+        EXPECT_EQ(outside, 0);
+        // The first entry's band is orange while chosen, and not once the second is.
+        const double top = kPanelTop + kPanelTitleRows;
+        const Lit first = litIn(shown[0], kPanelLeft + 8, top + 1, 800 - kPanelLeft - 8, top + kPanelRow - 4);
+        const Lit firstAfter = litIn(shown[1], kPanelLeft + 8, top + 1, 800 - kPanelLeft - 8, top + kPanelRow - 4);
+        EXPECT_GT(first.count, 500);
+        EXPECT_TRUE(first.r > 110 && first.b < 0.3 * first.r) << first.r << " " << first.g << " " << first.b;
+        EXPECT_LT(firstAfter.count, first.count / 2);
+        // The title is white in the block above the entries.
+        EXPECT_GT(litIn(shown[0], 360, kPanelTop + 6, 440, kPanelTop + 30).count, 60);
     }
 }
 

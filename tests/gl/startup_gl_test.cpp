@@ -130,6 +130,7 @@ TEST(StartUp, WithoutADisplayOneLineSaysHowToRunIt) {
     } cases[] = {
         {"-u DISPLAY -u SDL_VIDEODRIVER", "No display: DISPLAY is not set"},
         {"-u SDL_VIDEODRIVER DISPLAY=", "No display: DISPLAY is not set"},
+        {"-u SDL_VIDEODRIVER DISPLAY=:4093", "No display: DISPLAY=:4093 names no X server that answers"},
         {"-u DISPLAY SDL_VIDEODRIVER=aalib", "SDL_VIDEODRIVER=aalib does not open a window with OpenGL"},
         {"SDL_VIDEODRIVER=caca", "SDL_VIDEODRIVER=caca does not open a window with OpenGL"},
         {"-u DISPLAY SDL_VIDEODRIVER=fbcon", "SDL_VIDEODRIVER=fbcon does not open a window with OpenGL"},

@@ -118,6 +118,32 @@ TEST(ShipContact, NoOverlapMomentumKeptEnergyLostAnyOrder) {
     }
 }
 
+// Two ships that overlap without closing (set down in one another, or
+// drifting apart) are pushed apart half each: the point between them stays,
+// each moves the same way out, and they end just touching.
+TEST(ShipContact, AnOverlapIsPushedApartHalfEach) {
+    const struct {
+        const char* name;
+        ShipState a, b;
+    } cases[] = {
+        {"at rest along x", flown(-0.002, 0.0, 0, 0), flown(0.003, 0.0, 0, 0)},
+        {"at rest on a slant", flown(0.001, 0.002, 0, 0), flown(0.004, 0.006, 0, 0)},
+        {"drifting apart", flown(0.0, 0.0, -0.0002, 0), flown(0.0, 0.004, 0.0002, 0.0001)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<ShipState> after = resolve({c.a, c.b});
+        const double mx = (double(c.a.position.x) + c.b.position.x) / 2, mz = (double(c.a.position.z) + c.b.position.z) / 2;
+        EXPECT_NEAR((double(after[0].position.x) + after[1].position.x) / 2, mx, 1e-7);
+        EXPECT_NEAR((double(after[0].position.z) + after[1].position.z) / 2, mz, 1e-7);
+        const double movedA = std::hypot(double(after[0].position.x) - c.a.position.x, double(after[0].position.z) - c.a.position.z);
+        const double movedB = std::hypot(double(after[1].position.x) - c.b.position.x, double(after[1].position.z) - c.b.position.z);
+        EXPECT_GT(movedA, 0.0);
+        EXPECT_NEAR(movedA, movedB, 1e-7);
+        EXPECT_NEAR(flatDistance(after[0], after[1]), kTouch, 1e-4);
+    }
+}
+
 // Worked by hand: equal hulls head on at closing speed 2k along x part at
 // half of it, k/2 each, and each keeps its side.
 TEST(ShipContact, HeadOnAtTopSpeedBouncesBackAtHalfTheClosingSpeed) {

@@ -323,6 +323,34 @@ TEST_F(RecordsOnDisk, TheOldFileIsSplitIntoOneFilePerTrackThenRemoved) {
                   "records/0123456789abcdef.rec: " + trackRecordsBytes(a.records) + "\n");
 }
 
+// A track's file that cannot be written stops the split after the ones
+// before it: the old file stays, with every lap it holds, and says so once.
+TEST_F(RecordsOnDisk, AnOldFileStaysWhenOneTracksWriteFails) {
+    const RecordsFile old = sampleRecords();
+    ASSERT_EQ(old.tracks.size(), 2u);
+    const std::string bytes = recordsFileBytes(old);
+    ScratchDir::write("records.dat", bytes);
+    ASSERT_EQ(mkdir("records", 0755), 0);
+    // The last track's temporary file cannot be made: its write fails, the read before it does not.
+    const std::string last = trackRecordsPath(old.tracks.back().key);
+    const std::string blocked = "records/" + last.substr(last.find('\\') + 1) + ".tmp";
+    ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((blocked + "/keep").c_str(), 0755), 0);
+    const int lines = reportedLineCount();
+    readTrackRecords(old.tracks.front().key);
+    EXPECT_EQ(reportedLineCount(), lines + 1);
+    EXPECT_EQ(lastReportedLine(), "records.dat: not split, " + last + " could not be written; kept until it can be");
+    EXPECT_EQ(fileBytes("records.dat"), bytes) << "the old file went with a track's records unwritten";
+
+    // Once it can be written, the next start finishes the split, no lap twice.
+    ASSERT_EQ(rmdir((blocked + "/keep").c_str()), 0);
+    ASSERT_EQ(rmdir(blocked.c_str()), 0);
+    oldRecordsSplitFailed = false;
+    EXPECT_EQ(readTrackRecords(old.tracks.back().key).records.laps.size(), old.tracks.back().laps.size());
+    EXPECT_EQ(readTrackRecords(old.tracks.front().key).records.laps.size(), old.tracks.front().laps.size());
+    EXPECT_EQ(fileBytes("records.dat"), "<none>");
+}
+
 // A track's file in the way stops the split before anything is written:
 // the old file stays as it was, is not tried again this run, and splits at
 // a later start once the way is clear. A bad old file is set aside.

@@ -107,6 +107,27 @@ TEST_F(Launcher, EachNameStartsItsProgramInThePlayersGameFolder) {
     }
 }
 
+// Two first starts at the same moment (a double click) both start the game
+// in a folder set up whole, and neither prints a copying tool's complaint.
+TEST_F(Launcher, FirstStartsAtOnceSayNothingAndSetTheFolderUpWhole) {
+    for (int i = 0; i < 40; ++i) ScratchDir::write(share + "/data/tracks/" + std::to_string(i + 1) + ".trk", "track");
+    for (int i = 0; i < 40; ++i) ScratchDir::write(share + "/data/part" + std::to_string(i) + ".png", "png");
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        const std::string player = scratch.path() + "/home" + std::to_string(round);
+        const std::string errors = scratch.path() + "/together-errors";
+        std::string command = "rm -f '" + errors + "'; for k in 1 2 3 4 5 6; do env -u XDG_DATA_HOME HOME='" + player +
+                              "' DISPLAY=:9 " + prefix + "/games/skarn >/dev/null 2>>'" + errors +
+                              "' || echo \"status $?\" >>'" + errors + "' & done; wait";
+        ASSERT_EQ(std::system(("mkdir -p '" + player + "' && " + command).c_str()), 0);
+        EXPECT_EQ(slurp(errors), "");
+        const std::string game = player + "/.local/share/skarn";
+        EXPECT_EQ(slurp(game + "/configVars.dat"), "installed config\n");
+        EXPECT_EQ(slurp(game + "/data/tracks/40.trk"), "track");
+        EXPECT_TRUE(isLink(game + "/data/part39.png"));
+    }
+}
+
 TEST_F(Launcher, FirstStartCopiesThePlayersFilesAndLinksTheRest) {
     ASSERT_EQ(launch("skarn"), 0);
     const std::string game = home + "/.local/share/skarn";

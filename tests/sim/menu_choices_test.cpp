@@ -164,6 +164,31 @@ TEST_F(MenuChoices, TrackEntryStepsThroughTheFilesFound) {
     }
 }
 
+// A folder that cannot be written is said once, however often the track
+// changes; once a write gets through, a later failure is said again.
+TEST_F(MenuChoices, AnUnwritablePlayerFileIsSaidOnce) {
+    makeTracks({0, 1, 2, 3});
+    foundTracks = findTrackFiles();
+    playerFileUnwritableSaid = false;
+    ASSERT_EQ(mkdir("player.dat.tmp", 0755), 0);
+    ASSERT_EQ(mkdir("player.dat.tmp/keep", 0755), 0);  // so the failed write cannot clear it away
+    fakeReportText().clear();
+    mainMenu.selection = kStatsTrack;
+    for (int k = 0; k < 5; ++k) tap(kKeyRight);
+    const std::string line = "player.dat: could not be written; the choices last only until the program ends\n";
+    EXPECT_EQ(fakeReportText(), line);
+    ASSERT_EQ(rmdir("player.dat.tmp/keep"), 0);
+    ASSERT_EQ(rmdir("player.dat.tmp"), 0);
+    tap(kKeyRight);
+    EXPECT_EQ(fakeReportText(), line);
+    EXPECT_NE(fileText("player.dat"), "<none>");
+    ASSERT_EQ(mkdir("player.dat.tmp", 0755), 0);
+    ASSERT_EQ(mkdir("player.dat.tmp/keep", 0755), 0);
+    tap(kKeyRight);
+    EXPECT_EQ(fakeReportText(), line + line);
+    playerFileUnwritableSaid = false;
+}
+
 // A held Right steps once every 125 ms, as the arrows move the selection.
 TEST_F(MenuChoices, HeldRightStepsAtTheRepeatRate) {
     makeTracks({0, 1, 2, 3});

@@ -121,6 +121,47 @@ TEST_F(MenuLogic, ReturnOnTheStatisticsScreen) {
     EXPECT_EQ(enterRaceStubCalls, 1);
 }
 
+// The race comes back with Return still held from its results: nothing
+// starts until Return is let go and pressed again. So with Escape held from
+// the options screen.
+TEST_F(MenuLogic, AKeyHeldWhenTheMenuComesBackActsOnlyOnAFreshPress) {
+    mainMenu.menuState = kMenuStats;
+    fakeSetKey(kKeyReturn, true);
+    menuLogic();
+    ASSERT_EQ(enterRaceStubCalls, 1);
+    for (uint32_t t = 1020; t <= 1200; t += 20) {  // held on for 150 ms and more
+        fakeSetTicks(t);
+        menuLogic();
+    }
+    EXPECT_EQ(enterRaceStubCalls, 1) << "the held Return started another race";
+    fakeSetKey(kKeyReturn, false);
+    fakeSetTicks(1220);
+    menuLogic();
+    fakeSetKey(kKeyReturn, true);
+    fakeSetTicks(1240);
+    menuLogic();
+    EXPECT_EQ(enterRaceStubCalls, 2) << "a fresh press starts the race";
+    fakeSetKey(kKeyReturn, false);
+    fakeSetTicks(1260);
+    menuLogic();
+
+    // Down on the statistics screen, held from the options screen: it does not move.
+    fakeSetTicks(1400);
+    mainMenu.selection = kStatsOptions;
+    press(kKeyReturn);
+    ASSERT_EQ(mainMenu.menuState, kMenuOptions);
+    fakeSetTicks(1600);
+    fakeSetKey(kKeyEscape, true);
+    fakeSetKey(kKeyDown, true);
+    menuLogic();
+    ASSERT_EQ(mainMenu.menuState, kMenuStats);
+    for (uint32_t t = 1620; t <= 2000; t += 20) {
+        fakeSetTicks(t);
+        menuLogic();
+    }
+    EXPECT_EQ(mainMenu.selection, kStatsOptions);
+}
+
 TEST_F(MenuLogic, ReturnAndArrowOnTheSameFrameActOnTheNewEntry) {
     mainMenu.menuState = kMenuStats;
     mainMenu.selection = 3;
@@ -436,6 +477,14 @@ TEST(MenuColours, CyclingColourAndTunnelEnd) {
     const MenuColour c90 = cyclingColour(90.0f);
     EXPECT_NEAR(c90.r, 1.0f, 1e-6);
     EXPECT_NEAR(c90.g, -0.5f, 1e-6);
+    // Lifted for the options screen: the deep blue of the cycle reads as light blue.
+    const MenuColour blue = readableColour({0.0f, 0.0f, 1.0f});
+    EXPECT_FLOAT_EQ(blue.r, 0.5f);
+    EXPECT_FLOAT_EQ(blue.g, 0.5f);
+    EXPECT_FLOAT_EQ(blue.b, 1.0f);
+    const MenuColour lifted = readableColour(c0);
+    EXPECT_NEAR(lifted.g, 0.5 + std::sqrt(3.0) / 4, 1e-6);
+    EXPECT_FLOAT_EQ(lifted.b, 0.5f);
 
     EXPECT_EQ(tunnelLastRing(0.0f), 0);
     EXPECT_EQ(tunnelLastRing(-1.0f), 2);     // 1.5 ties to even

@@ -135,6 +135,8 @@ TEST_F(OptionsScreenTest, EveryLineChangesOnlyItsOwnItems) {
         {kLineSteadySpeed, kRight, {{29 + 10, 1}}, true},
         {kLineGhost, kRight, {{29 + 11, 1}}, true},
         {kLineSound, kRight, {{29 + 12, 1}}, true},
+        {kLineSolidWalls, kRight, {{29 + 17, 1}}, true},
+        {kLinePause, kRight, {{29 + 18, 1}}, true},
         {kLineRivalLevel, kRight, {{29 + 15, 1}}, true},          // EASY (0) to NORMAL
         {kLineRaceLaps, kRight, {{29 + 16, 4}}, true},            // 3 (0 reads as 3) to 4
         {kLineControlMode, kRight, {{5, 1}}, true},

@@ -11,6 +11,7 @@
 #include "session/grid.h"
 #include "session/race.h"
 #include "session/standings.h"
+#include "race/view.h"
 #include "tests/sim/flight_setup.h"
 
 namespace {
@@ -151,12 +152,17 @@ TEST_F(RaceRulesTest, TheGridIsStaggeredBehindTheLineFacingTheRace) {
         for (int i = 0; i < 8; ++i)
             if (ahead[i] < first - 1e-6) second = std::max(second, ahead[i]);
         EXPECT_NEAR(first - second, 1.5 * 2 * kShipScale, 0.003);
-        // Left alone through the countdown, they settle where they stand.
+        // Left alone through the countdown, they settle where they stand;
+        // the places shown are the grid's, the player's its slot's.
         fly(race, 100);
         for (int i = 0; i < 8; ++i) {
             EXPECT_EQ(race.racers[i].contacts, 0);
             EXPECT_LT(race.racers[i].ship.speed, 1e-4f);
+            int nearer = 0;
+            for (int j = 0; j < 8; ++j) nearer += ahead[j] > ahead[i];
+            EXPECT_EQ(race.standings.place[i], nearer + 1) << "racer " << i << " before GO";
         }
+        EXPECT_EQ(race.standings.place[0], slot + 1);
     }
 }
 
@@ -278,6 +284,82 @@ TEST_F(RaceRulesTest, TheRecoverRequestPutsTheShipBackAtOnceOnlyWithTheOption) {
     }
 }
 
+// RECOVER puts the ship on the node at or behind it, never the one ahead:
+// a ship at rest part of the way from one node to the next goes back to the
+// first, whichever share of the way.
+TEST_F(RaceRulesTest, TheWayBackIsToTheNodeBehind) {
+    for (double share : {0.1, 0.5, 0.9}) {
+        SCOPED_TRACE(share);
+        Race race = gridRace(1, 0, raceRules(0, false, true));
+        fly(race, 300, true);
+        ShipState& ship = race.racers[0].ship;
+        const int node = flight::wrapNode(ship.currentNode + 3);
+        const Vec3f& a = track_.nodes[node].position;
+        const Vec3f& b = track_.nodes[flight::wrapNode(node - 1)].position;  // the next in the racing direction
+        placeShipOnNode(ship, track_, node);
+        ship.position.x = static_cast<float>(a.x + (b.x - a.x) * share);
+        ship.position.z = static_cast<float>(a.z + (b.z - a.z) * share);
+        ship.currentNode = share < 0.5 ? node : flight::wrapNode(node - 1);
+        race.racers[0].recoverAsked = true;
+        const ShipControls idle[kMaxRacers];
+        StepClock clock;
+        clock.fixedNow = race.now + kStepMs;
+        raceStep(race, idle, track_, 1.0, clock);
+        ASSERT_EQ(race.racers[0].recoveries, 1);
+        EXPECT_EQ(ship.currentNode, node);
+        EXPECT_NEAR(ship.position.x, a.x, 1e-4);
+        EXPECT_NEAR(ship.position.z, a.z, 1e-4);
+    }
+}
+
+// A ship held where it is with its engines full (by a wall, by another
+// ship) is stuck: after 3 s of it the picture fades and it is put back. At
+// rest with the engines off, or flying on, it is left alone.
+TEST_F(RaceRulesTest, AShipThatThrustsWithoutMovingFor3SIsPutBack) {
+    enum Hold { kHeld, kIdle, kFree };
+    const struct {
+        const char* name;
+        Hold hold;
+        bool putBack;
+    } cases[] = {{"full thrust, held in place", kHeld, true},
+                 {"engines off, at rest", kIdle, false},
+                 {"full thrust, flying on", kFree, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Race race = gridRace(1, 0, raceRules(0, false, true));
+        fly(race, 200, true);
+        Racer& r = race.racers[0];
+        placeShipOnNode(r.ship, track_, r.ship.currentNode);
+        int fadingAt = -1;
+        for (int k = 1; k <= 400 && r.recoveries == 0; ++k) {
+            ShipControls controls[kMaxRacers];
+            if (c.hold != kIdle) controls[0].axis[kAxisThrust1] = controls[0].axis[kAxisThrust2] = 1.0f;
+            if (c.hold == kFree) controls[0] = race.autopilot.controls(r.ship, track_, 1.0);
+            StepClock clock;
+            clock.fixedNow = race.now + kStepMs;
+            // The step's two halves, with the ship held between them where it began.
+            const RaceStepNote note = stepRacers(race, controls, track_, 1.0, clock);
+            if (c.hold == kHeld) {
+                r.ship.position = r.stepFrom;
+                r.ship.velocity = Vec3f();
+            }
+            contactPass(race);
+            settleRacers(race, track_, 1.0, note);
+            if (fadingAt < 0 && r.recovery == RecoveryPhase::FadingOut) fadingAt = k;
+        }
+        if (!c.putBack) {
+            EXPECT_EQ(fadingAt, -1);
+            EXPECT_EQ(r.recoveries, 0);
+            continue;
+        }
+        ASSERT_GT(fadingAt, 0) << "never counted stuck";
+        // 3 s once the engines are past a quarter, which they reach in a few steps.
+        EXPECT_GE(fadingAt * kStepMs, 3000);
+        EXPECT_LE(fadingAt * kStepMs, 3200);
+        EXPECT_EQ(r.recoveries, 1);
+    }
+}
+
 // The records follow the player's racer, not the one the camera watches.
 TEST_F(RaceRulesTest, OnlyThePlayersLapsReachTheRecords) {
     Race race = gridRace(3, 2, raceRules(2, false, false));
@@ -299,6 +381,79 @@ TEST_F(RaceRulesTest, OnlyThePlayersLapsReachTheRecords) {
     fly(demo, 2500, true);
     ASSERT_GE(demo.racers[0].lap.lapCount, 1);
     EXPECT_TRUE(demo.records.newLaps.empty());
+}
+
+// A lap with a way back in it, asked for or not, counts in the race but is
+// never a record; the clean lap after it is.
+TEST_F(RaceRulesTest, ALapWithARecoveryInItIsNeverARecord) {
+    for (bool asked : {true, false}) {
+        SCOPED_TRACE(asked ? "RECOVER" : "lost and put back");
+        Race race = gridRace(1, 0, raceRules(0, false, true));
+        beginRaceRecords(race.records, TrackRecordsRead(), 42, true, "TESTER", 20261216);
+        fly(race, 600, true);
+        if (asked) {
+            race.racers[0].recoverAsked = true;
+            fly(race, 1, true);
+        } else {
+            pushOffTheRoad(race.racers[0].ship, track_, race.racers[0].ship.currentNode);
+            for (int k = 0; k < 200 && race.racers[0].recoveries == 0; ++k) fly(race, 1, false);
+        }
+        ASSERT_EQ(race.racers[0].recoveries, 1);
+        for (int k = 0; k < 6000 && race.racers[0].lap.lapCount < 1; ++k) fly(race, 1, true);
+        ASSERT_EQ(race.racers[0].lap.lapCount, 1) << "the lap counts in the race";
+        EXPECT_TRUE(race.records.newLaps.empty());
+        EXPECT_TRUE(race.records.newGhost.empty());
+        EXPECT_FALSE(race.records.lastStep.newRecord);
+        for (int k = 0; k < 6000 && race.racers[0].lap.lapCount < 2; ++k) fly(race, 1, true);
+        ASSERT_EQ(race.racers[0].lap.lapCount, 2);
+        EXPECT_EQ(race.racers[0].recoveries, 1);
+        EXPECT_EQ(race.records.newLaps.size(), 1u) << "the clean lap after it is a record";
+    }
+}
+
+// At the player's finish its race stops: the lap figures, the records and
+// the ghost take nothing of what its ship does after, and "FINISHED" shows
+// 2 s before the results, however soon the others are done.
+TEST_F(RaceRulesTest, ThePlayersRaceStopsAtTheFinish) {
+    Race race = gridRace(2, 1, raceRules(1, false, false));
+    beginRaceRecords(race.records, TrackRecordsRead(), 42, true, "TESTER", 20261216);
+    for (int k = 0; k < 8000 && !race.finished; ++k) fly(race, 1, true);
+    ASSERT_TRUE(race.finished);
+    // The other one is done at once: the results are final.
+    race.racers[1].lapsToRun = race.racers[1].lap.lapCount;
+    fly(race, 1, true);
+    ASSERT_TRUE(race.over);
+    const LapTimer lap = race.racers[0].lap;
+    const size_t records = race.records.newLaps.size(), poses = race.records.lapPoses.size();
+    const int32_t lastLap = lap.lapTimes[0];
+    RaceView view;
+    int finishedSteps = 0;
+    for (int k = 0; k < 3000; ++k) {
+        fly(race, 1, true);
+        makeRaceView(view, race, 1.0, race.now);
+        if (view.finished) {
+            ++finishedSteps;
+            EXPECT_FALSE(view.resultsShown);
+        }
+        if (k == 50) EXPECT_TRUE(view.finished) << "FINISHED went at once";
+        if (race.now - race.finishedAt < kFinishShownMs) ASSERT_FALSE(view.resultsShown) << k;
+        ASSERT_EQ(view.lapTime, lastLap) << k;
+        ASSERT_FALSE(view.ghostShown);
+    }
+    EXPECT_GE(finishedSteps * kStepMs, kFinishShownMs - 2 * kStepMs);
+    EXPECT_TRUE(view.resultsShown);
+    EXPECT_TRUE(view.returnHint);
+    EXPECT_EQ(std::memcmp(&race.racers[0].lap, &lap, sizeof lap), 0) << "a lap after the finish reached the clock";
+    EXPECT_EQ(race.records.newLaps.size(), records);
+    EXPECT_EQ(race.records.lapPoses.size(), poses);
+    EXPECT_EQ(view.lapCount, 1);
+    EXPECT_EQ(view.bestLap, lastLap);
+    // A view made again shows no panel until the loop puts its own in.
+    view.panel = PanelKind::Pause;
+    view.panelSelected = 1;
+    makeRaceView(view, race, 1.0, race.now);
+    EXPECT_EQ(view.panel, PanelKind::None) << "a closed panel stays in the picture";
+    EXPECT_EQ(view.panelSelected, 0);
 }
 
 // Autopilots on a grid, contact, the countdown and recovery: flown twice

@@ -9,6 +9,8 @@
 #include "race/view.h"
 #include "race/enter.h"
 #include "race/loop.h"
+#include "race/pause.h"
+#include "app/platform_fake.h"
 #include "session/race.h"
 #include "session/standings.h"
 #include "tests/sim/flight_setup.h"
@@ -70,6 +72,14 @@ TEST_F(RaceStepTest, EveryRacerSteppedTogetherFliesAsItFliesAlone) {
         alone[i].viewed = 0;
     }
     together.viewed = 2;
+    // Each racer also stepped by hand, outside any race: physics, then the
+    // settling (probes, collision, hover, the way back). A race that settled
+    // anything but its own racers would match the copies above, since they
+    // would all go unsettled alike, but not these.
+    Racer byHand[kRacers];
+    for (int i = 0; i < kRacers; ++i) byHand[i] = together.racers[i];
+    together.rules.recovery = !gameRace.rules.recovery;
+    for (Race& a : alone) a.rules.recovery = together.rules.recovery;
     // The game's race: somewhere else entirely, going fast the other way.
     shipState.currentNode = flight::wrapNode(track.startNode + 200);
     shipState.position = track.nodes[shipState.currentNode].position;
@@ -85,6 +95,7 @@ TEST_F(RaceStepTest, EveryRacerSteppedTogetherFliesAsItFliesAlone) {
         for (int i = 0; i < kRacers; ++i) {
             const ShipControls mine = controlsOf(i, k);
             raceStep(alone[i], &mine, track, 1.0, clock);
+            stepLoneRacer(byHand[i], mine, track, false, together.rules.recovery, together.rules.solidWalls);
         }
     }
     for (int i = 0; i < kRacers; ++i) {
@@ -95,6 +106,9 @@ TEST_F(RaceStepTest, EveryRacerSteppedTogetherFliesAsItFliesAlone) {
         EXPECT_EQ(a.wallPushes, b.wallPushes) << "racer " << i;
         EXPECT_EQ(a.contacts, 0) << "racer " << i;
         EXPECT_EQ(a.probes.probe[0].hitHeight, b.probes.probe[0].hitHeight) << "racer " << i;
+        EXPECT_TRUE(sameBytes(a.ship, byHand[i].ship)) << "racer " << i << " was not settled as its own step settles it";
+        EXPECT_EQ(a.wallPushes, byHand[i].wallPushes) << "racer " << i;
+        EXPECT_EQ(a.recoveries, byHand[i].recoveries) << "racer " << i;
     }
     // They did fly, apart from one another, and the game's ship was never touched.
     EXPECT_GT(together.racers[0].ship.speed, 0.0f);
@@ -226,3 +240,176 @@ TEST_F(RaceStepTest, ARaceRunsToItsResultsAndReturnLeavesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the pause's script saw, by poll.
+struct PauseSeen {
+    int polls = 0;
+    int32_t gameTimeAtPause = -1, gameTimeLatePause = -1, gameTimeAfterResume = -1;
+    int32_t lapClockAtPause = -1, lapClockLatePause = -1, lapClockAfterResume = -1;
+    float distanceBeforeRestart = 0, distanceAfterRestart = 0;
+    bool startingAfterRestart = false;
+    int lapsBeforeRestart = -1;
+} pauseSeen;
+
+float fromStart() {
+    const TrackView track = currentTrack();
+    const Vec3f& s = track.nodes[track.startNode].position;
+    const Vec3f& p = gameRace.racers[0].ship.position;
+    return static_cast<float>(std::hypot(double(p.x) - s.x, double(p.z) - s.z));
+}
+
+// Escape pauses and resumes, Down and Return choose on the panel: a
+// script of key presses by poll, each key down one poll.
+void pauseScript(int) {
+    fakeAdvanceTicks(20);
+    PauseSeen& s = pauseSeen;
+    const int k = ++s.polls;
+    const int escapes[] = {100, 200, 260, 400};
+    const int downs[] = {262, 402, 404};
+    const int returns[] = {264, 406};
+    auto at = [k](const int* list, int n) {
+        for (int i = 0; i < n; ++i)
+            if (list[i] == k) return true;
+        return false;
+    };
+    fakeSetKey(kKeyEscape, at(escapes, 4));
+    fakeSetKey(kKeyDown, at(downs, 3));
+    fakeSetKey(kKeyReturn, at(returns, 2));
+    const int32_t lapClock = gameRace.now - gameRace.racers[0].lap.lapStartTick;
+    if (k == 105) s.gameTimeAtPause = gameRace.clock.gameTime, s.lapClockAtPause = lapClock;
+    if (k == 195) s.gameTimeLatePause = gameRace.clock.gameTime, s.lapClockLatePause = lapClock;
+    if (k == 250) s.gameTimeAfterResume = gameRace.clock.gameTime, s.lapClockAfterResume = lapClock;
+    if (k == 263) {
+        s.distanceBeforeRestart = fromStart();
+        s.lapsBeforeRestart = gameRace.racers[0].lap.visitedCount;
+    }
+    if (k == 265) {
+        s.distanceAfterRestart = fromStart();
+        s.startingAfterRestart = gameRace.racers[0].lap.visitedCount < s.lapsBeforeRestart;
+    }
+    if (k > 2000) fakeSetKey(kKeyEscape, k % 2 == 0);
+}
+
+}  // namespace
+
+// With option 18 Escape pauses the race: no game time passes, Escape again
+// resumes, RESTART begins it again from the grid, QUIT TO MENU ends it. With
+// steady speed and frame by frame alike: the lap clock leaves the pause out.
+TEST_F(RaceStepTest, EscapePausesAndThePanelResumesRestartsAndQuits) {
+    for (int steady : {1, 0}) {
+        SCOPED_TRACE(steady ? "steady speed" : "frame by frame");
+        configVars.option[kOptionSteadyGameSpeed] = static_cast<int8_t>(steady);
+        configVars.option[kOptionPause] = 1;
+        RaceSetup setup;
+        setup.autopilotFlies = true;
+        prepareRaceState(gameRace, setup);
+        pauseSeen = PauseSeen();
+        fakeOnPoll(pauseScript);
+        raceLoop(&setup);
+        fakeOnPoll(nullptr);
+        fakeSetKey(kKeyEscape, false);
+        fakeSetKey(kKeyDown, false);
+        fakeSetKey(kKeyReturn, false);
+        configVars.option[kOptionPause] = 0;
+        const PauseSeen& s = pauseSeen;
+        EXPECT_LT(s.polls, 500) << "QUIT TO MENU did not end the race";
+        if (steady) {
+            EXPECT_GT(s.gameTimeAtPause, 0);
+            EXPECT_EQ(s.gameTimeLatePause, s.gameTimeAtPause) << "game time passed in the pause";
+            EXPECT_GT(s.gameTimeAfterResume, s.gameTimeLatePause + 800) << "Escape did not resume";
+        }
+        // 100 frames flown before the pause, 50 after it: half as far again
+        // into the lap, not the 150 frames' more the pause lasted as well.
+        EXPECT_EQ(s.lapClockLatePause, s.lapClockAtPause);
+        EXPECT_GT(s.lapClockAtPause, 1000);
+        EXPECT_NEAR(s.lapClockAfterResume, 1.5 * s.lapClockAtPause, 0.1 * s.lapClockAtPause)
+            << "the pause's time reached the lap clock";
+        EXPECT_GT(s.distanceBeforeRestart, 0.5f);
+        EXPECT_LT(s.distanceAfterRestart, 0.05f) << "RESTART did not put the ship back on the start";
+        EXPECT_TRUE(s.startingAfterRestart);
+    }
+}
+
+// Without option 18 Escape ends the race at once, as it always has.
+TEST_F(RaceStepTest, WithoutThePauseEscapeEndsTheRace) {
+    configVars.option[kOptionSteadyGameSpeed] = 1;
+    configVars.option[kOptionPause] = 0;
+    RaceSetup setup;
+    setup.autopilotFlies = true;
+    prepareRaceState(gameRace, setup);
+    pauseSeen = PauseSeen();
+    fakeOnPoll(pauseScript);
+    raceLoop(&setup);
+    fakeOnPoll(nullptr);
+    fakeSetKey(kKeyEscape, false);
+    EXPECT_EQ(pauseSeen.polls, 100);
+}
+
+// The panel's keys act on their press: a table of key frames and what each
+// panel does with them.
+TEST(PausePanel, KeysOpenWalkChooseAndClose) {
+    struct Frame {
+        PanelKeys keys;
+        PanelKind kind;
+        int selected;
+        PanelChoice choice;
+    };
+    const PanelKeys none, esc{true, false, false, false}, ret{false, true, false, false}, up{false, false, true, false},
+        down{false, false, false, true};
+    struct Case {
+        const char* name;
+        PanelKind opens;
+        std::vector<Frame> frames;
+    } cases[] = {
+        {"Escape opens, Escape again resumes",
+         PanelKind::Pause,
+         {{esc, PanelKind::Pause, 0, PanelChoice::None},
+          {esc, PanelKind::Pause, 0, PanelChoice::None},  // held: nothing
+          {none, PanelKind::Pause, 0, PanelChoice::None},
+          {esc, PanelKind::None, 0, PanelChoice::Resume}}},
+        {"Down twice and Return quits; Up wraps",
+         PanelKind::Pause,
+         {{esc, PanelKind::Pause, 0, PanelChoice::None},
+          {up, PanelKind::Pause, 2, PanelChoice::None},
+          {none, PanelKind::Pause, 2, PanelChoice::None},
+          {down, PanelKind::Pause, 0, PanelChoice::None},
+          {none, PanelKind::Pause, 0, PanelChoice::None},
+          {down, PanelKind::Pause, 1, PanelChoice::None},
+          {ret, PanelKind::None, 0, PanelChoice::Restart}}},
+        {"Return without a panel does nothing",
+         PanelKind::Pause,
+         {{ret, PanelKind::None, 0, PanelChoice::None}, {down, PanelKind::None, 0, PanelChoice::None}}},
+        {"the network's question: STAY, LEAVE",
+         PanelKind::Leave,
+         {{esc, PanelKind::Leave, 0, PanelChoice::None},
+          {down, PanelKind::Leave, 1, PanelChoice::None},
+          {none, PanelKind::Leave, 1, PanelChoice::None},
+          {down, PanelKind::Leave, 0, PanelChoice::None},
+          {none, PanelKind::Leave, 0, PanelChoice::None},
+          {up, PanelKind::Leave, 1, PanelChoice::None},
+          {ret, PanelKind::None, 0, PanelChoice::Leave},
+          {esc, PanelKind::Leave, 0, PanelChoice::None},
+          {none, PanelKind::Leave, 0, PanelChoice::None},
+          {esc, PanelKind::None, 0, PanelChoice::Stay}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PausePanel panel;
+        for (size_t f = 0; f < c.frames.size(); ++f) {
+            const Frame& fr = c.frames[f];
+            const PanelChoice got = pausePanelStep(panel, c.opens, fr.keys);
+            EXPECT_EQ(static_cast<int>(got), static_cast<int>(fr.choice)) << "frame " << f;
+            EXPECT_EQ(static_cast<int>(panel.kind), static_cast<int>(fr.kind)) << "frame " << f;
+            EXPECT_EQ(panel.selected, fr.selected) << "frame " << f;
+        }
+    }
+    // An Escape already down when the race starts opens nothing.
+    PausePanel held;
+    seedPausePanel(held, esc);
+    pausePanelStep(held, PanelKind::Pause, esc);
+    EXPECT_EQ(held.kind, PanelKind::None);
+    EXPECT_STREQ(panelEntryLabel(PanelKind::Pause, 2), "QUIT TO MENU");
+    EXPECT_STREQ(panelTitle(PanelKind::Leave), "LEAVE RACE?");
+}

@@ -52,6 +52,7 @@ TEST_F(ShipPhysics, ThrustRisesByCappedStepsThenHalvesTheGap) {
     EXPECT_NEAR(shipState.thrustFraction, 1.0, 1e-6);
     // 0.0007 per frame against drag keeping 0.96: 0.0007 * 0.96 / 0.04.
     EXPECT_NEAR(shipState.speed, 0.0168, 1e-6);
+    EXPECT_NEAR(shipState.speed, kShipTopSpeed, 1e-6) << "the top speed the rivals judge by";
     EXPECT_NEAR(shipState.enginePower, 2.5, 1e-5);
 }
 

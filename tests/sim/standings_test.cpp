@@ -109,6 +109,38 @@ TEST_F(StandingsTest, GapsAreTheTimesEachReachedTheSameProgress) {
     EXPECT_NEAR(r.standings.gapAhead[2], r.standings.gapBehind[1], 1e-6);
     EXPECT_NEAR(r.standings.gapAhead[0], 14.25 - 11.5, 1e-6);
     EXPECT_FLOAT_EQ(r.standings.gapBehind[0], -1.0f);
+    // Nobody moves on: the gaps grow with the clock. At 20 s, b passed 51
+    // (c's next node) 8 s ago, a passed 53 (b's next) 7 s ago.
+    r.now = 20000;
+    updateStandings(r, track_);
+    EXPECT_NEAR(r.standings.gapAhead[0], 8.0, 1e-6);
+    EXPECT_NEAR(r.standings.gapAhead[2], 7.0, 1e-6);
+    EXPECT_NEAR(r.standings.gapBehind[1], 7.0, 1e-6);
+}
+
+// Before GO nobody has progress: the places are the grid's, whatever the
+// ships' nodes say, and no gap shows.
+TEST_F(StandingsTest, BeforeGoThePlacesAreTheGridsOrder) {
+    // Racer 0 nearest its next node, racer 2 farthest; the grid says 2, 0, 1.
+    Race r = race({racer(0, 0, 3, 0.04f), racer(0, 0, 5, 0.0f), racer(0, 0, 9, 0.0f)});
+    r.racers[0].gridSlot = 1;
+    r.racers[1].gridSlot = 2;
+    r.racers[2].gridSlot = 0;
+    RaceRules rules;
+    rules.laps = 3;
+    rules.countdown = true;
+    r.starting = true;
+    beginRaceRules(r, rules);
+    EXPECT_EQ(order(r), (std::vector<int>{2, 0, 1}));
+    EXPECT_EQ(r.standings.place[2], 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(r.standings.gapAhead[i], -1.0f) << i;
+        EXPECT_EQ(r.standings.gapBehind[i], -1.0f) << i;
+    }
+    // At GO the race's own order takes over.
+    r.countdownMs = 0;
+    r.starting = false;
+    EXPECT_NE(order(r), (std::vector<int>{2, 0, 1}));
 }
 
 TEST_F(StandingsTest, TheFinishTheFifteenSecondsAndTheResults) {
