@@ -55,6 +55,26 @@ double bendAt(const Autopilot& base, const TrackView& track, int m) {
     return along > 0 ? size : (along < 0 ? -size : 0.0);
 }
 
+// Levels differ in judgement and care, never in the ship. A rival of care d
+// takes bends at 0.70 - d of the turn-limited speed and the straights at
+// 1 - d of top speed: together they cost about the same share of a lap on a
+// track of bends as on one of straights (d = 0.1 is about 10.5%), where
+// either alone would not. The autopilot flies at care 0.
+struct LevelBand {
+    double fast, slow;       // care of the field's quickest and slowest pilots
+    int reaction;            // steps, one more for some
+    double slipsLow, slipsHigh;
+};
+constexpr LevelBand kHardBand{-0.004, 0.036, 0, 0.0, 0.5};
+constexpr LevelBand kNormalBand{0.040, 0.081, 1, 0.5, 1.5};
+constexpr LevelBand kEasyBand{0.086, 0.108, 1, 1.0, 3.0};
+// A bend taken nearer the inside is a shorter road; its pilot takes it with
+// this much less margin per share of the inside, so the line changes the
+// lap by well under 1% (an outside line the other way, as its wider radius allows).
+constexpr double kLineMargin = 0.045;
+// A step of reaction costs about this much care, paid back in judgement.
+constexpr double kReactionCare = 0.003;
+
 }  // namespace
 
 const char* const kRivalNames[kRivalNameCount] = {"VARGO",   "TESSLER", "OKONDU", "BRANNIK", "MIRELL", "KAZAN",
@@ -76,9 +96,7 @@ double lateralPlace(const ShipState& ship, const TrackView& track) {
     return (double(ship.position.x) - node.position.x) * sx + (double(ship.position.z) - node.position.z) * sz;
 }
 
-// Levels differ in judgement and care, never in the ship: margin and braking
-// set the pace, reaction and slips the lapses, and each draw spreads a field.
-RivalCharacter rivalCharacter(uint32_t seed, RivalLevel level) {
+RivalCharacter rivalCharacter(uint32_t seed, RivalLevel level, int number) {
     uint32_t r = seed * 2654435761u + 12345u;
     RivalCharacter c;
     c.level = level;
@@ -93,30 +111,19 @@ RivalCharacter rivalCharacter(uint32_t seed, RivalLevel level) {
         c.apexDelay = between(r, 4.0, 10.0);
         c.entryWide = between(r, 0.3, 0.7);
     }
-    switch (level) {
-    case RivalLevel::Hard:
-        c.margin = between(r, 0.68, 0.74);
-        c.pace = between(r, 0.975, 1.0);
-        c.slowing = between(r, 0.020, 0.026);
-        c.reactionSteps = static_cast<int>(unit(r) * 2.0);
-        c.mistakesPerLap = between(r, 0.0, 0.5);
-        break;
-    case RivalLevel::Normal:
-        c.margin = between(r, 0.60, 0.68);
-        c.pace = between(r, 0.94, 0.98);
-        c.slowing = between(r, 0.018, 0.023);
-        c.reactionSteps = 1 + static_cast<int>(unit(r) * 2.0);
-        c.mistakesPerLap = between(r, 0.5, 1.5);
-        break;
-    case RivalLevel::Easy:
-    default:
-        c.margin = between(r, 0.60, 0.66);
-        c.pace = between(r, 0.895, 0.925);
-        c.slowing = between(r, 0.016, 0.020);
-        c.reactionSteps = 2 + static_cast<int>(unit(r) * 3.0);
-        c.mistakesPerLap = between(r, 1.0, 3.0);
-        break;
-    }
+    const LevelBand& band =
+        level == RivalLevel::Hard ? kHardBand : (level == RivalLevel::Normal ? kNormalBand : kEasyBand);
+    // Rivals 1, 4, 7 are the field's quick third, 2 and 5 its middle, 3 and 6
+    // its slow third: the seed places each within its third, so any field of
+    // two or more is spread and its quickest stays inside the level's band.
+    const int third = ((number - 1) % 3 + 3) % 3;
+    const double place = (third + 0.15 + 0.7 * unit(r)) / 3.0;
+    c.reactionSteps = band.reaction + (unit(r) < 0.5 ? 0 : 1);
+    const double care = band.fast + (band.slow - band.fast) * place - kReactionCare * (c.reactionSteps - band.reaction);
+    c.margin = 0.70 - care - kLineMargin * c.inside;
+    c.pace = std::min(1.0, 1.0 - care);
+    c.slowing = between(r, 0.019, 0.022);
+    c.mistakesPerLap = between(r, band.slipsLow, band.slipsHigh);
     return c;
 }
 
@@ -125,7 +132,7 @@ RivalPilot makeRivalPilot(uint32_t seed, RivalLevel level, int number) {
     p.flies = true;
     p.number = number;
     p.seed = seed;
-    p.character = rivalCharacter(seed, level);
+    p.character = rivalCharacter(seed, level, number);
     p.memory.random = seed ^ 0xA5A5F00Du;
     return p;
 }

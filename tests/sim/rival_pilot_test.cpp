@@ -26,12 +26,12 @@ bool sameCharacter(const RivalCharacter& a, const RivalCharacter& b) {
 }
 
 TEST(RivalCharacter, TheSameSeedGivesTheSameCharacterAndSeedsGiveEveryLine) {
-    EXPECT_TRUE(sameCharacter(rivalCharacter(77, RivalLevel::Hard), rivalCharacter(77, RivalLevel::Hard)));
-    EXPECT_FALSE(sameCharacter(rivalCharacter(77, RivalLevel::Hard), rivalCharacter(78, RivalLevel::Hard)));
+    EXPECT_TRUE(sameCharacter(rivalCharacter(77, RivalLevel::Hard, 1), rivalCharacter(77, RivalLevel::Hard, 1)));
+    EXPECT_FALSE(sameCharacter(rivalCharacter(77, RivalLevel::Hard, 1), rivalCharacter(78, RivalLevel::Hard, 1)));
     int inside = 0, outside = 0, lateApex = 0;
     std::set<int> reactions;
     for (uint32_t seed = 1; seed <= 40; ++seed) {
-        const RivalCharacter c = rivalCharacter(seed, RivalLevel::Normal);
+        const RivalCharacter c = rivalCharacter(seed, RivalLevel::Normal, 1 + seed % 7);
         if (c.apexDelay > 0)
             ++lateApex;
         else if (c.inside > 0)
@@ -50,8 +50,8 @@ TEST(RivalCharacter, TheSameSeedGivesTheSameCharacterAndSeedsGiveEveryLine) {
     EXPECT_GT(reactions.size(), 1u);
     // A harder level is the better pilot at every seed: more margin, more pace, quicker.
     for (uint32_t seed = 1; seed <= 40; ++seed) {
-        const RivalCharacter easy = rivalCharacter(seed, RivalLevel::Easy);
-        const RivalCharacter hard = rivalCharacter(seed, RivalLevel::Hard);
+        const RivalCharacter easy = rivalCharacter(seed, RivalLevel::Easy, 1 + seed % 7);
+        const RivalCharacter hard = rivalCharacter(seed, RivalLevel::Hard, 1 + seed % 7);
         EXPECT_GT(hard.pace, easy.pace) << seed;
         EXPECT_GT(hard.margin, easy.margin) << seed;
         EXPECT_LT(hard.reactionSteps, easy.reactionSteps) << seed;
