@@ -71,7 +71,9 @@ constexpr LevelBand kEasyBand{0.086, 0.108, 1, 1.0, 3.0};
 // A bend taken nearer the inside is a shorter road; its pilot takes it with
 // this much less margin per share of the inside, so the line changes the
 // lap by well under 1% (an outside line the other way, as its wider radius allows).
-constexpr double kLineMargin = 0.045;
+constexpr double kLineMargin = 0.04;
+// A late apex gains less than the inside line it ends on.
+constexpr double kLateApexShare = 0.5;
 // A step of reaction costs about this much care, paid back in judgement.
 constexpr double kReactionCare = 0.003;
 
@@ -120,7 +122,7 @@ RivalCharacter rivalCharacter(uint32_t seed, RivalLevel level, int number) {
     const double place = (third + 0.15 + 0.7 * unit(r)) / 3.0;
     c.reactionSteps = band.reaction + (unit(r) < 0.5 ? 0 : 1);
     const double care = band.fast + (band.slow - band.fast) * place - kReactionCare * (c.reactionSteps - band.reaction);
-    c.margin = 0.70 - care - kLineMargin * c.inside;
+    c.margin = 0.70 - care - kLineMargin * c.inside * (c.apexDelay > 0 ? kLateApexShare : 1.0);
     c.pace = std::min(1.0, 1.0 - care);
     c.slowing = between(r, 0.019, 0.022);
     c.mistakesPerLap = between(r, band.slipsLow, band.slipsHigh);
