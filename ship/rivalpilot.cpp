@@ -67,7 +67,7 @@ struct LevelBand {
 };
 constexpr LevelBand kHardBand{-0.004, 0.036, 0, 0.0, 0.5};
 constexpr LevelBand kNormalBand{0.040, 0.081, 1, 0.5, 1.5};
-constexpr LevelBand kEasyBand{0.086, 0.108, 1, 1.0, 3.0};
+constexpr LevelBand kEasyBand{0.089, 0.112, 1, 1.0, 3.0};
 // A bend taken nearer the inside is a shorter road; its pilot takes it with
 // this much less margin per share of the inside, so the line changes the
 // lap by well under 1% (an outside line the other way, as its wider radius allows).
