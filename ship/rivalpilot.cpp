@@ -85,6 +85,7 @@ constexpr double kCloseAhead = 0.05;    // ahead and nearer than this always cou
 constexpr double kForesightSteps = 50;  // a ship we would reach within this many steps counts
 constexpr double kLiftSteps = 20;       // in its lane and this near in steps: off the thrust
 constexpr double kBrakeAhead = 0.03;    // in its lane, closing, and this near: brake
+constexpr double kPressGain = 1.5;
 constexpr int kTrafficNodesAhead = 6;
 constexpr int kTrafficNodesBehind = 2;
 
@@ -254,7 +255,7 @@ ShipControls rivalControls(RivalPilot& pilot, const Autopilot& base, const ShipS
     const double passReach = kPassShare * kRoadHalfWidth * sideLength;
     const double wanted = m.line + (drifting ? m.slipOffset : 0.0);
     TrafficRoom room(passReach);
-    bool lift = false, brake = false;
+    bool lift = false, brake = false, pressed = false;
     double fx, fz;
     racingDirection(track, ship.currentNode, fx, fz);
     const int count = std::max(1, std::min(track.nodeCount, kNodeSlots));
@@ -269,6 +270,7 @@ ShipControls rivalControls(RivalPilot& pilot, const Autopilot& base, const ShipS
         if (std::fabs(along) < kAlongside) {
             // Beside us: stay on our side of it.
             room.keepSide(theirs, here > theirs);
+            pressed = pressed || std::fabs(here - theirs) < kLaneGap;
         } else if (along > 0 && (along < kCloseAhead || along < kCloseAhead + kForesightSteps * closing)) {
             // Ahead and near, or one we will reach soon: beside it, either side.
             room.avoid(theirs);
@@ -279,9 +281,12 @@ ShipControls rivalControls(RivalPilot& pilot, const Autopilot& base, const ShipS
     }
     const double aimAt = room.nearestFree(wanted, m.line + m.pass);
     m.pass += ((aimAt - m.line) - m.pass) * 0.15 * tf;
+    // A ship pressing beside us: the aim goes past the free place, since
+    // steering for a point that far ahead moves the ship across only slowly.
+    const double press = pressed ? kPressGain * (aimAt - here) : 0.0;
 
     const bool slipping = m.slipSteps > 0;
-    double off = m.line + m.pass;
+    double off = m.line + m.pass + press;
     off = std::max(-passReach, std::min(passReach, off));
     const Vec3f aim{static_cast<float>(aimNode.position.x + sx * off), aimNode.position.y,
                     static_cast<float>(aimNode.position.z + sz * off)};
