@@ -74,19 +74,20 @@ constexpr LevelBand kEasyBand{0.089, 0.112, 1, 1.0, 3.0};
 constexpr double kLineMargin = 0.04;
 // A late apex gains less than the inside line it ends on.
 constexpr double kLateApexShare = 0.5;
-// A step of reaction costs about this much care, paid back in judgement.
+// A step of reaction costs about as much as this much more margin gains.
 constexpr double kReactionCare = 0.003;
 
 
 // Traffic, in world units: ships touch at 0.0096 apart (two hull radii).
 constexpr double kLaneGap = 0.024;      // centre to centre across the road: a hull's width of air between
+constexpr double kPassGap = 0.032;      // the same, aimed for when passing: steering lags the aim
 constexpr double kAlongside = 0.024;    // nearer than this along the road is beside us
 constexpr double kCloseAhead = 0.05;    // ahead and nearer than this always counts
-constexpr double kForesightSteps = 50;  // a ship we would reach within this many steps counts
+constexpr double kForesightSteps = 90;  // a ship we would reach within this many steps counts: moving across takes that long
 constexpr double kLiftSteps = 20;       // in its lane and this near in steps: off the thrust
 constexpr double kBrakeAhead = 0.03;    // in its lane, closing, and this near: brake
 constexpr double kPressGain = 1.5;
-constexpr int kTrafficNodesAhead = 6;
+constexpr int kTrafficNodesAhead = 20;
 constexpr int kTrafficNodesBehind = 2;
 
 // The racing direction at a node (toward the next lower index), flat, unit length.
@@ -110,12 +111,12 @@ void racingDirection(const TrackView& track, int node, double& x, double& z) {
 class TrafficRoom {
 public:
     explicit TrafficRoom(double reach) : reach_(reach) {}
-    void avoid(double theirs) { add(theirs - kLaneGap, theirs + kLaneGap); }
+    void avoid(double theirs) { add(theirs - kPassGap, theirs + kPassGap); }
     void keepSide(double theirs, bool above) {
         if (above)
-            add(-1e9, theirs + kLaneGap);
+            add(-1e9, theirs + kPassGap);
         else
-            add(theirs - kLaneGap, 1e9);
+            add(theirs - kPassGap, 1e9);
     }
     // Wanted if it is open; otherwise the open place nearest from, where we
     // are heading now; from itself when nothing is open.
@@ -204,8 +205,10 @@ RivalCharacter rivalCharacter(uint32_t seed, RivalLevel level, int number) {
     const int third = ((number - 1) % 3 + 3) % 3;
     const double place = (third + 0.15 + 0.7 * unit(r)) / 3.0;
     c.reactionSteps = band.reaction + (unit(r) < 0.5 ? 0 : 1);
-    const double care = band.fast + (band.slow - band.fast) * place - kReactionCare * (c.reactionSteps - band.reaction);
-    c.margin = 0.70 - care - kLineMargin * c.inside * (c.apexDelay > 0 ? kLateApexShare : 1.0);
+    const double care = band.fast + (band.slow - band.fast) * place;
+    // A slower reaction costs time in bends only: it is paid back in margin.
+    c.margin = 0.70 - care - kLineMargin * c.inside * (c.apexDelay > 0 ? kLateApexShare : 1.0) +
+               kReactionCare * (c.reactionSteps - band.reaction);
     c.pace = std::min(1.0, 1.0 - care);
     c.slowing = between(r, 0.019, 0.022);
     c.mistakesPerLap = between(r, band.slipsLow, band.slipsHigh);
