@@ -65,6 +65,9 @@ struct LevelBand {
     int reaction;            // steps, one more for some
     double slipsLow, slipsHigh;
 };
+// A little more of the care on the straights than in bends: a slow pilot's
+// reaction and slips cost it more in bends.
+constexpr double kMarginTilt = 0.92, kPaceTilt = 1.08;
 constexpr LevelBand kHardBand{-0.004, 0.036, 0, 0.0, 0.5};
 constexpr LevelBand kNormalBand{0.040, 0.081, 1, 0.5, 1.5};
 constexpr LevelBand kEasyBand{0.089, 0.112, 1, 1.0, 3.0};
@@ -207,9 +210,9 @@ RivalCharacter rivalCharacter(uint32_t seed, RivalLevel level, int number) {
     c.reactionSteps = band.reaction + (unit(r) < 0.5 ? 0 : 1);
     const double care = band.fast + (band.slow - band.fast) * place;
     // A slower reaction costs time in bends only: it is paid back in margin.
-    c.margin = 0.70 - care - kLineMargin * c.inside * (c.apexDelay > 0 ? kLateApexShare : 1.0) +
+    c.margin = 0.70 - kMarginTilt * care - kLineMargin * c.inside * (c.apexDelay > 0 ? kLateApexShare : 1.0) +
                kReactionCare * (c.reactionSteps - band.reaction);
-    c.pace = std::min(1.0, 1.0 - care);
+    c.pace = std::min(1.0, 1.0 - kPaceTilt * care);
     c.slowing = between(r, 0.019, 0.022);
     c.mistakesPerLap = between(r, band.slipsLow, band.slipsHigh);
     return c;
