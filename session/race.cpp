@@ -218,9 +218,12 @@ void keepCameraOffWalls(ChaseCamera& camera, const ShipState& ship, const TrackV
     const Vec3f& p = camera.position;
     const Vec3f eye{static_cast<float>(p.x + kEyeBehind * std::sin(h)), static_cast<float>(p.y - kEyeAbove),
                     static_cast<float>(p.z - kEyeBehind * std::cos(h))};
-    const double clear = clearShareOffWalls(track, ship.currentNode, p, eye, kCameraWallGap);
+    const double clear = clearShareOffWalls(track, ship.currentNode, ship.position, eye, kCameraWallGap);
     const double reach = clear < camera.reach ? clear : camera.reach + (clear - camera.reach) * kCameraEaseOut;
     camera.reach = static_cast<float>(reach);
+    // The followed point and the offsets drawn in by the same share put the eye
+    // on the line from the ship to where it would be, and keep the ship in view.
+    camera.position = mix(ship.position, camera.position, reach);
     camera.offsetY = static_cast<float>(kEyeAbove * reach);
     camera.offsetZ = static_cast<float>(kEyeBehind * reach);
 }
@@ -299,10 +302,11 @@ void contactPass(Race& race) {
 namespace {
 
 // One racer's probes, collision, hover and way back.
-// With solid walls the move from `moved` (another ship's push) is held too.
+// With solid walls a move from `moved` (another ship's push) is held too.
 void settleRacer(Racer& r, const TrackView& track, double timeFactor, const RaceStepNote& note, bool recovery,
                  const Vec3f* moved) {
-    if (moved) noteWallTouch(r, holdShipOffWalls(r.ship, *moved, track));
+    const bool pushed = moved && (moved->x != r.ship.position.x || moved->z != r.ship.position.z);
+    if (pushed) noteWallTouch(r, holdShipOffWalls(r.ship, *moved, track));
     if (recovery) recoveryBeforeSettling(r, track, note);
     placeProbeRays(r.probes, r.ship);
     const Vec3f before = r.ship.velocity;

@@ -24,15 +24,15 @@ struct ChaseCamera {
     Vec3f position;
     float pitch = 0, heading = 0, roll = 0;
     float offsetY = 0, offsetZ = 0;  // the eye above and behind the followed point
-    // With solid walls: the share of the offsets in use, less than 1 while a
-    // wall stands between the full offsets' eye and the ship.
+    // With solid walls: the share of the way from the ship to the full
+    // offsets' eye in use, less than 1 while a wall stands between the two.
     float reach = 1.0f;
 };
 // At rest on the ship, as a race starts.
 void placeCameraOn(ChaseCamera& camera, const ShipState& ship);
 void followShip(ChaseCamera& camera, const ShipState& ship);
 // After followShip with solid walls: the eye pulled in along its line to the
-// followed point at once when a wall comes between, eased back out after.
+// ship at once when a wall comes between, eased back out after.
 void keepCameraOffWalls(ChaseCamera& camera, const ShipState& ship, const TrackView& track);
 ChaseCamera interpolateCamera(const ChaseCamera& before, const ChaseCamera& after, double t);
 

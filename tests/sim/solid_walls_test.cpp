@@ -102,6 +102,7 @@ void aimShip(ShipState& ship, double degrees, int side, double speed) {
 struct Approach {
     double share = 1;  // of the speed after the touching step, against the same step without walls
     bool touched = false;
+    float scrape = 0;     // the push the sound hears, at the touch
     double farthest = 0;  // the largest |x| after any step
 };
 
@@ -131,6 +132,7 @@ Approach approach(Race race, const TrackView& track, double degrees, int side, d
         } else if (race.racers[0].wallPushes > pushes) {
             result.touched = true;
             result.share = free.speed > 0 ? ship.speed / free.speed : 1.0;
+            result.scrape = race.racers[0].wallPush;
             after = 0;
         }
     }
@@ -159,6 +161,7 @@ TEST_P(WallStyles, NeverBeyondTheWallAndGlancingKeepsMoreSpeedThanHeadOn) {
                                                         << timeFactor << (side > 0 ? ", right" : ", left")
                                                         << (thrust ? ", thrusting" : ", coasting"));
                         ASSERT_TRUE(got.touched);
+                        EXPECT_GT(got.scrape, 0.0f);
                         EXPECT_LT(got.farthest, kWallX);
                         EXPECT_LE(got.share, previous + 1e-6);
                         previous = got.share;
@@ -235,6 +238,35 @@ TEST_F(StraightRoad, TheCameraIsPulledInWhenAWallComesBetweenAndEasesBackOut) {
         EXPECT_GT(race.camera.reach, 0.99f);
         EXPECT_NEAR(race.camera.offsetZ, fullBehind * race.camera.reach, 1e-7);
     }
+}
+
+// Sliding along a wall, turned off it: the followed point trails the ship
+// along the wall, and the eye pulled in on its line to the ship keeps the
+// ship before it.
+TEST_F(StraightRoad, APulledInCameraKeepsTheShipInView) {
+    const TrackView track = road(2);
+    Race race = oneShipRace(true);
+    ShipState& ship = race.racers[0].ship;
+    ship.position.x = static_cast<float>(kWallX - kWallGap);
+    ship.heading = 215.0f;
+    ship.velocity = {0.0f, 0.0f, kTopShipSpeed};
+    placeCameraOn(race.camera, ship);
+    double widest = 0;
+    for (int k = 0; k < 8; ++k) {
+        step(race, track, 1.0, ShipControls());
+        const ChaseCamera& c = race.camera;
+        const Vec3f eye = eyeOf(c);
+        const double h = c.heading * std::acos(-1.0) / 180.0;
+        const double fx = std::sin(h), fz = -std::cos(h);
+        const double tx = ship.position.x - eye.x, tz = ship.position.z - eye.z;
+        const double off = std::acos((fx * tx + fz * tz) / std::sqrt(tx * tx + tz * tz)) * 180.0 / std::acos(-1.0);
+        widest = std::max(widest, off);
+        EXPECT_LT(eye.x, kWallX - kCameraWallGap + 1e-5) << "step " << k;
+    }
+    EXPECT_LT(race.camera.reach, 1.0f);
+    // The trailing point alone puts a ship sliding so some 15 degrees off the
+    // line of sight, as on an open road; the view is some 52 degrees across.
+    EXPECT_LT(widest, 20.0);
 }
 
 TEST_F(StraightRoad, WrongWayShowsAfterASecondAgainstTheRaceUntilTurnedRound) {
