@@ -54,6 +54,115 @@ double bendAt(const Autopilot& base, const TrackView& track, int m) {
     return along > 0 ? size : (along < 0 ? -size : 0.0);
 }
 
+// Levels differ in judgement and care, never in the ship. A rival of care d
+// takes bends at 0.70 - d of the turn-limited speed and the straights at
+// 1 - d of top speed: together they cost about the same share of a lap on a
+// track of bends as on one of straights (d = 0.1 is about 10.5%), where
+// either alone would not. The autopilot flies at care 0.
+struct LevelBand {
+    double fast, slow;       // care of the field's quickest and slowest pilots
+    int reaction;            // steps, one more for some
+    double slipsLow, slipsHigh;
+};
+// A little more of the care on the straights than in bends: a slow pilot's
+// reaction and slips cost it more in bends.
+constexpr double kMarginTilt = 0.92, kPaceTilt = 1.08;
+constexpr LevelBand kHardBand{-0.004, 0.036, 0, 0.0, 0.5};
+constexpr LevelBand kNormalBand{0.040, 0.081, 1, 0.5, 1.5};
+constexpr LevelBand kEasyBand{0.089, 0.112, 1, 1.0, 3.0};
+// A bend taken nearer the inside is a shorter road; its pilot takes it with
+// this much less margin per share of the inside, so the line changes the
+// lap by well under 1% (an outside line the other way, as its wider radius allows).
+constexpr double kLineMargin = 0.04;
+// A late apex gains less than the inside line it ends on.
+constexpr double kLateApexShare = 0.5;
+// A step of reaction costs about as much as this much more margin gains.
+constexpr double kReactionCare = 0.003;
+
+
+// Traffic, in world units: ships touch at 0.0096 apart (two hull radii).
+constexpr double kLaneGap = 0.024;      // centre to centre across the road: a hull's width of air between
+constexpr double kPassGap = 0.032;      // the same, aimed for when passing: steering lags the aim
+constexpr double kAlongside = 0.024;    // nearer than this along the road is beside us
+constexpr double kCloseAhead = 0.05;    // ahead and nearer than this always counts
+constexpr double kForesightSteps = 90;  // a ship we would reach within this many steps counts: moving across takes that long
+constexpr double kLiftSteps = 20;       // in its lane and this near in steps: off the thrust
+constexpr double kBrakeAhead = 0.03;    // in its lane, closing, and this near: brake
+constexpr double kPressGain = 1.5;
+constexpr int kTrafficNodesAhead = 20;
+constexpr int kTrafficNodesBehind = 2;
+
+// The racing direction at a node (toward the next lower index), flat, unit length.
+void racingDirection(const TrackView& track, int node, double& x, double& z) {
+    const Vec3f& p = track.nodes[wrapNode(node)].position;
+    const Vec3f& q = track.nodes[wrapNode(node - 1)].position;
+    x = double(q.x) - p.x;
+    z = double(q.z) - p.z;
+    const double length = std::sqrt(x * x + z * z);
+    if (length > 0) {
+        x /= length;
+        z /= length;
+    } else {
+        x = 1.0;
+        z = 0.0;
+    }
+}
+
+// The places across the road still open: the road's reach less a lane
+// around each ship to avoid, and all of the far side of a ship beside us.
+class TrafficRoom {
+public:
+    explicit TrafficRoom(double reach) : reach_(reach) {}
+    void avoid(double theirs) { add(theirs - kPassGap, theirs + kPassGap); }
+    void keepSide(double theirs, bool above) {
+        if (above)
+            add(-1e9, theirs + kPassGap);
+        else
+            add(theirs - kPassGap, 1e9);
+    }
+    // Wanted if it is open; otherwise the open place nearest from, where we
+    // are heading now; from itself when nothing is open.
+    double nearestFree(double wanted, double from) const {
+        wanted = clamp(wanted);
+        if (open(wanted)) return wanted;
+        double best = clamp(from), bestDistance = 1e9;
+        auto consider = [&](double x) {
+            x = clamp(x);
+            if (open(x) && std::fabs(x - from) < bestDistance) {
+                bestDistance = std::fabs(x - from);
+                best = x;
+            }
+        };
+        consider(from);
+        consider(-reach_);
+        consider(reach_);
+        for (int i = 0; i < count_; ++i) {
+            consider(low_[i] - 1e-6);
+            consider(high_[i] + 1e-6);
+        }
+        return best;
+    }
+
+private:
+    static constexpr int kMost = 2 * kRivalTrafficSlots;
+    double reach_;
+    double low_[kMost] = {}, high_[kMost] = {};
+    int count_ = 0;
+    void add(double low, double high) {
+        if (count_ < kMost) {
+            low_[count_] = low;
+            high_[count_] = high;
+            ++count_;
+        }
+    }
+    double clamp(double x) const { return std::max(-reach_, std::min(reach_, x)); }
+    bool open(double x) const {
+        for (int i = 0; i < count_; ++i)
+            if (x > low_[i] && x < high_[i]) return false;
+        return true;
+    }
+};
+
 }  // namespace
 
 const char* const kRivalNames[kRivalNameCount] = {"VARGO",   "TESSLER", "OKONDU", "BRANNIK", "MIRELL", "KAZAN",
@@ -75,9 +184,7 @@ double lateralPlace(const ShipState& ship, const TrackView& track) {
     return (double(ship.position.x) - node.position.x) * sx + (double(ship.position.z) - node.position.z) * sz;
 }
 
-// Levels differ in judgement and care, never in the ship: margin and braking
-// set the pace, reaction and slips the lapses, and each draw spreads a field.
-RivalCharacter rivalCharacter(uint32_t seed, RivalLevel level) {
+RivalCharacter rivalCharacter(uint32_t seed, RivalLevel level, int number) {
     uint32_t r = seed * 2654435761u + 12345u;
     RivalCharacter c;
     c.level = level;
@@ -92,30 +199,21 @@ RivalCharacter rivalCharacter(uint32_t seed, RivalLevel level) {
         c.apexDelay = between(r, 4.0, 10.0);
         c.entryWide = between(r, 0.3, 0.7);
     }
-    switch (level) {
-    case RivalLevel::Hard:
-        c.margin = between(r, 0.68, 0.74);
-        c.pace = between(r, 0.975, 1.0);
-        c.slowing = between(r, 0.020, 0.026);
-        c.reactionSteps = static_cast<int>(unit(r) * 2.0);
-        c.mistakesPerLap = between(r, 0.0, 0.5);
-        break;
-    case RivalLevel::Normal:
-        c.margin = between(r, 0.60, 0.68);
-        c.pace = between(r, 0.94, 0.98);
-        c.slowing = between(r, 0.018, 0.023);
-        c.reactionSteps = 1 + static_cast<int>(unit(r) * 2.0);
-        c.mistakesPerLap = between(r, 0.5, 1.5);
-        break;
-    case RivalLevel::Easy:
-    default:
-        c.margin = between(r, 0.60, 0.66);
-        c.pace = between(r, 0.895, 0.925);
-        c.slowing = between(r, 0.016, 0.020);
-        c.reactionSteps = 2 + static_cast<int>(unit(r) * 3.0);
-        c.mistakesPerLap = between(r, 1.0, 3.0);
-        break;
-    }
+    const LevelBand& band =
+        level == RivalLevel::Hard ? kHardBand : (level == RivalLevel::Normal ? kNormalBand : kEasyBand);
+    // Rivals 1, 4, 7 are the field's quick third, 2 and 5 its middle, 3 and 6
+    // its slow third: the seed places each within its third, so any field of
+    // two or more is spread and its quickest stays inside the level's band.
+    const int third = ((number - 1) % 3 + 3) % 3;
+    const double place = (third + 0.15 + 0.7 * unit(r)) / 3.0;
+    c.reactionSteps = band.reaction + (unit(r) < 0.5 ? 0 : 1);
+    const double care = band.fast + (band.slow - band.fast) * place;
+    // A slower reaction costs time in bends only: it is paid back in margin.
+    c.margin = 0.70 - kMarginTilt * care - kLineMargin * c.inside * (c.apexDelay > 0 ? kLateApexShare : 1.0) +
+               kReactionCare * (c.reactionSteps - band.reaction);
+    c.pace = std::min(1.0, 1.0 - kPaceTilt * care);
+    c.slowing = between(r, 0.019, 0.022);
+    c.mistakesPerLap = between(r, band.slipsLow, band.slipsHigh);
     return c;
 }
 
@@ -124,7 +222,7 @@ RivalPilot makeRivalPilot(uint32_t seed, RivalLevel level, int number) {
     p.flies = true;
     p.number = number;
     p.seed = seed;
-    p.character = rivalCharacter(seed, level);
+    p.character = rivalCharacter(seed, level, number);
     p.memory.random = seed ^ 0xA5A5F00Du;
     return p;
 }
@@ -145,31 +243,6 @@ ShipControls rivalControls(RivalPilot& pilot, const Autopilot& base, const ShipS
     line = std::max(-usable, std::min(usable, line));
     m.line += (line - m.line) * 0.08 * tf;
 
-    // A ship ahead on our line that we are catching: aim beside it, on the
-    // side with more road; too close to pass, lift off rather than ram it.
-    const double here = lateralPlace(ship, track);
-    const double passReach = kPassShare * kRoadHalfWidth * sideLength;
-    double passWanted = 0.0;
-    bool lift = false;
-    int nearest = 1 << 30;
-    for (int i = 0; i < traffic.count; ++i) {
-        const ShipState& other = *traffic.ships[i];
-        const int ahead = nodesAhead(ship.currentNode, other.currentNode, track);
-        if (ahead < 1 || ahead > 10 || ahead >= nearest) continue;
-        const bool catching = ship.speed > other.speed * 0.98f || ahead <= 3;
-        if (!catching) continue;
-        const double theirs = lateralPlace(other, track);
-        const double gap = 0.45 * sideLength;  // the room a ship needs beside another
-        if (std::fabs(m.line + m.pass - theirs) >= gap && std::fabs(here - theirs) >= gap) continue;
-        nearest = ahead;
-        double beside = theirs > 0 ? theirs - gap : theirs + gap;
-        if (std::fabs(beside) > passReach) beside = theirs > 0 ? theirs + gap : theirs - gap;
-        beside = std::max(-passReach, std::min(passReach, beside));
-        passWanted = beside - m.line;
-        if (ahead <= 2 && std::fabs(here - theirs) < 0.25 * sideLength && ship.speed > other.speed) lift = true;
-    }
-    m.pass += (passWanted - m.pass) * 0.15 * tf;
-
     // A slip now and then: a lift off the thrust, or a drift off the line.
     if (m.slipSteps > 0) {
         m.slipSteps -= 1;
@@ -178,8 +251,47 @@ ShipControls rivalControls(RivalPilot& pilot, const Autopilot& base, const ShipS
         m.slipSteps = m.slipKind == 1 ? 8 + static_cast<int>(unit(m.random) * 18) : 20 + static_cast<int>(unit(m.random) * 30);
         m.slipOffset = between(m.random, -0.3, 0.3) * usable;
     }
+    const bool drifting = m.slipSteps > 0 && m.slipKind == 2;
+
+    // The ships around: keep a lane's width from any ship alongside or ahead
+    // that we would meet, taking the nearest free place across the road to
+    // where we are heading; with no room, hold back behind it.
+    const double here = lateralPlace(ship, track);
+    const double passReach = kPassShare * kRoadHalfWidth * sideLength;
+    const double wanted = m.line + (drifting ? m.slipOffset : 0.0);
+    TrafficRoom room(passReach);
+    bool lift = false, brake = false, pressed = false;
+    double fx, fz;
+    racingDirection(track, ship.currentNode, fx, fz);
+    const int count = std::max(1, std::min(track.nodeCount, kNodeSlots));
+    for (int i = 0; i < traffic.count; ++i) {
+        const ShipState& other = *traffic.ships[i];
+        const int ahead = nodesAhead(ship.currentNode, other.currentNode, track);
+        if (ahead > kTrafficNodesAhead && ahead < count - kTrafficNodesBehind) continue;
+        const double along = (double(other.position.x) - ship.position.x) * fx +
+                             (double(other.position.z) - ship.position.z) * fz;
+        const double closing = double(ship.speed) - other.speed;  // per step, positive when we gain
+        const double theirs = lateralPlace(other, track);
+        if (std::fabs(along) < kAlongside) {
+            // Beside us: stay on our side of it.
+            room.keepSide(theirs, here > theirs);
+            pressed = pressed || std::fabs(here - theirs) < kLaneGap;
+        } else if (along > 0 && (along < kCloseAhead || along < kCloseAhead + kForesightSteps * closing)) {
+            // Ahead and near, or one we will reach soon: beside it, either side.
+            room.avoid(theirs);
+            const bool inItsLane = std::fabs(here - theirs) < kLaneGap;
+            if (inItsLane && closing > 0 && along < kCloseAhead + kLiftSteps * closing) lift = true;
+            if (inItsLane && closing > 0 && along < kBrakeAhead) brake = true;
+        }
+    }
+    const double aimAt = room.nearestFree(wanted, m.line + m.pass);
+    m.pass += ((aimAt - m.line) - m.pass) * 0.15 * tf;
+    // A ship pressing beside us: the aim goes past the free place, since
+    // steering for a point that far ahead moves the ship across only slowly.
+    const double press = pressed ? kPressGain * (aimAt - here) : 0.0;
+
     const bool slipping = m.slipSteps > 0;
-    double off = m.line + m.pass + (slipping && m.slipKind == 2 ? m.slipOffset : 0.0);
+    double off = m.line + m.pass + press;
     off = std::max(-passReach, std::min(passReach, off));
     const Vec3f aim{static_cast<float>(aimNode.position.x + sx * off), aimNode.position.y,
                     static_cast<float>(aimNode.position.z + sz * off)};
@@ -187,10 +299,11 @@ ShipControls rivalControls(RivalPilot& pilot, const Autopilot& base, const ShipS
     const double allowed = base.allowedSpeedWith(ship, track, tf, ch.margin, ch.slowing, base.reach);
     ShipControls c = base.controlsFor(ship, base.headingErrorTo(ship, aim), allowed, tf);
     // Above the speed it cares to fly it coasts rather than brakes.
-    if (lift || (slipping && m.slipKind == 1) || ship.speed > ch.pace * kTopSpeed) {
+    if (lift || brake || (slipping && m.slipKind == 1) || ship.speed > ch.pace * kTopSpeed) {
         c.axis[kAxisThrust1] = 0.0f;
         c.axis[kAxisThrust2] = 0.0f;
     }
+    if (brake) c.axis[kAxisBrake] = 1.0f;
 
     // The reaction: what it decided reaches the controls some steps later.
     const int delay = std::max(0, std::min(ch.reactionSteps, kRivalMaxDelay - 1));

@@ -52,8 +52,9 @@ constexpr int kRivalNameCount = 12;
 extern const char* const kRivalNames[kRivalNameCount];
 const char* rivalName(const RivalPilot& pilot);
 
-// The character a seed gives at a level; the same seed always gives the same.
-RivalCharacter rivalCharacter(uint32_t seed, RivalLevel level);
+// The character a seed gives at a level to rival number (1 to 7: its third
+// of the field's pace); the same seed and number always give the same.
+RivalCharacter rivalCharacter(uint32_t seed, RivalLevel level, int number);
 // A rival ready for the start: character drawn, memory fresh.
 RivalPilot makeRivalPilot(uint32_t seed, RivalLevel level, int number);
 

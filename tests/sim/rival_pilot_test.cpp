@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -14,6 +15,7 @@
 #include "race/enter.h"
 #include "race/loop.h"
 #include "session/contact.h"
+#include "session/grid.h"
 #include "ship/rivalpilot.h"
 #include "tests/sim/flight_setup.h"
 
@@ -26,12 +28,12 @@ bool sameCharacter(const RivalCharacter& a, const RivalCharacter& b) {
 }
 
 TEST(RivalCharacter, TheSameSeedGivesTheSameCharacterAndSeedsGiveEveryLine) {
-    EXPECT_TRUE(sameCharacter(rivalCharacter(77, RivalLevel::Hard), rivalCharacter(77, RivalLevel::Hard)));
-    EXPECT_FALSE(sameCharacter(rivalCharacter(77, RivalLevel::Hard), rivalCharacter(78, RivalLevel::Hard)));
+    EXPECT_TRUE(sameCharacter(rivalCharacter(77, RivalLevel::Hard, 1), rivalCharacter(77, RivalLevel::Hard, 1)));
+    EXPECT_FALSE(sameCharacter(rivalCharacter(77, RivalLevel::Hard, 1), rivalCharacter(78, RivalLevel::Hard, 1)));
     int inside = 0, outside = 0, lateApex = 0;
     std::set<int> reactions;
     for (uint32_t seed = 1; seed <= 40; ++seed) {
-        const RivalCharacter c = rivalCharacter(seed, RivalLevel::Normal);
+        const RivalCharacter c = rivalCharacter(seed, RivalLevel::Normal, 1 + seed % 7);
         if (c.apexDelay > 0)
             ++lateApex;
         else if (c.inside > 0)
@@ -50,11 +52,32 @@ TEST(RivalCharacter, TheSameSeedGivesTheSameCharacterAndSeedsGiveEveryLine) {
     EXPECT_GT(reactions.size(), 1u);
     // A harder level is the better pilot at every seed: more margin, more pace, quicker.
     for (uint32_t seed = 1; seed <= 40; ++seed) {
-        const RivalCharacter easy = rivalCharacter(seed, RivalLevel::Easy);
-        const RivalCharacter hard = rivalCharacter(seed, RivalLevel::Hard);
+        const RivalCharacter easy = rivalCharacter(seed, RivalLevel::Easy, 1 + seed % 7);
+        const RivalCharacter hard = rivalCharacter(seed, RivalLevel::Hard, 1 + seed % 7);
         EXPECT_GT(hard.pace, easy.pace) << seed;
         EXPECT_GT(hard.margin, easy.margin) << seed;
         EXPECT_LT(hard.reactionSteps, easy.reactionSteps) << seed;
+    }
+}
+
+// Whatever the seed, a field's quick third (rivals 1, 4, 7) flies the
+// straights faster than its middle (2, 5), and the middle faster than its
+// slow third (3, 6), at every level; so any field of two or more is spread.
+TEST(RivalCharacter, EachThirdOfAFieldKeepsToItsPaceWhateverTheSeed) {
+    for (RivalLevel level : {RivalLevel::Easy, RivalLevel::Normal, RivalLevel::Hard}) {
+        double slowestOf[3] = {2.0, 2.0, 2.0}, fastestOf[3] = {0.0, 0.0, 0.0};
+        for (uint32_t seed = 0; seed < 4000; ++seed) {
+            for (int number = 1; number <= 7; ++number) {
+                const RivalCharacter c = rivalCharacter(seed * 7919u + number, level, number);
+                const int third = (number - 1) % 3;
+                slowestOf[third] = std::min(slowestOf[third], c.pace);
+                fastestOf[third] = std::max(fastestOf[third], c.pace);
+                EXPECT_GT(c.margin, 0.4);
+                EXPECT_LT(c.margin, 0.8);
+            }
+        }
+        EXPECT_LT(fastestOf[1], slowestOf[0]) << "level " << static_cast<int>(level);
+        EXPECT_LT(fastestOf[2], slowestOf[1]) << "level " << static_cast<int>(level);
     }
 }
 
@@ -124,6 +147,46 @@ TEST_F(RivalRaceTest, ARivalPassesASlowShipAheadInsteadOfRammingIt) {
     EXPECT_GT(closest, 0.02);
     flyPast(false, closest, passed);
     EXPECT_LT(closest, 0.012) << "the blind rival should have met the slow ship";
+}
+
+// A rival wanting the centre line starts just clear of a ship on it, abreast
+// and as fast: it keeps its side with air between. Blind to it, the same
+// rival leans on it.
+TEST_F(RivalRaceTest, ARivalBesideAShipKeepsItsSideInsteadOfLeaningOnIt) {
+    const TrackView track = currentTrack();
+    auto flyBeside = [&](bool sees) {
+        Race race = gameRace;
+        race.racerCount = 2;
+        race.racers[1] = race.racers[0];
+        Racer& other = race.racers[0];
+        Racer& rival = race.racers[1];
+        placeShipBehindStart(other.ship, track, 0.05, 0.0);
+        placeShipBehindStart(rival.ship, track, 0.05, 1.2 * 2.0 * kShipContactRadius);
+        other.before = other.ship;
+        rival.before = rival.ship;
+        rival.rival = makeRivalPilot(5, RivalLevel::Hard, 1);
+        RivalCharacter& c = rival.rival.character;
+        c.inside = c.entryWide = c.apexDelay = 0;  // the centre line, as the other flies
+        c.margin = race.autopilot.cornerMargin;
+        c.pace = 1.0;
+        c.reactionSteps = 0;
+        c.mistakesPerLap = 0;
+        double closest = 1e9;
+        StepClock clock;
+        ShipControls controls[kMaxRacers];
+        for (int step = 0; step < 600; ++step) {
+            controls[0] = race.autopilot.controls(other.ship, track, 1.0);
+            RivalTraffic traffic;
+            if (sees) traffic.add(other.ship);
+            controls[1] = rivalControls(rival.rival, race.autopilot, rival.ship, track, traffic, 1.0);
+            clock.fixedNow = kStepMs * (step + 1);
+            raceStep(race, controls, track, 1.0, clock);
+            closest = std::min(closest, horizontalGap(other.ship, rival.ship));
+        }
+        return closest;
+    };
+    EXPECT_GT(flyBeside(true), 2.0 * kShipContactRadius + 0.001);  // it started 0.0019 clear
+    EXPECT_LE(flyBeside(false), 2.0 * kShipContactRadius + 1e-4) << "the blind rival should have leaned on it";
 }
 
 // With a seed, the same race flown twice is the same to the byte.
