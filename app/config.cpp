@@ -54,6 +54,7 @@ ConfigVars shippedConfig() {
     c.option[kOptionRecovery] = 1;
     c.option[kOptionRivalLevel] = 1;
     c.option[kOptionRaceLaps] = 3;
+    c.option[kOptionFrameRate] = 60;
     c.binding[kAxisRecover] = 29 + ('r' - 'a');
     return c;
 }
@@ -66,6 +67,11 @@ int rivalLevelOf(const ConfigVars& c) {
 int raceLapsOf(const ConfigVars& c) {
     const int laps = c.option[kOptionRaceLaps];
     return laps >= 1 && laps <= 9 ? laps : 3;
+}
+
+int frameRateOf(const ConfigVars& c) {
+    const int rate = c.option[kOptionFrameRate];
+    return rate >= 30 && rate <= 120 ? rate : 0;
 }
 
 std::string configFileText(const ConfigVars& c) {

@@ -82,7 +82,7 @@ NetRaceEnd runNetRace(NetClient& client, const NetRaceHooks& hooks) {
             end = NetRaceEnd::Stopped;
             break;
         }
-        platformSleep(kFrameSleepMs);
+        paceFrame();
     }
     raceSoundEnd();
     endModeLoop();
