@@ -55,6 +55,7 @@ ConfigVars shippedConfig() {
     c.option[kOptionRivalLevel] = 1;
     c.option[kOptionRaceLaps] = 3;
     c.option[kOptionFrameRate] = 60;
+    c.option[kOptionFastGlow] = 1;  // side by side it cannot be told from the full glow
     c.binding[kAxisRecover] = 29 + ('r' - 'a');
     return c;
 }

@@ -62,7 +62,7 @@ int frameRateOf(const ConfigVars& config);
 ConfigVars defaultConfig();
 // What the data generator ships: the defaults, with steady game speed, the ghost, sound,
 // the countdown and the way back to the track on, NORMAL rivals over 3 laps, RECOVER on R,
-// paced at 60 frames a second.
+// paced at 60 frames a second, with the fast glow.
 ConfigVars shippedConfig();
 std::string configFileText(const ConfigVars& config);
 
