@@ -56,6 +56,8 @@ ConfigVars shippedConfig() {
     c.option[kOptionRaceLaps] = 3;
     c.option[kOptionSolidWalls] = 1;
     c.option[kOptionPause] = 1;
+    c.option[kOptionFrameRate] = 60;
+    c.option[kOptionFastGlow] = 1;  // side by side it cannot be told from the full glow
     c.binding[kAxisRecover] = 29 + ('r' - 'a');
     return c;
 }
@@ -68,6 +70,11 @@ int rivalLevelOf(const ConfigVars& c) {
 int raceLapsOf(const ConfigVars& c) {
     const int laps = c.option[kOptionRaceLaps];
     return laps >= 1 && laps <= 9 ? laps : 3;
+}
+
+int frameRateOf(const ConfigVars& c) {
+    const int rate = c.option[kOptionFrameRate];
+    return rate >= 30 && rate <= 120 ? rate : 0;
 }
 
 std::string configFileText(const ConfigVars& c) {

@@ -54,11 +54,15 @@ int rivalLevelOf(const ConfigVars& config);
 int raceLapsOf(const ConfigVars& config);
 inline int rivalLevelOption() { return rivalLevelOf(configVars); }
 inline int raceLapsOption() { return raceLapsOf(configVars); }
+// The frame rate to pace at, 30 to 120 frames a second; 0 (the fixed sleep)
+// for any other value.
+int frameRateOf(const ConfigVars& config);
 
 // The defaults used when configVars.dat is missing, and shipped as the file.
 ConfigVars defaultConfig();
 // What the data generator ships: the defaults, with steady game speed, the ghost, sound,
-// the countdown, the way back to the track and solid walls on, NORMAL rivals over 3 laps, RECOVER on R.
+// the countdown, the way back to the track and solid walls on, Escape pausing, NORMAL rivals over
+// 3 laps, RECOVER on R, paced at 60 frames a second, with the fast glow.
 ConfigVars shippedConfig();
 std::string configFileText(const ConfigVars& config);
 

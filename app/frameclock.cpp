@@ -1,5 +1,9 @@
 #include "app/frameclock.h"
 
+#include <algorithm>
+
+#include "app/config.h"
+#include "app/numfmt.h"
 #include "app/platform.h"
 
 FrameClock frameClock;
@@ -25,4 +29,26 @@ void armKeyGuard(int ms) { frameClock.keyGuardTick = frameClock.tick + ms; }
 void endModeLoop() {
     loopExit = 0;
     armKeyGuard();
+}
+
+int frameSleepMs(FrameClock& clock, int32_t now, int frameRate) {
+    if (frameRate <= 0) return kFrameSleepMs;
+    const double budget = 1000.0 / frameRate;
+    const double left = clock.paceFrom + budget - now;
+    // Overran, or a clock that went back (over a millisecond more than a
+    // budget left; the grid may run a rounded sleep's fraction ahead): afresh.
+    if (left <= 0.0 || left > budget + 1.0) {
+        clock.paceFrom = now;
+        return 0;
+    }
+    // The budgets stay on their grid, so whole-millisecond sleeps average to the rate.
+    clock.paceFrom += budget;
+    return roundEven(std::min(left, budget));
+}
+
+int pacedFrameRate() { return optionOn(kOptionSteadyGameSpeed) ? frameRateOf(configVars) : 0; }
+
+void paceFrame() {
+    const int ms = frameSleepMs(frameClock, static_cast<int32_t>(platformTicks()), pacedFrameRate());
+    if (ms > 0) platformSleep(ms);
 }

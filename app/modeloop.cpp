@@ -25,7 +25,7 @@ void runModeLoop(void (*step)(), void (*draw)(), void (*lateStep)(), void (*late
         platformSwapBuffers();
         platformPumpEvents();
         tickFrameClock();
-        platformSleep(kFrameSleepMs);
+        paceFrame();
     } while (loopExit != 1);
     endModeLoop();
 }

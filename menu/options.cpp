@@ -19,6 +19,9 @@ constexpr int kRepeatDelay = 125;  // the menu's own pace for held arrows
 constexpr float kCalibrationMove = 0.25f;
 constexpr float kCaptureMove = 0.5f;
 constexpr int kMultisampleLevels = 5;  // off, 2, 4, 8 and 16 samples
+// The frame rates offered, AS BUILT (the fixed sleep) last.
+constexpr int kFrameRates[] = {30, 60, 75, 100, 120, 0};
+constexpr int kFrameRateChoices = 6;
 
 bool fresh(int code) { return keyDown(code) && !optionsScreen.lastKeys[code]; }
 
@@ -37,6 +40,21 @@ bool usableReading(float r) { return std::isfinite(r) && r > -2.0f && r < 2.0f; 
 int wrapped(int value, int count) { return ((value % count) + count) % count; }
 
 bool flagOn(int8_t value) { return value == 1; }
+
+// The offered rate a step from the chosen one; a rate between two offered
+// ones steps to the nearer of them in that direction.
+int steppedFrameRate(int rate, int direction) {
+    int at = kFrameRateChoices - 1;
+    for (int i = 0; i < kFrameRateChoices; ++i)
+        if (kFrameRates[i] == rate) at = i;
+    if (kFrameRates[at] != rate) {
+        int above = kFrameRateChoices - 1;  // the first offered rate above
+        for (int i = kFrameRateChoices - 2; i >= 0; --i)
+            if (kFrameRates[i] > rate) above = i;
+        return kFrameRates[direction > 0 ? above : wrapped(above - 1, kFrameRateChoices)];
+    }
+    return kFrameRates[wrapped(at + direction, kFrameRateChoices)];
+}
 
 // The bindings the game reads, in the file's order; the rest are not shown.
 constexpr bool kBindingShown[10] = {true, true, true, true, true, true, true, true, false, false};
@@ -128,6 +146,9 @@ void changeLine(int line, int direction) {
             c.option[kOptionMultisampleLevel] = static_cast<int8_t>(wrapped(level + direction, kMultisampleLevels));
             break;
         }
+        case kLineFrameRate:
+            c.option[kOptionFrameRate] = static_cast<int8_t>(steppedFrameRate(frameRateOf(c), direction));
+            break;
         case kLineRivalLevel: c.option[kOptionRivalLevel] = static_cast<int8_t>(wrapped(rivalLevelOf(c) + direction, 3)); break;
         case kLineRaceLaps: c.option[kOptionRaceLaps] = static_cast<int8_t>(wrapped(raceLapsOf(c) - 1 + direction, 9) + 1); break;
         case kLineControlMode: c.controlMode = c.controlMode == 1 ? 0 : 1; break;
@@ -335,7 +356,7 @@ bool optionsLineShown(int line) {
 
 OptionsSection optionsLineSection(int line) {
     if (line <= kLineFullScreen) return kSectionScreen;
-    if (line <= kLineEnvironmentMap) return kSectionPicture;
+    if (line <= kLineFrameRate) return kSectionPicture;
     if (line <= kLineRaceLaps) return kSectionGame;
     if (line < kLineJoystick) return kSectionControls;
     return kSectionJoystick;
@@ -358,6 +379,7 @@ std::string optionsLineLabel(int line) {
         case kLineSmoothLines: return "SMOOTH LINES";
         case kLineMultisample: return "MULTISAMPLE";
         case kLineEnvironmentMap: return "SHINY SCENERY";
+        case kLineFrameRate: return "FRAME RATE";
         case kLineSteadySpeed: return "STEADY SPEED";
         case kLineGhost: return "GHOST";
         case kLineSound: return "SOUND";
@@ -398,6 +420,7 @@ std::string optionsLineValue(int line) {
             return kLevels[rivalLevelOf(c)];
         }
         case kLineRaceLaps: return std::to_string(raceLapsOf(c));
+        case kLineFrameRate: return frameRateOf(c) == 0 ? "AS BUILT" : std::to_string(frameRateOf(c)) + " A SECOND";
         case kLineControlMode: return c.controlMode == 1 ? "JOYSTICK" : c.controlMode == 0 ? "KEYBOARD" : "NONE";
         case kLineJoystick: return std::to_string(c.joystickNumber) + (o.joystickAnswers ? "" : "  NOT FOUND");
         case kLineCalibrate: return "PRESS RETURN";
@@ -422,6 +445,7 @@ std::string optionsLineHint(int line) {
     switch (line) {
         case kLineGlow: return "SHOWS WITH THE ENGINE FLAMES; FAST SUITS A SOFTWARE RENDERER";
         case kLineEnvironmentMap: return "THE SKY MIRRORED ON THE SCENERY";
+        case kLineFrameRate: return "WITH STEADY SPEED; 60 SUITS A SOFTWARE RENDERER";
         case kLineSteadySpeed: return "THE SAME LAP TIMES AT ANY FRAME RATE";
         case kLineSolidWalls: return "WALLS HOLD THE SHIP; THE CAMERA STAYS ON ITS SIDE";
         case kLinePause: return "ESCAPE PAUSES A RACE INSTEAD OF ENDING IT";

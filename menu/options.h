@@ -22,6 +22,7 @@ enum OptionsLine : int {
     kLineSmoothLines,
     kLineMultisample,
     kLineEnvironmentMap,
+    kLineFrameRate,
     kLineSteadySpeed,
     kLineGhost,
     kLineSound,

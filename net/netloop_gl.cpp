@@ -93,7 +93,7 @@ NetRaceEnd runNetRace(NetClient& client, const NetRaceHooks& hooks) {
             end = NetRaceEnd::Stopped;
             break;
         }
-        platformSleep(kFrameSleepMs);
+        paceFrame();
     }
     raceSoundEnd();
     endModeLoop();

@@ -1,7 +1,7 @@
 // skarn-demo: the normal start-up and race entry, with the autopilot flying
 // the race's ship in the real race loop, until Escape or the demo's lap count.
 // At the end one summary line goes to stdout:
-//   skarn-demo laps=3 lap_ms=39280,38760,38740 frames=5841 frame_mean_ms=52.31 frame_worst_ms=81 fps_mean=19.12
+//   skarn-demo laps=3 lap_ms=39280,38760,38740 frames=5841 frame_mean_ms=52.31 frame_worst_ms=81 fps_mean=19.12 frame_p95_ms=60
 // frame figures are "-" when no frame was drawn.
 //   skarn-demo --laps L                 a time trial of L laps
 //   skarn-demo --rivals N [--laps L] [--level easy|normal|hard] [--track T] [--seed S]
@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/config.h"
 #include "app/display.h"
@@ -50,8 +51,23 @@ struct FrameLog {
     int32_t lastTick = 0;
     long long totalMs = 0;
     int32_t worstMs = 0;
+    std::vector<int32_t> frameMs;  // every frame's time, for the 95th percentile
 };
 FrameLog frameLog;
+
+void logFrame(FrameLog& log, int32_t ms) {
+    log.frames += 1;
+    log.totalMs += ms;
+    log.worstMs = std::max(log.worstMs, ms);
+    log.frameMs.push_back(ms);
+}
+
+// The time 95% of the frames took at most (nearest rank).
+int32_t frameP95(std::vector<int32_t> ms) {
+    const size_t rank = (ms.size() * 95 + 99) / 100;
+    std::nth_element(ms.begin(), ms.begin() + static_cast<long>(rank - 1), ms.end());
+    return ms[rank - 1];
+}
 
 // Called at every poll; it presses no key. A frame has ended when the frame
 // clock has stepped since the last poll; its time is the clock's delta. The
@@ -63,9 +79,7 @@ void demoKeys(uint8_t*, int) {
         log.lastTick = frameClock.tick;
     } else if (frameClock.tick != log.lastTick) {
         log.lastTick = frameClock.tick;
-        log.frames += 1;
-        log.totalMs += frameClock.delta;
-        log.worstMs = std::max(log.worstMs, frameClock.delta);
+        logFrame(log, frameClock.delta);
     }
     if (gameRace.starting) ownFinishTick = -1;
     const int laps = demoOptions.laps;
@@ -92,9 +106,9 @@ std::string summaryLine(int lapCount, const int32_t* lapTimes, int timesKept) {
     if (log.frames > 0 && log.totalMs > 0) {
         const double mean = static_cast<double>(log.totalMs) / log.frames;
         line += " frame_mean_ms=" + fixed2(mean) + " frame_worst_ms=" + std::to_string(log.worstMs) +
-                " fps_mean=" + fixed2(1000.0 / mean);
+                " fps_mean=" + fixed2(1000.0 / mean) + " frame_p95_ms=" + std::to_string(frameP95(log.frameMs));
     } else {
-        line += " frame_mean_ms=- frame_worst_ms=- fps_mean=-";
+        line += " frame_mean_ms=- frame_worst_ms=- fps_mean=- frame_p95_ms=-";
     }
     return line;
 }
@@ -121,12 +135,7 @@ void runDemo() {
 }
 
 // The network race: the frames counted are the race's, from its first.
-void countNetFrame() {
-    FrameLog& log = frameLog;
-    log.frames += 1;
-    log.totalMs += frameClock.delta;
-    log.worstMs = std::max(log.worstMs, frameClock.delta);
-}
+void countNetFrame() { logFrame(frameLog, frameClock.delta); }
 
 std::string netSummaryLine(const NetClient& client) {
     const std::vector<int32_t>& laps = client.ownLapTimes();
@@ -180,7 +189,7 @@ void runJoin() {
         platformSwapBuffers();
         platformPumpEvents();
         tickFrameClock();
-        platformSleep(kFrameSleepMs);
+        paceFrame();
     }
     frameLog = FrameLog();
     const NetRaceEnd end = runNetRace(client, hooks);

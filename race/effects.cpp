@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "app/config.h"
+
 uint32_t domeList = 0;
 uint32_t metaBallTexture = 0;
 
@@ -19,3 +21,6 @@ DomeColour domeColour(float polar, float azimuth) {
     b = b + (0.2 - b) * u;
     return {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b)};
 }
+
+bool batchedFlames() { return frameRateOf(configVars) != 0; }
+bool glowBoxFromNozzles() { return optionOn(kOptionFastGlow) || batchedFlames(); }

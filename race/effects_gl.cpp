@@ -123,6 +123,39 @@ void buildDomeList() {
     glEndList();
 }
 
+void drawSprites(const Sprite* sprites, int count) {
+    constexpr int kBatch = 256;
+    GLfloat corners[kBatch * 4 * 3], texels[kBatch * 4 * 2], colours[kBatch * 4 * 4];
+    static const GLfloat kCornerX[4] = {-1, -1, 1, 1}, kCornerY[4] = {-1, 1, 1, -1};
+    static const GLfloat kTexelS[4] = {0, 0, 1, 1}, kTexelT[4] = {0, 1, 1, 0};
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, corners);
+    glTexCoordPointer(2, GL_FLOAT, 0, texels);
+    glColorPointer(4, GL_FLOAT, 0, colours);
+    for (int from = 0; from < count; from += kBatch) {
+        const int batch = std::min(kBatch, count - from);
+        for (int i = 0; i < batch; ++i) {
+            const Sprite& p = sprites[from + i];
+            for (int c = 0; c < 4; ++c) {
+                const int v = i * 4 + c;
+                // The corner as a sprite drawn on its own places it: the centre plus the signed half.
+                corners[v * 3 + 0] = p.x + kCornerX[c] * p.half;
+                corners[v * 3 + 1] = p.y + kCornerY[c] * p.half;
+                corners[v * 3 + 2] = p.z;
+                texels[v * 2 + 0] = kTexelS[c];
+                texels[v * 2 + 1] = kTexelT[c];
+                colours[v * 4 + 0] = p.r, colours[v * 4 + 1] = p.g, colours[v * 4 + 2] = p.b, colours[v * 4 + 3] = p.a;
+            }
+        }
+        glDrawArrays(GL_QUADS, 0, batch * 4);
+    }
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
 static void drawFlameTrailsAndBlades(FlameVariant variant, double enginePower, SpriteDraws draws) {
     // The bench burns at a fixed power with wider blades.
     const double bladeFactor = variant == FlameVariant::Bench ? 0.5 : 0.3;
@@ -133,41 +166,44 @@ static void drawFlameTrailsAndBlades(FlameVariant variant, double enginePower, S
     const double power = variant == FlameVariant::Bench ? 3.0 : enginePower;
     const double q = randomUnit();
     const double w = (40 * q + 80) * power * (-10) / 100;
-    const int n = roundEven(-4 * w);
+    // Bounded before it becomes an int: a power no ship reaches (from a
+    // hostile snapshot, say) draws no more than the hottest engine's count.
+    const double count = -4 * w;
+    const int n = count > 0 ? roundEven(std::min(count, static_cast<double>(kMaxTrailSprites))) : 0;
     if (n > 0) {  // a count of 0 draws no sprite at all
         const bool oneDraw = draws == SpriteDraws::OnePerTrail;
         const double d = (-4.8 * w) / n;
+        Sprite trail[kMaxTrailSprites + 1];
         for (int i = 0; i < 2; ++i) {
             for (int j = 0; j < 2; ++j) {
                 const float s = static_cast<float>(2 * j - 1);
                 glPushMatrix();
                 glTranslatef(3.5f * s, 1.45f, 3.0f);
                 double z = 0;
-                if (oneDraw) glBegin(GL_QUADS);
                 for (int k = 0; k <= n; ++k) {
                     // One draw per sprite moves the matrix; one per trail moves
-                    // the corners, which may round a step apart.
+                    // the corners.
                     if (oneDraw)
                         z -= d;
                     else
                         glTranslated(0, 0, -d);
                     const double f = 1.0 - static_cast<double>(k) / n;
-                    double sz;
-                    if (i == 0) {
-                        sz = (1 + power) * f;
-                        glColor4d(0.2, 0.4, 1.0, f);
-                    } else {
-                        sz = (0.5 * power + 0.5) * f;
-                        glColor4d(1, 1, 1, f);
+                    const double sz = i == 0 ? (1 + power) * f : (0.5 * power + 0.5) * f;
+                    const double r = i == 0 ? 0.2 : 1, g = i == 0 ? 0.4 : 1;
+                    if (oneDraw) {
+                        trail[k] = {0, 0, static_cast<float>(z), static_cast<float>(sz), static_cast<float>(r),
+                                    static_cast<float>(g), 1.0f, static_cast<float>(f)};
+                        continue;
                     }
-                    if (!oneDraw) glBegin(GL_QUADS);
+                    glColor4d(r, g, 1, f);
+                    glBegin(GL_QUADS);
                     glTexCoord2f(0, 0), glVertex3d(-sz, -sz, z);
                     glTexCoord2f(0, 1), glVertex3d(-sz, sz, z);
                     glTexCoord2f(1, 1), glVertex3d(sz, sz, z);
                     glTexCoord2f(1, 0), glVertex3d(sz, -sz, z);
-                    if (!oneDraw) glEnd();
+                    glEnd();
                 }
-                if (oneDraw) glEnd();
+                if (oneDraw) drawSprites(trail, n + 1);
                 glPopMatrix();
             }
         }
@@ -223,7 +259,11 @@ void drawEngineFlames(const RaceView& view, SpriteDraws draws) {
     }
 }
 
-void drawEngineFlames(const RaceView& view) { drawEngineFlames(view, SpriteDraws::OnePerSprite); }
+void drawEngineFlames(const RaceView& view) {
+    // A trail a sprite at a time moves the matrix, and lands a level or two apart
+    // on a few pixels from a trail drawn at once: that waits for a frame rate.
+    drawEngineFlames(view, batchedFlames() ? SpriteDraws::OnePerTrail : SpriteDraws::OnePerSprite);
+}
 
 bool unboundedGlowLayers = false;
 
@@ -269,6 +309,54 @@ TexelBox litTexels(TexelBox area) {
 // where these texels can reach.
 TexelBox glowCaptureBox;
 
+// The corner texels the flames can light, from the nozzles: every drawn ship's
+// flames lie in a box of its flame frame (trails back to 116 power, blades
+// out to 4 power and 36 power back, sprites 1 + power across, with a unit
+// more), projected as the capture's viewport sees it, two texels wider. Read
+// from the matrices, not the pixels, so nothing waits for the renderer. A box
+// reaching behind the eye gives the whole corner.
+TexelBox flameReach(const RaceView& view) {
+    TexelBox box{128, 128, -1, -1};
+    GLdouble projection[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    for (int i = 0; i < view.shipCount; ++i) {
+        if (!flamesDrawn(view, i)) continue;
+        const double p = std::fabs(static_cast<double>(view.ships[i].enginePower));
+        if (!std::isfinite(p)) return kWholeCorner;
+        const double e = 2 + 5 * p;
+        const double xs[2] = {-3.5 - e, 3.5 + e}, ys[2] = {1.45 - e, 1.45 + e};
+        const double zs[2] = {1.66 - 116 * p - e, 3.0 + 36 * p + e};
+        pushRaceView(view.camera, LightPlacement::CameraRelative);
+        applyShipTransform(shipPose(view.ships[i]), view.camera.heading);
+        glTranslatef(0, 0, -0.57f);
+        glScalef(0.023f, 0.023f, 0.023f);
+        GLdouble m[16];
+        glGetDoublev(GL_MODELVIEW_MATRIX, m);
+        glPopMatrix();
+        for (double x : xs)
+            for (double y : ys)
+                for (double z : zs) {
+                    double eye[4], clip[4];
+                    for (int r = 0; r < 4; ++r) eye[r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r];
+                    for (int r = 0; r < 4; ++r)
+                        clip[r] = projection[r] * eye[0] + projection[4 + r] * eye[1] + projection[8 + r] * eye[2] +
+                                  projection[12 + r] * eye[3];
+                    if (!(clip[3] > 1e-9)) return kWholeCorner;
+                    const double wx = (clip[0] / clip[3] + 1) * 64, wy = (clip[1] / clip[3] + 1) * 64;
+                    if (!std::isfinite(wx) || !std::isfinite(wy)) return kWholeCorner;
+                    box.x0 = std::min(box.x0, static_cast<int>(std::max(-1.0, std::floor(wx)) - 2));
+                    box.x1 = std::max(box.x1, static_cast<int>(std::min(128.0, std::ceil(wx)) + 2));
+                    box.y0 = std::min(box.y0, static_cast<int>(std::max(-1.0, std::floor(wy)) - 2));
+                    box.y1 = std::max(box.y1, static_cast<int>(std::min(128.0, std::ceil(wy)) + 2));
+                }
+    }
+    if (box.x1 < box.x0) return box;  // no flames drawn: a black capture
+    box.x0 = std::max(box.x0, 0), box.y0 = std::max(box.y0, 0);
+    box.x1 = std::min(box.x1, 127), box.y1 = std::min(box.y1, 127);
+    if (box.x1 < box.x0 || box.y1 < box.y0) return TexelBox{128, 128, -1, -1};  // all outside the picture
+    return box;
+}
+
 // The flames alone, drawn into the 128 x 128 corner and copied to the glow texture.
 void drawAndCopyCapture(const RaceView& view, SpriteDraws draws) {
     glViewport(0, 0, 128, 128);
@@ -287,7 +375,10 @@ void drawAndCopyCapture(const RaceView& view, SpriteDraws draws) {
     // line along the top of the picture.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glowCaptureBox = unboundedGlowLayers ? kWholeCorner : litTexels(kWholeCorner);
+    if (unboundedGlowLayers)
+        glowCaptureBox = kWholeCorner;
+    else
+        glowCaptureBox = glowBoxFromNozzles() ? flameReach(view) : litTexels(kWholeCorner);
 }
 
 // Layer i of the bloom: scale about the centre and alpha.
@@ -309,7 +400,7 @@ void layerSpan(int lo, int hi, double centre, double half, double tMin, double t
 }  // namespace
 
 void captureGlow(const RaceView& view) {
-    drawAndCopyCapture(view, SpriteDraws::OnePerSprite);
+    drawAndCopyCapture(view, batchedFlames() ? SpriteDraws::OnePerTrail : SpriteDraws::OnePerSprite);
     clearGlowCorner();
     setViewportMode(1);
 }
@@ -432,6 +523,7 @@ void captureGlowSummed(const RaceView& view) {
     if (!scissorWas) glDisable(GL_SCISSOR_TEST);
     glBindTexture(GL_TEXTURE_2D, glowSumTexture);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, 128, 128);
+    // The sum lights no texel past the layers' reach of the lit ones.
     glowSumBox = litTexels(reach);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_TEXTURE_2D);

@@ -101,7 +101,7 @@ void steadyFrame(Race& race) {
     makeSteadyRaceView(frameView, race);
     renderRaceFrame(frameView);
     tickFrameClock();
-    platformSleep(kFrameSleepMs);
+    paceFrame();
 }
 
 // Frame by frame: physics, the picture of where it left the ships, then
@@ -112,7 +112,7 @@ void frameByFrame(Race& race) {
     renderRaceFrame(frameView);
     settleRace(race, note);
     tickFrameClock();
-    platformSleep(kFrameSleepMs);
+    paceFrame();
 }
 
 // The sound hears the watched ship and takes the frame's strongest wall push.

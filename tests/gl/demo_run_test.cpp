@@ -107,10 +107,13 @@ TEST(Demo, FliesOneLapOfTheDefaultTrackAndSumsItUp) {
     const double meanMs = number(fields.at("frame_mean_ms"));
     const double worstMs = number(fields.at("frame_worst_ms"));
     const double fps = number(fields.at("fps_mean"));
-    for (double value : {lapMs, frames, meanMs, worstMs, fps}) EXPECT_TRUE(std::isfinite(value)) << run.output;
+    const double p95Ms = number(fields.at("frame_p95_ms"));
+    for (double value : {lapMs, frames, meanMs, worstMs, fps, p95Ms}) EXPECT_TRUE(std::isfinite(value)) << run.output;
     // The race loop sleeps 20 ms a frame, so no frame is shorter.
     EXPECT_GE(meanMs, 20.0);
     EXPECT_GE(worstMs, meanMs);
+    EXPECT_GE(p95Ms, 20.0);
+    EXPECT_LE(p95Ms, worstMs);
     EXPECT_NEAR(fps * meanMs, 1000.0, 1.0);
 
     // The figures against the test's own count and clock. Every pass the race
@@ -152,6 +155,7 @@ TEST(Demo, WithoutATrackEndsAtOnceWithAnEmptySummary) {
     EXPECT_EQ(fields.at("frames"), "0");
     EXPECT_EQ(fields.at("frame_mean_ms"), "-");
     EXPECT_EQ(fields.at("fps_mean"), "-");
+    EXPECT_EQ(fields.at("frame_p95_ms"), "-");
     ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 

@@ -64,7 +64,7 @@ Box lineBox(int line, double from = 0, double to = 336, double top = 2, double b
     double x = 46;
     if (line <= kLineFullScreen) {
         row = 1 + line;  // under SCREEN
-    } else if (line <= kLineEnvironmentMap) {
+    } else if (line <= kLineFrameRate) {
         row = 2 + line;  // under PICTURE, from row 4
     } else if (line <= kLineRaceLaps) {
         x = 426;
@@ -73,7 +73,7 @@ Box lineBox(int line, double from = 0, double to = 336, double top = 2, double b
         x = 426;
         row = 9 + (line - kLineControlMode);  // under CONTROLS, from row 9
     } else {
-        row = 12 + (line - kLineJoystick);  // under JOYSTICK, from row 12
+        row = 13 + (line - kLineJoystick);  // under JOYSTICK, from row 13
     }
     const double y = kTopRow + kRowHeight * row;
     return layoutBox(x + from, y + top, x + to, y + bottom);
@@ -218,14 +218,14 @@ TEST_F(OptionsScreenGl, WindowLinesSayTheyWaitForTheNextStart) {
 
 // The spare bindings take no rows: the right column ends with RECOVER,
 // seventeen rows down, and the foot's keys follow straight under it; the
-// left column's rows under CALIBRATE stay dark where values would stand
+// left column's row under CALIBRATE stays dark where values would stand
 // (the tunnel shines bright further left).
 TEST_F(OptionsScreenGl, SpareBindingsLeaveNoRows) {
     optionsScreen.line = kLineWindowSize;
     const Frame f = draw();
     EXPECT_GT(whiteInk(f, lineBox(kLineBinding0 + kAxisRecover, 0, 140)), 40);
     EXPECT_GT(whiteInk(f, layoutBox(46, kTopRow + 18 * kRowHeight + 6, 760, kTopRow + 18 * kRowHeight + 20)), 40);
-    EXPECT_EQ(whiteInk(f, layoutBox(46 + 148, kTopRow + kRowHeight * 14 + 2, 46 + 336, kTopRow + kRowHeight * 15 + 16)), 0);
+    EXPECT_EQ(whiteInk(f, layoutBox(46 + 148, kTopRow + kRowHeight * 15 + 2, 46 + 336, kTopRow + kRowHeight * 15 + 16)), 0);
 }
 
 // The calibration replaces the right column: each axis's live reading is a

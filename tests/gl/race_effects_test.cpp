@@ -235,6 +235,7 @@ TEST_F(EffectsTest, FlameSpritesFollowTheDrawnCountAndPower) {
     //   power 0.5  -> 22.518 -> 23
     //   power 0.02 ->  0.901 ->  1
     //   power 0.01 ->  0.450 ->  0, no sprite
+    //   power 2.5  -> 112.59 -> 113
     // Sprites: 2 colour layers x 2 engines x (n + 1), none when n is 0.
     // Blades: 2 engines x 2 layers x 3 blades x 5 quads = 60. Mesa hands every
     // quad back as two triangles.
@@ -247,15 +248,25 @@ TEST_F(EffectsTest, FlameSpritesFollowTheDrawnCountAndPower) {
         {0.02f, 1, 2 * (4 * 2 + 60)},
         {0.01f, 0, 2 * 60},
         {0.0f, 0, 2 * 60},
+        {2.5f, 113, 2 * (4 * 114 + 60)},  // the hottest engine a ship reaches, uncut
+        // A power no ship reaches (a hostile snapshot) draws at most 160 + 1 a trail.
+        {1e5f, 160, 2 * (4 * 161 + 60)},
+        {4e8f, 160, 2 * (4 * 161 + 60)},
     };
     for (const auto& c : cases) {
         shipState.enginePower = c.power;
+        // A box that holds even the hostile flames whole, so feedback clips none of them.
+        const double box = c.power > 10 ? 1e12 : 10;
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-box, box, -box, box, -box, box);
+        glMatrixMode(GL_MODELVIEW);
         seedRandom(seed);
         const FlameCount f = countFlames();
         EXPECT_EQ(f.polygons, c.polygons) << "power " << c.power << " n " << c.n;
         if (c.power == 0.0f) {
             EXPECT_EQ(f.withArea, 0) << "no sprite and zero-size blades at power 0";
-        } else {
+        } else if (box == 10) {  // the hostile box shrinks every flame to a speck
             EXPECT_GT(f.withArea, 0) << "the blades show at power " << c.power;
         }
         seedRandom(seed);

@@ -114,9 +114,10 @@ TEST_F(ConfigTest, ShippedFileTextIsTheDefaultOne) {
 TEST_F(ConfigTest, ShippedFileDiffersFromTheDefaultsOnlyInTheGameOptionsAndRecover) {
     const std::string text = configFileText(shippedConfig());
     const std::string defaults = configFileText(defaultConfig());
-    // Item 29 + k (line 29 + k of 52, counted from 1) is option k: 10 steady speed, 11 the ghost,
+    // Item 29 + k (line 29 + k of 52, counted from 1) is option k: 9 the fast glow, 10 steady speed, 11 the ghost,
     // 12 sound, 13 the countdown, 14 the way back, 15 the rivals' level (NORMAL), 16 a race's
-    // laps (3), 17 solid walls, 18 the pause. Item 26 is the first spare binding, RECOVER: code 46 is R (29 is A).
+    // laps (3), 17 solid walls, 18 the pause, 19 the frame rate (60). Item 26 is the first spare
+    // binding, RECOVER: code 46 is R (29 is A).
     std::vector<std::string> lines, defaultLines;
     for (const std::string* source : {&text, &defaults}) {
         std::vector<std::string>& out = source == &text ? lines : defaultLines;
@@ -126,10 +127,22 @@ TEST_F(ConfigTest, ShippedFileDiffersFromTheDefaultsOnlyInTheGameOptionsAndRecov
     ASSERT_EQ(lines.size(), 52u);
     ASSERT_EQ(defaultLines.size(), 52u);
     const std::map<size_t, std::string> changed = {{38, "1"}, {39, "1"}, {40, "1"}, {41, "1"},
-                                                   {42, "1"}, {43, "1"}, {44, "3"}, {45, "1"}, {46, "1"}, {25, "46"}};
+                                                   {42, "1"}, {43, "1"}, {44, "3"}, {45, "1"}, {46, "1"}, {47, "60"}, {37, "1"}, {25, "46"}};
     for (size_t i = 0; i < 52; ++i) {
         const auto it = changed.find(i);
         EXPECT_EQ(lines[i], it != changed.end() ? it->second : defaultLines[i]) << "line " << i + 1;
+    }
+}
+
+// Option 19 paces at 30 to 120 frames a second; anything else is the fixed sleep.
+TEST_F(ConfigTest, FrameRateOutOfRangeReadsAsTheFixedSleep) {
+    const struct {
+        int stored, read;
+    } cases[] = {{0, 0}, {29, 0}, {30, 30}, {60, 60}, {75, 75}, {120, 120}, {121, 0}, {127, 0}, {-1, 0}, {-128, 0}};
+    for (const auto& c : cases) {
+        ConfigVars config = defaultConfig();
+        config.option[kOptionFrameRate] = static_cast<int8_t>(c.stored);
+        EXPECT_EQ(frameRateOf(config), c.read) << c.stored;
     }
 }
 

@@ -31,6 +31,7 @@ inline std::string enterRaceWithoutWindow(const std::string& gameDir, const std:
     configVars.controlMode = 0;  // keyboard: the pilot presses keys
     configVars.option[kOptionSteadyGameSpeed] = 0;  // the frame-by-frame race; steady flights switch it on
     configVars.option[kOptionCountdown] = 0;        // the race starts at once, as the flights expect
+    configVars.option[kOptionFrameRate] = 0;        // a flight's frame time is its fed ticks and the fixed sleep
     configVars.option[kOptionRecovery] = 0;
     configVars.option[kOptionPause] = 0;            // Escape ends the race, as the flights expect
     freeAllModels();

@@ -325,17 +325,24 @@ INSTANTIATE_TEST_SUITE_P(Circuits, EveryTrack, ::testing::Combine(::testing::Val
 namespace {
 
 // Steady game speed: the same three laps flown at frame times of 20, 27, 40
-// and 66 ms (15 frames a second) read the same in game time.
+// and 66 ms (15 frames a second) read the same in game time, and so do they
+// paced at 60 frames a second (frames of 16 and 17 ms).
 TEST(SteadyFlight, LapTimesAgreeAtEveryFrameTime) {
     char cwd[4096];
     const std::string previousDir = getcwd(cwd, sizeof cwd) ? cwd : "/tmp";
-    const int frameTimes[] = {20, 27, 40, 66};
+    const struct {
+        int ms, rate;
+    } paces[] = {{20, 0}, {27, 0}, {40, 0}, {66, 0}, {20, 60}};
+    int frameTimes[5];
     std::vector<std::vector<int32_t>> laps;
-    for (int ms : frameTimes) {
+    for (const auto& pace : paces) {
         ASSERT_EQ(flight::enterRaceWithoutWindow(GAME_DIR), "") << "build the gamedata target first";
         configVars.option[kOptionSteadyGameSpeed] = 1;
-        fixedTimeFactor = ms / 20.0;
-        const FlightLog log = fly("steady speed, " + std::to_string(ms) + " ms frames", fixedFactor);
+        configVars.option[kOptionFrameRate] = static_cast<int8_t>(pace.rate);
+        fixedTimeFactor = pace.ms / 20.0;  // no time fed beyond the sleep at 20 ms
+        const int shown = pace.rate ? 1000 / pace.rate : pace.ms;
+        frameTimes[laps.size()] = shown;
+        const FlightLog log = fly("steady speed, " + std::to_string(shown) + " ms frames", fixedFactor);
         expectCleanLaps(log);
         laps.emplace_back(lapTimer.lapTimes, lapTimer.lapTimes + std::min(lapTimer.lapCount, 3));
     }

@@ -14,6 +14,7 @@ protected:
     void SetUp() override {
         fakeReset();
         frameClock = FrameClock();
+        configVars = ConfigVars();
         loopExit = 0;
         inputState = InputState();
         displayState = DisplayState();
@@ -92,6 +93,62 @@ TEST_F(FrameTest, LoopWithoutFocusOnlyPolls) {
     EXPECT_EQ(fakeSleptMs(), 4 * kUnfocusedWaitMs + 20);
     EXPECT_EQ(loopExit, 0);
     EXPECT_EQ(frameClock.keyGuardTick, frameClock.tick + 150);
+}
+
+// The frame budget: what is left of it is slept, an overrun frame sleeps not
+// at all and the next budget starts where it ended; a clock that went back
+// starts afresh. Frames at (ticks of their end, rate) and the sleep due.
+TEST_F(FrameTest, FrameBudgetSleepsWhatIsLeft) {
+    const struct {
+        int32_t now;
+        int rate;
+        int sleep;
+    } frames[] = {
+        {1000, 0, 20},   // no rate: the fixed sleep, whatever the time
+        {1000, 60, 0},   // the first paced frame: its budget starts here
+        {1005, 60, 12},  // 16.67 - 5, rounded
+        {1020, 60, 13},  // the budget ended at 1016.67 (the sleep woke late): 1033.33 - 1020
+        {1050, 60, 0},   // overran 1050: no sleep, the next budget from 1050
+        {1050, 60, 17},  // no work: all of it left
+        {1080, 60, 3},   // 1083.33 - 1080
+        {1083, 60, 17},  // 1100 - 1083
+        {1116, 60, 1},   // 1116.67 - 1116 is 0.67: a millisecond
+        {1133, 60, 0},   // 1133.33 - 1133 rounds to none, the grid kept
+        {1140, 120, 2},  // 1133.33 + 8.33 - 1140 is 1.67
+        {1000, 120, 0},  // the clock went back: afresh
+        {1000, 30, 33},
+    };
+    FrameClock clock;
+    for (const auto& f : frames) EXPECT_EQ(frameSleepMs(clock, f.now, f.rate), f.sleep) << f.now << " at " << f.rate;
+    // Whole-millisecond sleeps keep the rate on average: 60 frames of 4 ms work in a second.
+    clock = FrameClock();
+    int32_t now = 5000;
+    frameSleepMs(clock, now, 60);
+    for (int i = 0; i < 60; ++i) {
+        now += 4;
+        now += frameSleepMs(clock, now, 60);
+    }
+    EXPECT_NEAR(now, 6000, 1);
+}
+
+// Pacing follows option 19 only with steady speed on, and every loop's frame
+// ends with it: a race frame with no work sleeps its whole budget.
+TEST_F(FrameTest, PacingNeedsSteadySpeed) {
+    configVars = defaultConfig();
+    configVars.option[kOptionFrameRate] = 75;
+    EXPECT_EQ(pacedFrameRate(), 0);
+    configVars.option[kOptionSteadyGameSpeed] = 1;
+    EXPECT_EQ(pacedFrameRate(), 75);
+    configVars.option[kOptionFrameRate] = 20;
+    EXPECT_EQ(pacedFrameRate(), 0);
+    configVars.option[kOptionFrameRate] = 100;
+    fakeSetTicks(1000);
+    paceFrame();  // the first: no sleep, the budget starts
+    EXPECT_EQ(fakeSleptMs(), 0);
+    fakeSetTicks(1003);
+    paceFrame();
+    EXPECT_EQ(fakeSleptMs(), 7);
+    configVars = ConfigVars();
 }
 
 TEST_F(FrameTest, PointerRescaleButtonsWheelAndDeltas) {

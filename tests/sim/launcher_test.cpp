@@ -46,7 +46,8 @@ protected:
         // Each fake program notes its name, working directory and arguments.
         for (const char* program : {"skarn", "skarn-menu", "skarn-demo", "skarn-editor", "skarn-server"}) {
             std::string path = prefix + "/lib/games/skarn/" + program;
-            ScratchDir::write(path, std::string("#!/bin/sh\necho ") + program + " \"$(pwd)\" \"$@\" > \"" + root + "/started\"\n");
+            ScratchDir::write(path, std::string("#!/bin/sh\necho ") + program + " \"$(pwd)\" \"$@\" > \"" + root +
+                                        "/started\"\necho \"${LP_NUM_THREADS-unset}\" > \"" + root + "/threads\"\n");
             chmod(path.c_str(), 0755);
         }
         share = prefix + "/share/games/skarn";
@@ -125,6 +126,20 @@ TEST_F(Launcher, FirstStartsAtOnceSayNothingAndSetTheFolderUpWhole) {
         EXPECT_EQ(slurp(game + "/configVars.dat"), "installed config\n");
         EXPECT_EQ(slurp(game + "/data/tracks/40.trk"), "track");
         EXPECT_TRUE(isLink(game + "/data/part39.png"));
+    }
+}
+
+// Mesa's renderer threads: 4 unless the player set the variable, even to nothing.
+TEST_F(Launcher, RendererThreadsAreFourUnlessThePlayerChose) {
+    const struct {
+        const char* environment;
+        const char* threads;
+    } cases[] = {{"-u LP_NUM_THREADS", "4"}, {"LP_NUM_THREADS=2", "2"}, {"LP_NUM_THREADS=16", "16"},
+                 {"LP_NUM_THREADS=", ""}};
+    for (const auto& c : cases) {
+        const Run run = launchAsPlayer(std::string(c.environment) + " HOME='" + home + "'");
+        ASSERT_EQ(run.status, 0) << c.environment << ": " << run.errors;
+        EXPECT_EQ(slurp(scratch.path() + "/threads"), std::string(c.threads) + "\n") << c.environment;
     }
 }
 

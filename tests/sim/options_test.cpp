@@ -132,6 +132,7 @@ TEST_F(OptionsScreenTest, EveryLineChangesOnlyItsOwnItems) {
         {kLineSmoothLines, kRight, {{29 + 1, 0}}, true},
         {kLineMultisample, kRight, {{29 + 7, 1}}, false},
         {kLineEnvironmentMap, kRight, {{29 + 8, 1}}, true},
+        {kLineFrameRate, kRight, {{29 + 19, 30}}, true},          // AS BUILT (0) wraps to 30
         {kLineSteadySpeed, kRight, {{29 + 10, 1}}, true},
         {kLineGhost, kRight, {{29 + 11, 1}}, true},
         {kLineSound, kRight, {{29 + 12, 1}}, true},
@@ -206,6 +207,38 @@ TEST_F(OptionsScreenTest, GlowIsOffFullOrFast) {
         const ConfigVars c = fileAsRead();
         EXPECT_EQ(c.option[kOptionFlameGlow], s.glow) << s.shown;
         EXPECT_EQ(c.option[kOptionFastGlow], s.fast) << s.shown;
+    }
+}
+
+// The frame rate's six values in both directions; a rate the file holds
+// between two offered ones steps to its neighbours, one out of range reads
+// and steps as AS BUILT.
+TEST_F(OptionsScreenTest, FrameRateStepsThroughTheOfferedRates) {
+    openAt(kLineFrameRate);
+    EXPECT_EQ(optionsLineLabel(kLineFrameRate), "FRAME RATE");
+    EXPECT_EQ(optionsLineSection(kLineFrameRate), kSectionPicture);
+    EXPECT_EQ(optionsLineValue(kLineFrameRate), "AS BUILT");
+    const struct {
+        int from;  // set in the screen's choice first; -1 keeps the last
+        int key;
+        const char* shown;
+        int written;
+    } steps[] = {
+        {-1, kKeyRight, "30 A SECOND", 30},  {-1, kKeyRight, "60 A SECOND", 60},
+        {-1, kKeyRight, "75 A SECOND", 75},  {-1, kKeyRight, "100 A SECOND", 100},
+        {-1, kKeyRight, "120 A SECOND", 120}, {-1, kKeyRight, "AS BUILT", 0},
+        {-1, kKeyLeft, "120 A SECOND", 120}, {-1, kKeyLeft, "100 A SECOND", 100},
+        {45, kKeyRight, "60 A SECOND", 60},  {45, kKeyLeft, "30 A SECOND", 30},
+        {110, kKeyRight, "120 A SECOND", 120}, {110, kKeyLeft, "100 A SECOND", 100},
+        {121, kKeyRight, "30 A SECOND", 30}, {29, kKeyLeft, "120 A SECOND", 120},
+        {-5, kKeyRight, "30 A SECOND", 30},
+    };
+    for (const auto& s : steps) {
+        if (s.from != -1) optionsScreen.chosen.option[kOptionFrameRate] = static_cast<int8_t>(s.from);
+        tap(s.key);
+        EXPECT_EQ(optionsLineValue(kLineFrameRate), s.shown) << "from " << s.from;
+        EXPECT_EQ(fileAsRead().option[kOptionFrameRate], s.written) << "from " << s.from;
+        EXPECT_EQ(configVars.option[kOptionFrameRate], s.written) << "at once";
     }
 }
 
