@@ -55,6 +55,10 @@ ConfigVars shippedConfig() {
     c.option[kOptionRivalLevel] = 1;
     c.option[kOptionRaceLaps] = 3;
     c.binding[kAxisRecover] = 29 + ('r' - 'a');
+    // Beside the arrows: right Ctrl fires, right Shift drops a mine.
+    c.binding[kAxisFire] = 76;
+    c.binding[kAxisMine] = 78;
+    c.option[kOptionWeapons] = kShippedWeapons;
     return c;
 }
 

@@ -71,6 +71,7 @@ RaceStepNote raceFrameStep(Race& race) {
 
 void settleRace(Race& race, const RaceStepNote& note) {
     contactPass(race);
+    weaponsPass(race, frameControls, currentTrack(), note.stepMs, !note.countdown);
     settleRacers(race, currentTrack(), frameClock.timeFactor, note);
 }
 

@@ -32,7 +32,9 @@ constexpr float kThrusting = 0.25f;
 
 int32_t stepMsOf(double timeFactor) { return static_cast<int32_t>(std::lround(kStepMs * timeFactor)); }
 
-void putBack(Racer& r, const TrackView& track) {
+}  // namespace
+
+void putRacerBack(Racer& r, const TrackView& track) {
     placeShipOnNode(r.ship, track, nodeBehind(r.ship, track));
     r.before = r.ship;  // no streak from where it was
     r.recovery = RecoveryPhase::FadingIn;
@@ -42,6 +44,8 @@ void putBack(Racer& r, const TrackView& track) {
     r.recoveries += 1;
 }
 
+namespace {
+
 // A request puts the ship back at once; a recovery that has faded out puts it back.
 void recoveryBeforeSettling(Racer& r, const TrackView& track, const RaceStepNote& note) {
     const bool asked = r.recoverAsked;
@@ -49,7 +53,7 @@ void recoveryBeforeSettling(Racer& r, const TrackView& track, const RaceStepNote
     if (note.countdown) return;
     if ((asked && r.recovery != RecoveryPhase::FadingIn) ||
         (r.recovery == RecoveryPhase::FadingOut && r.recoveryMs >= kFadeOutMs))
-        putBack(r, track);
+        putRacerBack(r, track);
 }
 
 // The fade moves on; a ship lost for 2 s or stuck for 3 s starts to fade out.
@@ -117,6 +121,7 @@ RaceRules rivalRaceRules() {
     RaceRules rules = timeTrialRules();
     rules.countdown = true;
     rules.laps = raceLapsOption();
+    rules.weapons = weaponsChoiceOf(configVars.option[kOptionWeapons]);
     return rules;
 }
 
@@ -147,6 +152,7 @@ void beginRaceRules(Race& race, const RaceRules& rules) {
         r.doneLaps = r.doneProgress = r.doneTime = r.doneBest = r.doneTotal = 0;
         r.doneDistance = 0.0f;
     }
+    resetCombat(race, rules.weapons, rules.seed);
     RaceStandings& st = race.standings;
     st = RaceStandings();
     st.count = race.racerCount;
@@ -196,7 +202,13 @@ RaceStepNote stepRacers(Race& race, const ShipControls* controls, const TrackVie
     const ShipControls idle;
     for (int i = 0; i < race.racerCount; ++i) {
         Racer& r = race.racers[i];
-        shipPhysicsStep(r.ship, note.countdown ? idle : controls[i], track, timeFactor);
+        if (race.combat.weapons != kWeaponsNone && !note.countdown) {
+            ShipControls c = controls[i];
+            combatControls(r.combat, c);
+            shipPhysicsStep(r.ship, c, track, timeFactor);
+        } else {
+            shipPhysicsStep(r.ship, note.countdown ? idle : controls[i], track, timeFactor);
+        }
         if (i == race.viewed) followShip(race.camera, r.ship);
         note.now[i] = clock.now();
         if (note.countdown) {
@@ -296,6 +308,7 @@ void raceStep(Race& race, const ShipControls* controls, const TrackView& track, 
               const StepClock& clock) {
     const RaceStepNote note = stepRacers(race, controls, track, timeFactor, clock);
     contactPass(race);
+    weaponsPass(race, controls, track, note.stepMs, !note.countdown);
     settleRacers(race, track, timeFactor, note);
 }
 

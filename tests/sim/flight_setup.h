@@ -32,6 +32,7 @@ inline std::string enterRaceWithoutWindow(const std::string& gameDir, const std:
     configVars.option[kOptionSteadyGameSpeed] = 0;  // the frame-by-frame race; steady flights switch it on
     configVars.option[kOptionCountdown] = 0;        // the race starts at once, as the flights expect
     configVars.option[kOptionRecovery] = 0;
+    configVars.option[kOptionWeapons] = 0;          // flown unarmed; the combat tests arm their own races
     freeAllModels();
     resetGameRecords();
     static uint32_t nextList = 1;
