@@ -46,8 +46,11 @@ void readRaceControls(Race& race, ShipControls* controls, double timeFactor) {
         } else if (r.rival.flies) {
             RivalTraffic traffic;
             for (int j = 0; j < race.racerCount; ++j)
-                if (j != i) traffic.add(race.racers[j].ship);
+                if (j != i) traffic.add(race.racers[j].ship, openToAim(race.racers[j].combat));
+            wantPad(race, i, track, traffic);
             controls[i] = rivalControls(race.racers[i].rival, race.autopilot, r.ship, track, traffic, timeFactor);
+            if (race.combat.weapons != kWeaponsNone)
+                rivalWeapons(r.rival, r.ship, track, traffic, rivalArms(race, i), controls[i]);
         } else {
             controls[i] = race.autopilot.controls(r.ship, track, timeFactor);
         }

@@ -4,6 +4,7 @@
 
 #include "session/grid.h"
 #include "session/race.h"
+#include "ship/rivalpilot.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ void launchRocket(Race& race, int owner, const TrackView& track) {
     double fx, fz;
     shipAhead(ship, fx, fz);
     double drift = kRocketSpeed * (fx * sx + fz * sz);
-    const double most = 0.25 * kRocketSpeed;
+    const double most = kRocketDriftShare * kRocketSpeed;
     drift = drift > most ? most : (drift < -most ? -most : drift);
 
     Rocket& r = *slot;
@@ -216,7 +217,7 @@ void stepTimers(Race& race, const TrackView& track, int32_t dt) {
         down(c.flashMs);
         // Five whole seconds quiet before the step: the step's own time counts toward them.
         const bool regen = c.quietMs >= kRegenAfterMs;
-        c.quietMs += c.quietMs < kRegenAfterMs * 2 ? dt : 0;
+        c.quietMs = c.quietMs + dt < 2 * kRegenAfterMs ? c.quietMs + dt : 2 * kRegenAfterMs;
         if (c.knockedOutMs > 0) {
             down(c.knockedOutMs);
             if (c.knockedOutMs == 0) putBackAfterKnockOut(race, r, track);
@@ -449,6 +450,45 @@ void weaponsPass(Race& race, const ShipControls* controls, const TrackView& trac
     launches(race, controls, track);
     flyRockets(race, track, stepMs);
     layMines(race, stepMs);
+}
+
+RivalArms rivalArms(const Race& race, int i) {
+    RivalArms arms;
+    const RacerCombat& c = race.racers[i].combat;
+    arms.rocket = c.rockets > 0 && rocketsAllowed(race.combat.weapons);
+    arms.mine = c.mines > 0 && minesAllowed(race.combat.weapons);
+    arms.rocketSpeed = kRocketSpeed;
+    arms.rocketReach = kRocketReach;
+    arms.rocketLifeSteps = kRocketLifeMs / kStepMs;
+    arms.driftShare = kRocketDriftShare;
+    return arms;
+}
+
+void wantPad(const Race& race, int i, const TrackView& track, RivalTraffic& traffic) {
+    const RaceCombat& c = race.combat;
+    if (c.weapons == kWeaponsNone || !c.padsPlaced) return;
+    const ShipState& ship = race.racers[i].ship;
+    const double here = lateralPlace(ship, track);
+    int nearestRow = -1, nearestAhead = 1 << 30;
+    for (int place = 0; place < kPadPlaces; ++place) {
+        const int ahead = nodesAhead(ship.currentNode, c.pads[place * kPadsPerPlace].node, track);
+        if (ahead < nearestAhead) {
+            nearestAhead = ahead;
+            nearestRow = place;
+        }
+    }
+    double best = 1e9;
+    for (int j = 0; j < kPadsPerPlace && nearestRow >= 0; ++j) {
+        const WeaponPad& pad = c.pads[nearestRow * kPadsPerPlace + j];
+        if (pad.darkMs > 0) continue;
+        const double across = (j - 1) * static_cast<double>(kPadLateral);
+        if (std::fabs(across - here) < best) {
+            best = std::fabs(across - here);
+            traffic.padWanted = true;
+            traffic.padNode = pad.node;
+            traffic.padLateral = across;
+        }
+    }
 }
 
 int rocketsInFlight(const RaceCombat& combat) {

@@ -34,7 +34,8 @@ constexpr double kRocketSpeed = 2.5 * kShipTopSpeed;  // world units a step
 constexpr int32_t kRocketLifeMs = 3000;
 constexpr float kRocketReach = 0.0096f;  // two hull radii: a rocket this near a ship's centre bursts on it
 constexpr float kWallHalfWidth = 0.12f;  // the road's walls, from the centre line
-constexpr int32_t kLaunchGapMs = 250;    // a held key or a bouncing one fires no faster
+constexpr int32_t kLaunchGapMs = 250;
+constexpr double kRocketDriftShare = 0.25;  // most of its speed its angle to the road turns across it    // a held key or a bouncing one fires no faster
 
 // Mines: dropped behind, armed after half a second, lying 30 s.
 constexpr int32_t kMineArmMs = 500;
@@ -124,7 +125,7 @@ struct RacerCombat {
     int32_t immuneMs = 0;     // cannot be hit while above 0
     int32_t wobbleMs = 0;     // its steering wobbles while above 0
     int32_t knockedOutMs = 0; // engines off while above 0; then put back
-    int32_t quietMs = 0;      // since its last hit
+    int32_t quietMs = 2 * kRegenAfterMs;  // since its last hit (held at this; a fresh ship has had none)
     int32_t launchGapMs = 0;  // till it may fire or drop again
     int32_t flashMs = 0;      // the HUD's edge flash after a hit
     int8_t fireHeld = 0, mineHeld = 0;
@@ -140,6 +141,17 @@ struct RacerCombat {
 
 // Can be hit now.
 inline bool hittable(const RacerCombat& c) { return c.immuneMs <= 0 && c.knockedOutMs <= 0; }
+// The rivals leave a hit ship alone a while longer than its immunity, so no
+// one is hit again and again by a whole field.
+constexpr int32_t kSparedMs = 4500;
+inline bool openToAim(const RacerCombat& c) { return hittable(c) && c.quietMs >= kSparedMs; }
+// What racer i may fire or drop this step, for its rival pilot.
+struct Race;
+struct RivalArms;
+RivalArms rivalArms(const Race& race, int i);
+// The lit pad of the next row ahead of racer i nearest its line, for its pilot.
+struct RivalTraffic;
+void wantPad(const Race& race, int i, const TrackView& track, RivalTraffic& traffic);
 
 // The four places a lap: the straightest node of each quarter of the lap from
 // the start, with its row of three across the road.
