@@ -132,7 +132,7 @@ FieldRace flyField(int trackIndex, uint32_t seed, RivalLevel level, int weapons)
     int hitSteps[kMaxRacers][64];
     int hitCount[kMaxRacers] = {};
     int seen[kMaxRacers] = {};
-    for (int step = 0; step < 3 * 3 * 2600 && !race.over; ++step) {
+    for (int step = 0; step < 3 * 3 * 2600; ++step) {
         readRaceControls(race, controls, 1.0);
         clock.fixedNow = kStepMs * (step + 1);
         raceStep(race, controls, track, 1.0, clock);

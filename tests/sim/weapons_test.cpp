@@ -485,4 +485,46 @@ TEST_F(WeaponsTest, WithoutWeaponsTheKeysChangeNothing) {
     EXPECT_EQ(rocketsInFlight(armedKeys.combat) + minesLying(armedKeys.combat), 0);
 }
 
+// A rival with rockets behind another rival parked on its line: it fires at
+// it at every level, and not while the one ahead cannot be hit or was just hit.
+TEST_F(WeaponsTest, RivalsFireAtRivalsAndNeverAtAShipThatCannotBeHit) {
+    const struct {
+        const char* name;
+        RivalLevel level;
+        int32_t immuneMs, knockedOutMs, quietMs;
+        bool fires;
+    } cases[] = {
+        {"EASY at an open rival", RivalLevel::Easy, 0, 0, 10000, true},
+        {"NORMAL at an open rival", RivalLevel::Normal, 0, 0, 10000, true},
+        {"HARD at an open rival", RivalLevel::Hard, 0, 0, 10000, true},
+        {"HARD at an immune rival", RivalLevel::Hard, 100000, 0, 10000, false},
+        {"HARD at a knocked-out rival", RivalLevel::Hard, 0, 100000, 10000, false},
+        {"HARD at one just hit", RivalLevel::Hard, 0, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        const int at[] = {0, 14};
+        Race race = parked(2, at, kWeaponsRockets);
+        for (int i = 0; i < 2; ++i) {
+            race.racers[i].human = false;
+            race.racers[i].rival = makeRivalPilot(40 + i, c.level, i + 1);
+        }
+        race.racers[0].combat.rockets = 3;
+        ShipControls controls[kMaxRacers];
+        int firstShotMs = 0;
+        for (int ms = kStepMs; ms <= 3000 && !firstShotMs; ms += kStepMs) {
+            // The one ahead held in its state the whole time.
+            RacerCombat& ahead = race.racers[1].combat;
+            ahead.immuneMs = c.immuneMs;
+            ahead.knockedOutMs = c.knockedOutMs;
+            ahead.quietMs = c.quietMs;
+            readRaceControls(race, controls, 1.0);
+            controls[1] = ShipControls();  // the one ahead stays put
+            step(race, controls);
+            if (race.racers[0].combat.rocketsFired > 0) firstShotMs = ms;
+        }
+        fakeConsoleText().clear();
+        EXPECT_EQ(firstShotMs > 0, c.fires) << c.name << ": first shot at " << firstShotMs << " ms";
+    }
+}
+
 }  // namespace
