@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "maths/vecmath.h"
 #include "session/standings.h"
 
 namespace {
@@ -56,6 +57,44 @@ void raceFigures(RaceView& view, const Race& race) {
         to.gapMs = std::max(from.gapMs, 0);
         to.player = from.player;
         to.lapsDown = from.gapMs < 0 ? std::max(from.lapsDown, 1) : 0;
+        to.hits = race.racers[from.racer].combat.hitsGiven;
+    }
+}
+
+void combatFigures(CombatView& view, const Race& race, double fraction) {
+    const RaceCombat& c = race.combat;
+    view.armed = c.weapons != kWeaponsNone;
+    view.padCount = view.rocketCount = view.mineCount = view.burstCount = 0;
+    if (!view.armed) return;
+    const Racer& watched = race.viewedRacer();
+    const RacerCombat& w = watched.combat;
+    view.rockets = w.rockets;
+    view.mines = w.mines;
+    view.energy = w.energy;
+    view.flash = static_cast<float>(w.flashMs) / kHitFlashMs;
+    view.knockedOut = w.knockedOutMs > 0;
+    view.warning = rocketComing(race, race.viewed);
+    if (c.padsPlaced)
+        for (int p = 0; p < kPadCount; ++p) {
+            view.pads[view.padCount] = c.pads[p].position;
+            view.padLit[view.padCount++] = c.pads[p].darkMs <= 0;
+        }
+    for (const Rocket& r : c.rockets) {
+        if (!r.live) continue;
+        const Vec3f at = mix(r.before, r.position, fraction);
+        view.rocketAt[view.rocketCount] = at;
+        view.rocketFrom[view.rocketCount++] = mix(r.before, at, -1.5);
+    }
+    for (const Mine& m : c.mines) {
+        if (!m.live) continue;
+        view.mineArmed[view.mineCount] = m.ageMs >= kMineArmMs;
+        view.mineAt[view.mineCount++] = m.position;
+    }
+    for (const Burst& b : c.bursts) {
+        if (!b.live) continue;
+        view.burstAt[view.burstCount] = b.position;
+        view.burstKind[view.burstCount] = b.kind;
+        view.burstAge[view.burstCount++] = std::min(1.0f, b.ageMs / 600.0f);
     }
 }
 
@@ -87,6 +126,7 @@ void makeRaceView(RaceView& view, const Race& race, double fraction, int32_t clo
     view.lapTotal = lap.total;
     view.ghostShown = intoLap >= 0 && currentGhostPose(race.records, intoLap, view.ghost);
     raceFigures(view, race);
+    combatFigures(view.combat, race, between ? fraction : 1.0);
     view.recordShown = false;
     if (ghostOn()) {
         view.record = recordHudText(race.records, view.lapTime, lap.visitedCount, clock);

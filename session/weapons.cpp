@@ -491,6 +491,23 @@ void wantPad(const Race& race, int i, const TrackView& track, RivalTraffic& traf
     }
 }
 
+bool rocketComing(const Race& race, int i) {
+    if (i < 0 || i >= race.racerCount) return false;
+    const ShipState& ship = race.racers[i].ship;
+    for (const Rocket& r : race.combat.rockets) {
+        if (!r.live || r.owner == i) continue;
+        const double dx = static_cast<double>(ship.position.x) - r.position.x;
+        const double dz = static_cast<double>(ship.position.z) - r.position.z;
+        const double apart = std::sqrt(dx * dx + dz * dz);
+        // Behind: the ship lies ahead of the rocket along its flight.
+        const double fx = static_cast<double>(r.position.x) - r.before.x, fz = static_cast<double>(r.position.z) - r.before.z;
+        if (fx * dx + fz * dz <= 0) continue;
+        const double closing = kRocketSpeed - ship.speed;
+        if (closing > 0 && apart < closing * (1000 / kStepMs)) return true;
+    }
+    return false;
+}
+
 int rocketsInFlight(const RaceCombat& combat) {
     int n = 0;
     for (const Rocket& r : combat.rockets) n += r.live ? 1 : 0;

@@ -173,6 +173,8 @@ void weaponsPass(Race& race, const ShipControls* controls, const TrackView& trac
 void hitRacer(Race& race, int victim, int owner, float cost);
 // Where a rocket flies on the road: the world point of its road place.
 Vec3f rocketPoint(const TrackView& track, int node, double along, double lateral, double height);
+// A rocket not its own comes at racer i from behind and reaches it within a second.
+bool rocketComing(const Race& race, int i);
 // The number of rockets and mines in flight.
 int rocketsInFlight(const RaceCombat& combat);
 int minesLying(const RaceCombat& combat);
