@@ -53,7 +53,7 @@ void drawCombat(const RaceView& view) {
     glBegin(GL_QUADS);
     for (int p = 0; p < c.padCount; ++p) {
         glColor4f(0.1f, 0.12f, 0.18f, 0.85f);
-        flatSquare(c.pads[p], kPadHalf, 0.0004f);
+        flatSquare(c.pads[p], kPadHalf, 0.0010f);
     }
     glEnd();
     glDepthMask(GL_FALSE);
@@ -63,9 +63,14 @@ void drawCombat(const RaceView& view) {
     for (int p = 0; p < c.padCount; ++p) {
         if (!c.padLit[p]) continue;
         glColor4f(0.2f, 0.9f, 1.0f, pulse);
-        flatSquare(c.pads[p], kPadHalf * 0.8f, 0.0007f);
+        flatSquare(c.pads[p], kPadHalf * 0.8f, 0.0012f);
         glColor4f(1.0f, 0.8f, 0.2f, pulse * 0.6f);
-        flatSquare(c.pads[p], kPadHalf * 0.35f, 0.0009f);
+        flatSquare(c.pads[p], kPadHalf * 0.35f, 0.0013f);
+        // A low glowing column, so a lit pad shows from the chase view's low eye.
+        Vec3f column = c.pads[p];
+        column.y += kPadHalf * 0.25f;
+        glColor4f(0.2f, 0.9f, 1.0f, pulse * 0.5f);
+        crossedQuads(column, kPadHalf * 0.25f);
     }
     glEnd();
     glDepthMask(GL_TRUE);
