@@ -54,6 +54,7 @@ ConfigVars shippedConfig() {
     c.option[kOptionRecovery] = 1;
     c.option[kOptionRivalLevel] = 1;
     c.option[kOptionRaceLaps] = 3;
+    c.option[kOptionSolidWalls] = 1;
     c.binding[kAxisRecover] = 29 + ('r' - 'a');
     // Beside the arrows: right Ctrl fires, right Shift drops a mine.
     c.binding[kAxisFire] = 76;

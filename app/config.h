@@ -58,7 +58,7 @@ inline int raceLapsOption() { return raceLapsOf(configVars); }
 // The defaults used when configVars.dat is missing, and shipped as the file.
 ConfigVars defaultConfig();
 // What the data generator ships: the defaults, with steady game speed, the ghost, sound,
-// the countdown and the way back to the track on, NORMAL rivals over 3 laps, RECOVER on R,
+// the countdown, the way back to the track and solid walls on, NORMAL rivals over 3 laps, RECOVER on R,
 // rockets and mines in races against rivals, FIRE on right Ctrl, MINE on right Shift.
 constexpr int kShippedWeapons = 1;
 ConfigVars shippedConfig();

@@ -272,6 +272,7 @@ void NetClient::onRaceStart(const RaceStartMsg& m) {
     rules.laps = m.laps;
     rules.countdown = m.countdown;
     rules.recovery = m.recovery;
+    rules.solidWalls = true;  // as the server's race has them
     beginRaceRules(race_, rules);
     race_.autopilot.surveyTrack(track);
     own_ = Racer();
@@ -392,7 +393,8 @@ void NetClient::onSnapshot(const SnapshotMsg& m, int64_t nowMs) {
         const NetControls c = h.valid && h.step == k ? h.controls : NetControls();
         if (k == predicted_) viewBefore_ = own_.ship;
         own_.recoverAsked = c.recover;
-        stepLoneRacer(own_, controlsFromNet(c), track, k - startStep_ < kCountdownSteps, race_.rules.recovery);
+        stepLoneRacer(own_, controlsFromNet(c), track, k - startStep_ < kCountdownSteps, race_.rules.recovery,
+                      race_.rules.solidWalls);
         rememberStep(h, k, c);
     }
     // The picture moves to the corrected ship over a few steps instead of at once;
@@ -432,7 +434,7 @@ void NetClient::predictSteps(int64_t nowMs, const NetPilot& pilot) {
         viewBefore_ = own_.ship;
         race_.cameraBefore = race_.camera;
         own_.recoverAsked = c.recover;
-        stepLoneRacer(own_, controlsFromNet(c), track, countdown, race_.rules.recovery);
+        stepLoneRacer(own_, controlsFromNet(c), track, countdown, race_.rules.recovery, race_.rules.solidWalls);
         followShip(race_.camera, own_.ship);
         drawOffset_ = shifted(Vec3f(), drawOffset_, Vec3f(), kDrawOffsetKept);
         rememberStep(history_[step % kHistory], step, c);

@@ -358,6 +358,7 @@ bool NetServer::startRace(int64_t) {
     rules.countdown = true;
     rules.recovery = options_.recovery;
     rules.rivalLevel = static_cast<int>(options_.rivalLevel);
+    rules.solidWalls = true;  // a network race always has them: its clients predict with the same
     beginRaceRules(race_, rules);
     race_.starting = true;
     race_.clock = SteadyClock();

@@ -1,7 +1,8 @@
 // What a race against rivals adds over the picture: the place, lap and gap
 // rows, the countdown, "FINISHED" with the place, the results table and the
 // fade of the way back to the track. Drawn from the view's race fields only;
-// the time trial leaves them all off and draws none of it.
+// the time trial leaves them all off and draws none of it. "WRONG WAY" comes
+// with solid walls, in either.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -27,4 +28,6 @@ void drawRaceHud(const RaceView& view);
 // top middle, the results below the HUD's lowest text.
 constexpr float kRaceRowsLeft = 640, kRaceRowsTop = 8;
 constexpr float kCountdownTop = 40;
+// "WRONG WAY" (solid walls, the time trial too): over the track, below "FINISHED" and its place.
+constexpr float kWrongWayTop = 86;
 constexpr float kResultsLeft = 170, kResultsTop = 302, kResultsRow = 17;

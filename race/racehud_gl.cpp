@@ -83,6 +83,11 @@ void drawFinished(int place) {
     blockTextCentred(text, glyphs, 400, kCountdownTop + 40, 3);
 }
 
+void drawWrongWay() {
+    glColor4f(1, 0.25f, 0.2f, 1);
+    blockTextCentred("WRONG WAY", 9, 400, kWrongWayTop, 4);
+}
+
 void drawResults(const RaceView& view) {
     const int count = view.resultCount < 0 ? 0 : (view.resultCount > kMaxRacers ? kMaxRacers : view.resultCount);
     const float x = kResultsLeft, y = kResultsTop, right = 800 - kResultsLeft;
@@ -157,13 +162,14 @@ void drawHitFlash(float flash) {
 
 void drawRaceHud(const RaceView& view) {
     const bool any = view.raceRows || view.countdown >= 0 || view.finished || view.resultsShown || view.fade > 0 ||
-                     view.combat.armed;
+                     view.combat.armed || view.wrongWay;
     if (!any) return;
     const GLboolean cullWas = glIsEnabled(GL_CULL_FACE);
     glDisable(GL_CULL_FACE);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (view.countdown >= 0) drawCountdown(view.countdown);
     if (view.finished) drawFinished(view.finishPlace);
+    if (view.wrongWay) drawWrongWay();
     const float sx = displayState.width / 800.0f;
     glPushMatrix();
     glTranslatef(0, 10.34f, 0);

@@ -18,6 +18,7 @@ void raceFigures(RaceView& view, const Race& race) {
     const Racer& watched = race.viewedRacer();
     view.countdown = race.countdownShown;
     view.fade = watched.fade;
+    view.wrongWay = watched.wrongWay;
     view.contactSpeed = 0;
     for (int i = 0; i < race.racerCount; ++i) {
         const Racer& r = race.racers[i];

@@ -71,6 +71,7 @@ struct RaceView {
     bool finished = false;                    // "FINISHED" and the place
     int finishPlace = 0;
     float fade = 0;  // 0 none to 1 black: the way back to the track
+    bool wrongWay = false;  // "WRONG WAY" over the track (solid walls, the time trial too)
     bool resultsShown = false;
     ResultLine results[kMaxRacers] = {};
     int resultCount = 0;

@@ -1,11 +1,14 @@
 #include "session/race.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "app/display.h"
 #include "maths/vecmath.h"
 #include "session/contact.h"
 #include "session/grid.h"
 #include "session/standings.h"
+#include "ship/walls.h"
 
 namespace {
 
@@ -29,6 +32,13 @@ constexpr int32_t kFadeInMs = 400;
 // above a quarter is stuck.
 constexpr float kBarelyMoving = 0.0005f;
 constexpr float kThrusting = 0.25f;
+
+// With solid walls the eye comes back out after a wall this share of the way a step.
+constexpr double kCameraEaseOut = 0.08;
+// Wrong way: facing within 60 degrees of straight back (trackAlignment runs
+// from -1 along the race to 1 against it) and moving back along the road;
+// facing the race again is turned round.
+constexpr float kFacingBack = 0.5f;
 
 int32_t stepMsOf(double timeFactor) { return static_cast<int32_t>(std::lround(kStepMs * timeFactor)); }
 
@@ -83,6 +93,30 @@ void recoveryAfterSettling(Racer& r, const TrackView& track, const RaceStepNote&
 
 // The probes' collision, telling whether any probe found road this time. The
 // hits of probes that found none stay as they were, as the collision leaves them.
+void noteWallTouch(Racer& r, const WallTouch& touch) {
+    if (!touch.touched) return;
+    r.wallPushes += 1;
+    if (touch.push > r.wallPush) r.wallPush = touch.push;
+}
+
+void updateWrongWay(Racer& r, const TrackView& track, int32_t stepMs) {
+    const ShipState& s = r.ship;
+    if (!(s.trackAlignment >= 0.0f)) {
+        r.wrongWayMs = 0;
+        r.wrongWay = false;
+        return;
+    }
+    // A node's forward points to the next node: against the race.
+    const Vec3f& f = track.nodes[wrappedNode(s.currentNode, track)].forward;
+    const double length = std::sqrt(static_cast<double>(f.x) * f.x + static_cast<double>(f.z) * f.z);
+    if (!(length > 0.0)) return;
+    const double back = (static_cast<double>(s.velocity.x) * f.x + static_cast<double>(s.velocity.z) * f.z) / length;
+    if (s.trackAlignment > kFacingBack && back > kBarelyMoving) {
+        r.wrongWayMs = std::min(r.wrongWayMs + stepMs, 2 * kWrongWayMs);
+        if (r.wrongWayMs > kWrongWayMs) r.wrongWay = true;
+    }
+}
+
 int collideNotingRoad(Racer& r, const TrackView& track, double timeFactor, bool& roadUnder) {
     const int active = r.probes.active();
     float kept[kProbeSlots];
@@ -114,6 +148,7 @@ RaceRules timeTrialRules() {
     rules.countdown = optionOn(kOptionCountdown);
     rules.recovery = optionOn(kOptionRecovery);
     rules.rivalLevel = rivalLevelOption();
+    rules.solidWalls = optionOn(kOptionSolidWalls);
     return rules;
 }
 
@@ -145,6 +180,8 @@ void beginRaceRules(Race& race, const RaceRules& rules) {
         r.recoveryMs = r.offRoadMs = r.stuckMs = 0;
         r.fade = 0.0f;
         r.recoveries = 0;
+        r.wrongWayMs = 0;
+        r.wrongWay = false;
         r.startProgress = r.lastProgress = 0;
         for (int32_t& t : r.progressTime) t = 0;
         r.lapsToRun = rules.laps;
@@ -168,6 +205,7 @@ void placeCameraOn(ChaseCamera& camera, const ShipState& ship) {
     camera.pitch = ship.pitch;
     camera.heading = ship.heading;
     camera.roll = ship.roll;
+    camera.reach = 1.0f;
 }
 
 void followShip(ChaseCamera& camera, const ShipState& ship) {
@@ -178,6 +216,22 @@ void followShip(ChaseCamera& camera, const ShipState& ship) {
     camera.roll = mix(camera.roll, ship.roll, 0.45);
     camera.offsetY = kEyeAbove;
     camera.offsetZ = kEyeBehind;
+}
+
+void keepCameraOffWalls(ChaseCamera& camera, const ShipState& ship, const TrackView& track) {
+    // The eye the full offsets give, as the view's turn and shift place it.
+    const double h = static_cast<double>(camera.heading) * kDegToRad;
+    const Vec3f& p = camera.position;
+    const Vec3f eye{static_cast<float>(p.x + kEyeBehind * std::sin(h)), static_cast<float>(p.y - kEyeAbove),
+                    static_cast<float>(p.z - kEyeBehind * std::cos(h))};
+    const double clear = clearShareOffWalls(track, ship.currentNode, ship.position, eye, kCameraWallGap);
+    const double reach = clear < camera.reach ? clear : camera.reach + (clear - camera.reach) * kCameraEaseOut;
+    camera.reach = static_cast<float>(reach);
+    // The followed point and the offsets drawn in by the same share put the eye
+    // on the line from the ship to where it would be, and keep the ship in view.
+    camera.position = mix(ship.position, camera.position, reach);
+    camera.offsetY = static_cast<float>(kEyeAbove * reach);
+    camera.offsetZ = static_cast<float>(kEyeBehind * reach);
 }
 
 ChaseCamera interpolateCamera(const ChaseCamera& before, const ChaseCamera& after, double t) {
@@ -202,6 +256,7 @@ RaceStepNote stepRacers(Race& race, const ShipControls* controls, const TrackVie
     const ShipControls idle;
     for (int i = 0; i < race.racerCount; ++i) {
         Racer& r = race.racers[i];
+        const Vec3f from = r.ship.position;
         if (race.combat.weapons != kWeaponsNone && !note.countdown) {
             ShipControls c = controls[i];
             combatControls(r.combat, c);
@@ -209,7 +264,15 @@ RaceStepNote stepRacers(Race& race, const ShipControls* controls, const TrackVie
         } else {
             shipPhysicsStep(r.ship, note.countdown ? idle : controls[i], track, timeFactor);
         }
-        if (i == race.viewed) followShip(race.camera, r.ship);
+        if (race.rules.solidWalls) {
+            noteWallTouch(r, holdShipOffWalls(r.ship, from, track));
+            note.moved[i] = r.ship.position;
+            if (!note.countdown) updateWrongWay(r, track, note.stepMs);
+        }
+        if (i == race.viewed) {
+            followShip(race.camera, r.ship);
+            if (race.rules.solidWalls) keepCameraOffWalls(race.camera, r.ship, track);
+        }
         note.now[i] = clock.now();
         if (note.countdown) {
             r.lap.lapStartTick = note.now[i];  // the lap clock reads nothing until GO
@@ -251,7 +314,11 @@ void contactPass(Race& race) {
 namespace {
 
 // One racer's probes, collision, hover and way back.
-void settleRacer(Racer& r, const TrackView& track, double timeFactor, const RaceStepNote& note, bool recovery) {
+// With solid walls a move from `moved` (another ship's push) is held too.
+void settleRacer(Racer& r, const TrackView& track, double timeFactor, const RaceStepNote& note, bool recovery,
+                 const Vec3f* moved) {
+    const bool pushed = moved && (moved->x != r.ship.position.x || moved->z != r.ship.position.z);
+    if (pushed) noteWallTouch(r, holdShipOffWalls(r.ship, *moved, track));
     if (recovery) recoveryBeforeSettling(r, track, note);
     placeProbeRays(r.probes, r.ship);
     const Vec3f before = r.ship.velocity;
@@ -267,13 +334,19 @@ void settleRacer(Racer& r, const TrackView& track, double timeFactor, const Race
 
 }  // namespace
 
-void stepLoneRacer(Racer& r, const ShipControls& controls, const TrackView& track, bool countdown, bool recovery) {
+void stepLoneRacer(Racer& r, const ShipControls& controls, const TrackView& track, bool countdown, bool recovery,
+                   bool solidWalls) {
     RaceStepNote note;
     note.stepMs = kStepMs;
     note.countdown = countdown;
     const ShipControls idle;
+    const Vec3f from = r.ship.position;
     shipPhysicsStep(r.ship, countdown ? idle : controls, track, 1.0);
-    settleRacer(r, track, 1.0, note, recovery);
+    if (solidWalls) {
+        noteWallTouch(r, holdShipOffWalls(r.ship, from, track));
+        if (!countdown) updateWrongWay(r, track, note.stepMs);
+    }
+    settleRacer(r, track, 1.0, note, recovery, nullptr);
 }
 
 void removeRacer(Race& race, int index, const TrackView& track) {
@@ -293,7 +366,8 @@ void removeRacer(Race& race, int index, const TrackView& track) {
 
 void settleRacers(Race& race, const TrackView& track, double timeFactor, const RaceStepNote& note) {
     const bool recovery = race.rules.recovery;
-    for (int i = 0; i < race.racerCount; ++i) settleRacer(race.racers[i], track, timeFactor, note, recovery);
+    for (int i = 0; i < race.racerCount; ++i)
+        settleRacer(race.racers[i], track, timeFactor, note, recovery, race.rules.solidWalls ? &note.moved[i] : nullptr);
     // Only the player's laps reach the records, and only a person's of those.
     const int p = race.player >= 0 && race.player < race.racerCount ? race.player : 0;
     const Racer& v = race.racers[p];

@@ -26,10 +26,16 @@ struct ChaseCamera {
     Vec3f position;
     float pitch = 0, heading = 0, roll = 0;
     float offsetY = 0, offsetZ = 0;  // the eye above and behind the followed point
+    // With solid walls: the share of the way from the ship to the full
+    // offsets' eye in use, less than 1 while a wall stands between the two.
+    float reach = 1.0f;
 };
 // At rest on the ship, as a race starts.
 void placeCameraOn(ChaseCamera& camera, const ShipState& ship);
 void followShip(ChaseCamera& camera, const ShipState& ship);
+// After followShip with solid walls: the eye pulled in along its line to the
+// ship at once when a wall comes between, eased back out after.
+void keepCameraOffWalls(ChaseCamera& camera, const ShipState& ship, const TrackView& track);
 ChaseCamera interpolateCamera(const ChaseCamera& before, const ChaseCamera& after, double t);
 
 // Where a recovery stands: the picture fades out, the ship is put back, the
@@ -43,7 +49,7 @@ struct Racer {
     ShipState before;      // the ship before the last step, for the picture between the two
     bool human = false;    // a person flies it: its clean laps may become records
     float wallPush = 0;    // the strongest wall push since the sound last took it
-    int wallPushes = 0;    // wall pushes so far, for tuning and tests
+    int wallPushes = 0;    // wall pushes so far (solid walls' touches too), for tuning and tests
     char pilot[kPilotNameMax + 1] = {};  // the name on the results table
 
     // Contact with other ships: closing speeds in world units a step.
@@ -81,6 +87,11 @@ struct Racer {
     bool completed = false;  // it ran its laps (not ranked where it stood)
     RivalPilot rival;  // a computer rival's character and memory (rival.flies), else the autopilot flies
     RacerCombat combat;  // its shield, rockets and mines, and its hits
+
+    // With solid walls: how long the ship has flown against the race, and
+    // whether "WRONG WAY" shows (after a second, until it turns round).
+    int32_t wrongWayMs = 0;
+    bool wrongWay = false;
 };
 
 // How a race runs. The time trial from the options: no end, the countdown
@@ -92,6 +103,7 @@ struct RaceRules {
     int rivalLevel = 1;     // 0 EASY, 1 NORMAL, 2 HARD, for the pilots
     int weapons = 0;        // WeaponsChoice: none in the time trial
     uint32_t seed = 0;      // the pads' draw
+    bool solidWalls = false; // walls hold the ships, the camera keeps off them, WRONG WAY shows
 };
 
 // Where everyone stands, worked out after every step.
@@ -153,6 +165,9 @@ struct RaceStepNote {
     bool raceStart = false;
     bool countdown = false;  // a step before GO: no laps, no records
     int32_t stepMs = 0;      // the step's game time
+    // With solid walls: where each ship stood after its physics, so the
+    // settling holds it off the walls through the contacts' pushes too.
+    Vec3f moved[kMaxRacers];
 };
 
 // Sets the rules for a race prepared on its grid: the countdown (or none), the
@@ -163,7 +178,9 @@ constexpr int32_t kCountdownMs = 3000;
 constexpr int32_t kGoShownMs = 1000;
 // The name on the racer's results row, cut to a pilot's length.
 void setPilotName(Racer& racer, const char* name);
-// The time trial's rules from the options (13 countdown, 14 recovery).
+// Flown against the race this long, a ship is shown "WRONG WAY".
+constexpr int32_t kWrongWayMs = 1000;
+// The time trial's rules from the options (13 countdown, 14 recovery, 17 solid walls).
 RaceRules timeTrialRules();
 // A race against rivals: the countdown, laps (16), level (15), recovery (14),
 // weapons (20).
@@ -184,7 +201,8 @@ void settleRacers(Race& race, const TrackView& track, double timeFactor, const R
 // One racer's step at steady speed as the race's step runs it when no other
 // ship touches it: physics (idle in the countdown), probes, collision, hover
 // and the way back; no laps. A network client predicts its own ship with it.
-void stepLoneRacer(Racer& racer, const ShipControls& controls, const TrackView& track, bool countdown, bool recovery);
+void stepLoneRacer(Racer& racer, const ShipControls& controls, const TrackView& track, bool countdown, bool recovery,
+                   bool solidWalls);
 // Puts a lost ship back on the road behind it, fading in.
 void putRacerBack(Racer& racer, const TrackView& track);
 // A racer leaves the race (a network pilot gone): the ones after it move up

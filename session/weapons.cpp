@@ -5,10 +5,13 @@
 #include "session/grid.h"
 #include "session/race.h"
 #include "ship/rivalpilot.h"
+#include "ship/walls.h"
 
 namespace {
 
 constexpr int32_t kBurstShownMs = 600;
+// Farther than this from the centre line a rocket's step is tried against the walls.
+constexpr double kWallNear = 0.08;
 // A ship this far above or below a pad or mine passes over it.
 constexpr double kVerticalReach = 0.04;
 
@@ -299,7 +302,14 @@ void flyRockets(Race& race, const TrackView& track, int32_t dt) {
                 struck = i;
             }
         }
-        if (struck >= 0) {
+        // A wall met before the ship stops it; so does the road's edge where a style has no wall.
+        // Only near the side can it reach one: the road's own course carries it.
+        WallCrossing wall;
+        if (std::fabs(k.lateral) + std::fabs(k.drift) > kWallNear) wall = firstWallCrossing(track, k.node, from, k.position, 2);
+        if (wall.crossed && (struck < 0 || wall.share < first)) {
+            noteBurst(combat, wall.point, kBurstWall);
+            k.live = 0;
+        } else if (struck >= 0) {
             noteBurst(combat, race.racers[struck].ship.position, kBurstRocket);
             hitRacer(race, struck, k.owner, kRocketCost);
             k.live = 0;

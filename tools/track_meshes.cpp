@@ -220,7 +220,9 @@ Mesh styleVisibleMesh(int style) {
 
 Mesh styleClipMesh(int) {
     // Only faces whose front half-space holds the whole channel: every face plane
-    // pushes the ship when it gets behind it, however far from the face.
+    // pushes the ship when it gets behind it, however far from the face. The
+    // walls stand at the kerbs' inner faces, where every style's barrier
+    // begins, and reach far above a flying ship: solid walls hold ships there.
     Mesh m;
     m.addMaterial(mat("asphalt", 0.24, 0.25, 0.29, 24));
     m.beginObject("clip");

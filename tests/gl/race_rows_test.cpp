@@ -1,5 +1,5 @@
 // What a race against rivals draws over the picture: the place, lap and gap
-// rows, the countdown, "FINISHED", the results table and the fade. None of it
+// rows, the countdown, "FINISHED", the results table, the fade and "WRONG WAY". None of it
 // may touch a pixel of the HUD or the record's rows, and none of it shows in
 // the time trial.
 #include <GL/gl.h>
@@ -134,7 +134,7 @@ TEST_F(RaceRows, EachPieceShowsWhereTheHudLeavesRoom) {
         const char* name;
         std::function<void(RaceView&)> set;
         double x0, y0, x1, y1;  // where it must light pixels, HUD units
-        int colour;             // 0 white, 1 amber, 2 green
+        int colour;             // 0 white, 1 amber, 2 green, 3 red
     };
     const Case cases[] = {
         {"rows", [](RaceView& v) {
@@ -146,6 +146,7 @@ TEST_F(RaceRows, EachPieceShowsWhereTheHudLeavesRoom) {
         {"GO", [](RaceView& v) { v.countdown = 0; }, 340, 40, 460, 100, 2},
         {"finished", [](RaceView& v) { v.finished = true, v.finishPlace = 2; }, 260, 40, 540, 95, 0},
         {"results", [](RaceView& v) { fillResults(v); }, 170, 302, 630, 430, 0},
+        {"wrong way", [](RaceView& v) { v.wrongWay = true; }, 290, 86, 510, 116, 3},
     };
     const Frame hud = draw(base_);
     for (const Case& c : cases) {
@@ -163,6 +164,9 @@ TEST_F(RaceRows, EachPieceShowsWhereTheHudLeavesRoom) {
         }
         if (c.colour == 2) {
             EXPECT_TRUE(lit.g > 200 && lit.r < 150) << c.name << " " << lit.r << " " << lit.g << " " << lit.b;
+        }
+        if (c.colour == 3) {
+            EXPECT_TRUE(lit.r > 200 && lit.g < 120 && lit.b < 120) << c.name << " " << lit.r << " " << lit.g << " " << lit.b;
         }
     }
 }

@@ -393,6 +393,54 @@ TEST_F(GeneratedData, CollisionMeshesFaceIntoTheChannel) {
     }
 }
 
+// Solid walls hold a ship where the collision mesh's walls stand: they must
+// stand at the inner face of every style's visible barrier, as high as a ship
+// flies, and nothing seen may stand in the channel a ship flies through.
+TEST_F(GeneratedData, EveryStylesWallsStandWhereItsBarrierIsAsHighAsAShipFlies) {
+    InGameDirectory in(dirs_[0]);
+    // Mesh units of 0.002 world units: the wall lines, and the highest a ship
+    // reaches (0.01 above the floor, the flights' bound, plus its own 0.006).
+    constexpr double kWall = 60, kShipTop = (0.01 + 0.006) / 0.002;
+    struct Box {
+        double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9, z0 = 1e9, z1 = -1e9;
+    };
+    auto boxOf = [](const Model& m, const Face& face) {
+        Box b;
+        for (int c = 0; c < face.cornerCount; ++c) {
+            const Vec3f& v = m.vertices[face.vertexIndex[c]];
+            b.x0 = std::min(b.x0, double(v.x)), b.x1 = std::max(b.x1, double(v.x));
+            b.y0 = std::min(b.y0, double(v.y)), b.y1 = std::max(b.y1, double(v.y));
+            b.z0 = std::min(b.z0, double(v.z)), b.z1 = std::max(b.z1, double(v.z));
+        }
+        return b;
+    };
+    for (int style = 1; style <= 5; ++style) {
+        const std::string base = "data\\tracks\\seg" + std::to_string(style);
+        const int clipIndex = loadModel(base + "clip.obj");
+        const int visibleIndex = loadModel(base + ".obj");
+        const Model& clip = modelTable.models[clipIndex];
+        const Model& visible = modelTable.models[visibleIndex];
+        for (double side : {-1.0, 1.0}) {
+            bool covered = false;
+            for (const ModelObject& object : clip.objects)
+                for (const Face& face : object.faces) {
+                    const Box b = boxOf(clip, face);
+                    covered = covered || (std::fabs(b.x0 - side * kWall) < 0.01 && std::fabs(b.x1 - side * kWall) < 0.01 &&
+                                          b.y0 <= 0 && b.y1 >= kShipTop && b.z0 <= -10 && b.z1 >= 0);
+                }
+            EXPECT_TRUE(covered) << base << ": no wall at x = " << side * kWall << " up to " << kShipTop;
+        }
+        for (const ModelObject& object : visible.objects)
+            for (const Face& face : object.faces) {
+                const Box b = boxOf(visible, face);
+                const bool inChannel = b.x0 < kWall - 0.01 && b.x1 > -kWall + 0.01;
+                const bool atShipHeight = b.y1 > 0.5 && b.y0 < 20;
+                EXPECT_FALSE(inChannel && atShipHeight) << base << ": a face at x " << b.x0 << " to "
+                                                        << b.x1 << ", y " << b.y0 << " to " << b.y1;
+            }
+    }
+}
+
 TEST_F(GeneratedData, ShipPointsForwardWithNozzlesWhereTheFlamesAre) {
     InGameDirectory in(dirs_[0]);
     int ship = loadModel("data\\ships\\pigeon4\\body.obj");

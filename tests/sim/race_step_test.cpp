@@ -48,7 +48,8 @@ ShipControls controlsOf(int racer, int step) {
 
 // Six racers stepped together by the race step fly exactly as each flies
 // alone; the game's own race meanwhile holds a different ship, which a step
-// reading anything but its parameters would pick up.
+// reading anything but its parameters would pick up. They start far enough
+// apart that none catches another, even held on the road by solid walls.
 TEST_F(RaceStepTest, EveryRacerSteppedTogetherFliesAsItFliesAlone) {
     const TrackView track = currentTrack();
     constexpr int kRacers = 6, kSteps = 400;
@@ -57,7 +58,7 @@ TEST_F(RaceStepTest, EveryRacerSteppedTogetherFliesAsItFliesAlone) {
     for (int i = 0; i < kRacers; ++i) {
         Racer& r = together.racers[i];
         r = gameRace.racers[0];
-        r.ship.currentNode = flight::wrapNode(track.startNode - 25 * i);
+        r.ship.currentNode = flight::wrapNode(track.startNode - 40 * i);
         r.ship.position = track.nodes[r.ship.currentNode].position;
         r.before = r.ship;
     }
@@ -92,6 +93,7 @@ TEST_F(RaceStepTest, EveryRacerSteppedTogetherFliesAsItFliesAlone) {
         EXPECT_TRUE(sameBytes(a.ship, b.ship)) << "racer " << i;
         EXPECT_EQ(std::memcmp(&a.lap, &b.lap, sizeof a.lap), 0) << "racer " << i;
         EXPECT_EQ(a.wallPushes, b.wallPushes) << "racer " << i;
+        EXPECT_EQ(a.contacts, 0) << "racer " << i;
         EXPECT_EQ(a.probes.probe[0].hitHeight, b.probes.probe[0].hitHeight) << "racer " << i;
     }
     // They did fly, apart from one another, and the game's ship was never touched.
