@@ -72,9 +72,10 @@ RaceStepNote raceFrameStep(Race& race) {
     return note;
 }
 
-void settleRace(Race& race, const RaceStepNote& note) {
+void settleRace(Race& race, const RaceStepNote& stepNote) {
+    RaceStepNote note = stepNote;
     contactPass(race);
-    weaponsPass(race, frameControls, currentTrack(), note.stepMs, !note.countdown);
+    weaponsPass(race, frameControls, currentTrack(), note);
     settleRacers(race, currentTrack(), frameClock.timeFactor, note);
 }
 

@@ -380,9 +380,9 @@ void settleRacers(Race& race, const TrackView& track, double timeFactor, const R
 
 void raceStep(Race& race, const ShipControls* controls, const TrackView& track, double timeFactor,
               const StepClock& clock) {
-    const RaceStepNote note = stepRacers(race, controls, track, timeFactor, clock);
+    RaceStepNote note = stepRacers(race, controls, track, timeFactor, clock);
     contactPass(race);
-    weaponsPass(race, controls, track, note.stepMs, !note.countdown);
+    weaponsPass(race, controls, track, note);
     settleRacers(race, track, timeFactor, note);
 }
 

@@ -202,7 +202,7 @@ void putBackAfterKnockOut(Race& race, Racer& r, const TrackView& track) {
     r.combat.quietMs = 0;
 }
 
-void stepTimers(Race& race, const TrackView& track, int32_t dt) {
+void stepTimers(Race& race, const TrackView& track, int32_t dt, RaceStepNote& note) {
     RaceCombat& combat = race.combat;
     for (WeaponPad& p : combat.pads) p.darkMs = p.darkMs > dt ? p.darkMs - dt : 0;
     for (Burst& b : combat.bursts) {
@@ -223,7 +223,10 @@ void stepTimers(Race& race, const TrackView& track, int32_t dt) {
         c.quietMs = c.quietMs + dt < 2 * kRegenAfterMs ? c.quietMs + dt : 2 * kRegenAfterMs;
         if (c.knockedOutMs > 0) {
             down(c.knockedOutMs);
-            if (c.knockedOutMs == 0) putBackAfterKnockOut(race, r, track);
+            if (c.knockedOutMs == 0) {
+                putBackAfterKnockOut(race, r, track);
+                note.moved[i] = r.ship.position;
+            }
             continue;
         }
         if (regen && c.energy < kFullEnergy) {
@@ -451,11 +454,12 @@ void hitRacer(Race& race, int victim, int owner, float cost) {
     if (owner != victim && owner >= 0 && owner < race.racerCount) race.racers[owner].combat.hitsGiven += 1;
 }
 
-void weaponsPass(Race& race, const ShipControls* controls, const TrackView& track, int32_t stepMs, bool underway) {
+void weaponsPass(Race& race, const ShipControls* controls, const TrackView& track, RaceStepNote& note) {
     if (race.combat.weapons == kWeaponsNone) return;
     if (!race.combat.padsPlaced) placePads(race.combat, track);
-    stepTimers(race, track, stepMs);
-    if (!underway) return;
+    const int32_t stepMs = note.stepMs;
+    stepTimers(race, track, stepMs, note);
+    if (note.countdown) return;
     takePads(race, track);
     launches(race, controls, track);
     flyRockets(race, track, stepMs);

@@ -168,7 +168,10 @@ void resetCombat(Race& race, int weapons, uint32_t seed);
 // One step of combat after contact: timers, pickups, launches from the
 // step's controls, rockets and mines against the ships, knock-outs and the
 // way back, the shields' regeneration.
-void weaponsPass(Race& race, const ShipControls* controls, const TrackView& track, int32_t stepMs, bool underway);
+// A ship put back after a knock-out is noted in the step's note as where it
+// stands, so the walls' hold after the contacts does not drag it back.
+struct RaceStepNote;
+void weaponsPass(Race& race, const ShipControls* controls, const TrackView& track, RaceStepNote& note);
 // A hit on racer victim by racer owner (itself for its own mine): the same rule for every ship.
 void hitRacer(Race& race, int victim, int owner, float cost);
 // Where a rocket flies on the road: the world point of its road place.

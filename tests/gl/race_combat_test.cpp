@@ -21,11 +21,15 @@ protected:
         placeShipAt(trackInfo.startNode, 1.0f, 0.5f);
         saved_ = gameRace.combat;
         gameRace.combat = RaceCombat();
+        // The lap clock on game time, so two frames drawn apart read the same.
+        steadyWas_ = configVars.option[kOptionSteadyGameSpeed];
+        configVars.option[kOptionSteadyGameSpeed] = 1;
     }
     void TearDown() override {
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         gameRace.combat = saved_;
         gameRace.racers[0].combat = RacerCombat();
+        configVars.option[kOptionSteadyGameSpeed] = steadyWas_;
     }
     // A point on the road `nodes` ahead of the ship.
     Vec3f ahead(int nodes) const {
@@ -33,6 +37,7 @@ protected:
         return rocketPoint(track, gameRace.racers[0].ship.currentNode - nodes, 0.0, 0.0, 0.0);
     }
     RaceCombat saved_;
+    int8_t steadyWas_ = 0;
 };
 
 // The brightest pixel, as a sum of channels, in a square round a window point.
