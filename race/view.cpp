@@ -75,6 +75,10 @@ void combatFigures(CombatView& view, const Race& race, double fraction) {
     view.flash = static_cast<float>(w.flashMs) / kHitFlashMs;
     view.knockedOut = w.knockedOutMs > 0;
     view.warning = rocketComing(race, race.viewed);
+    view.pickups = w.pickups;
+    view.fired = w.rocketsFired;
+    view.dropped = w.minesDropped;
+    view.ownArmed = 0;
     if (c.padsPlaced)
         for (int p = 0; p < kPadCount; ++p) {
             view.pads[view.padCount] = c.pads[p].position;
@@ -89,12 +93,14 @@ void combatFigures(CombatView& view, const Race& race, double fraction) {
     for (const Mine& m : c.mines) {
         if (!m.live) continue;
         view.mineArmed[view.mineCount] = m.ageMs >= kMineArmMs;
+        if (m.owner == race.viewed && m.ageMs >= kMineArmMs) view.ownArmed += 1;
         view.mineAt[view.mineCount++] = m.position;
     }
     for (const Burst& b : c.bursts) {
         if (!b.live) continue;
         view.burstAt[view.burstCount] = b.position;
         view.burstKind[view.burstCount] = b.kind;
+        view.burstSerial[view.burstCount] = b.serial;
         view.burstAge[view.burstCount++] = std::min(1.0f, b.ageMs / 600.0f);
     }
 }

@@ -27,6 +27,10 @@ struct CombatView {
     float flash = 0;        // 1 just hit, fading to 0: the screen's edge
     bool warning = false;   // a rocket from behind within a second
     bool knockedOut = false;
+    // Counters the sound follows: the watched ship's pickups, launches, drops
+    // and armed mines, and the race's bursts (burstSerial[k] for burst k).
+    int32_t pickups = 0, fired = 0, dropped = 0, ownArmed = 0;
+    int32_t burstSerial[kBurstSlots] = {};
     int padCount = 0;
     Vec3f pads[kPadCount];
     bool padLit[kPadCount] = {};
