@@ -527,4 +527,33 @@ TEST_F(WeaponsTest, RivalsFireAtRivalsAndNeverAtAShipThatCannotBeHit) {
     }
 }
 
+// The warning: a rocket not its own, behind the ship and flying at it, that
+// reaches it within a second; not one farther back, its own, or one ahead.
+TEST_F(WeaponsTest, TheWarningIsForARocketFromBehindWithinASecond) {
+    const struct {
+        const char* name;
+        int rocketAt;  // nodes ahead of the start (the ship at 20)
+        int owner;
+        bool warned;
+    } cases[] = {
+        {"10 nodes behind", 10, 1, true},
+        {"far behind", -40, 1, false},
+        {"its own", 10, 0, false},
+        {"ahead of it", 30, 1, false},
+    };
+    for (const auto& c : cases) {
+        const int at[] = {20, -80};
+        Race race = parked(2, at);
+        Rocket& r = race.combat.rockets[0];
+        r.live = 1;
+        r.owner = static_cast<int8_t>(c.owner);
+        r.node = flight::wrapNode(track_.startNode - c.rocketAt);
+        r.height = 0.0015f;
+        r.position = rocketPoint(track_, r.node, 0.0, 0.0, r.height);
+        // Its last step's flight, along the racing direction.
+        r.before = rocketPoint(track_, flight::wrapNode(r.node + 1), 0.0, 0.0, r.height);
+        EXPECT_EQ(rocketComing(race, 0), c.warned) << c.name;
+    }
+}
+
 }  // namespace
