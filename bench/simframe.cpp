@@ -54,13 +54,15 @@ void BM_SimulationFrame(benchmark::State& state) {
 BENCHMARK(BM_SimulationFrame)->Unit(benchmark::kMicrosecond);
 
 // The race step alone (every racer's physics, settling, laps and records) at
-// steady speed's time factor, for N racers spread along the track; the
-// controls are fixed, so only the step is timed.
+// steady speed's time factor, for N racers spread along the track, with the
+// walls as specified (0) or solid (1); the controls are fixed, so only the
+// step is timed.
 void BM_RaceStep(benchmark::State& state) {
     if (!enterRace(state)) return;
     Race race = gameRace;
     const int racers = static_cast<int>(state.range(0));
     race.racerCount = racers;
+    race.rules.solidWalls = state.range(1) != 0;
     const TrackView track = currentTrack();
     for (int i = 1; i < racers; ++i) {
         race.racers[i] = race.racers[0];
@@ -90,9 +92,10 @@ void BM_RaceStep(benchmark::State& state) {
         ++steps;
     }
     state.counters["racers"] = racers;
+    state.counters["solid_walls"] = race.rules.solidWalls ? 1 : 0;
     state.counters["allocs_per_step"] = steps ? static_cast<double>(allocations - allocatedBefore) / steps : 0.0;
 }
-BENCHMARK(BM_RaceStep)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaceStep)->Args({1, 0})->Args({1, 1})->Args({8, 0})->Args({8, 1})->Unit(benchmark::kMicrosecond);
 
 
 // Steady game speed at 15 frames a second: each frame is 66 ms of real time,

@@ -436,6 +436,7 @@ void NetClient::predictSteps(int64_t nowMs, const NetPilot& pilot) {
         own_.recoverAsked = c.recover;
         stepLoneRacer(own_, controlsFromNet(c), track, countdown, race_.rules.recovery, race_.rules.solidWalls);
         followShip(race_.camera, own_.ship);
+        if (race_.rules.solidWalls) keepCameraOffWalls(race_.camera, own_.ship, track);
         drawOffset_ = shifted(Vec3f(), drawOffset_, Vec3f(), kDrawOffsetKept);
         rememberStep(history_[step % kHistory], step, c);
         predicted_ = step;

@@ -204,7 +204,7 @@ WallTouch holdShipOffWalls(ShipState& ship, const Vec3f& from, const TrackView& 
         const double* n = best.wall.n;
         const double ground = n[0] * n[0] + n[2] * n[2];
         const double lift = (kWallGap + kHoldSlack - sideOf(best.wall, best.point)) / ground;
-        double held[3] = {best.point[0] + lift * n[0], best.point[1], best.point[2] + lift * n[2]};
+        const double held[3] = {best.point[0] + lift * n[0], best.point[1], best.point[2] + lift * n[2]};
         const double rest[3] = {b[0] - best.point[0], 0.0, b[2] - best.point[2]};
         const double along = (rest[0] * n[0] + rest[2] * n[2]) / ground;
         const double slide[3] = {rest[0] - along * n[0], 0.0, rest[2] - along * n[2]};

@@ -102,6 +102,7 @@ void aimShip(ShipState& ship, double degrees, int side, double speed) {
 struct Approach {
     double share = 1;  // of the speed after the touching step, against the same step without walls
     bool touched = false;
+    float scrape = 0;     // the push the sound hears, at the touch
     double farthest = 0;  // the largest |x| after any step
 };
 
@@ -131,6 +132,7 @@ Approach approach(Race race, const TrackView& track, double degrees, int side, d
         } else if (race.racers[0].wallPushes > pushes) {
             result.touched = true;
             result.share = free.speed > 0 ? ship.speed / free.speed : 1.0;
+            result.scrape = race.racers[0].wallPush;
             after = 0;
         }
     }
@@ -159,6 +161,7 @@ TEST_P(WallStyles, NeverBeyondTheWallAndGlancingKeepsMoreSpeedThanHeadOn) {
                                                         << timeFactor << (side > 0 ? ", right" : ", left")
                                                         << (thrust ? ", thrusting" : ", coasting"));
                         ASSERT_TRUE(got.touched);
+                        EXPECT_GT(got.scrape, 0.0f);
                         EXPECT_LT(got.farthest, kWallX);
                         EXPECT_LE(got.share, previous + 1e-6);
                         previous = got.share;
