@@ -147,7 +147,7 @@ ShipControls rivalControls(RivalPilot& pilot, const Autopilot& base, const ShipS
     // A lit pad close ahead draws it across, as far as the road allows passing.
     if (traffic.padWanted) {
         const int toPad = nodesAhead(ship.currentNode, traffic.padNode, track);
-        if (toPad <= 20) line = std::max(-kPassShare * kRoadHalfWidth * sideLength,
+        if (toPad <= 40) line = std::max(-kPassShare * kRoadHalfWidth * sideLength,
                                          std::min(kPassShare * kRoadHalfWidth * sideLength, traffic.padLateral));
     }
     m.line += (line - m.line) * 0.08 * tf;
