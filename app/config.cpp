@@ -59,6 +59,10 @@ ConfigVars shippedConfig() {
     c.option[kOptionFrameRate] = 60;
     c.option[kOptionFastGlow] = 1;  // side by side it cannot be told from the full glow
     c.binding[kAxisRecover] = 29 + ('r' - 'a');
+    // Beside the arrows: right Ctrl fires, right Shift drops a mine.
+    c.binding[kAxisFire] = 76;
+    c.binding[kAxisMine] = 78;
+    c.option[kOptionWeapons] = kShippedWeapons;
     return c;
 }
 

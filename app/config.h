@@ -62,7 +62,9 @@ int frameRateOf(const ConfigVars& config);
 ConfigVars defaultConfig();
 // What the data generator ships: the defaults, with steady game speed, the ghost, sound,
 // the countdown, the way back to the track and solid walls on, Escape pausing, NORMAL rivals over
-// 3 laps, RECOVER on R, paced at 60 frames a second, with the fast glow.
+// 3 laps, RECOVER on R, paced at 60 frames a second, with the fast glow; rockets and mines in
+// races against rivals, FIRE on right Ctrl, MINE on right Shift.
+constexpr int kShippedWeapons = 1;
 ConfigVars shippedConfig();
 std::string configFileText(const ConfigVars& config);
 

@@ -11,7 +11,8 @@
 const char* const kSoundFiles[kGameSoundCount] = {
     "data\\sounds\\engine.wav", "data\\sounds\\rush.wav", "data\\sounds\\scrape.wav", "data\\sounds\\lap.wav",
     "data\\sounds\\record.wav", "data\\sounds\\move.wav", "data\\sounds\\choose.wav", "data\\sounds\\thud.wav",
-    "data\\sounds\\beep.wav",   "data\\sounds\\go.wav",
+    "data\\sounds\\beep.wav",   "data\\sounds\\go.wav",     "data\\sounds\\launch.wav", "data\\sounds\\burst.wav",
+    "data\\sounds\\minedrop.wav", "data\\sounds\\minearm.wav", "data\\sounds\\pickup.wav", "data\\sounds\\warning.wav",
 };
 
 namespace {
@@ -43,7 +44,7 @@ void loadAll() {
         if (store.buffers[i] == 0) reportProblem(kSoundFiles[i], "sound not taken by the audio device; the game goes on without it");
     }
     for (int v = 0; v < kSoundVoiceCount; ++v) {
-        const bool placed = v >= kVoiceRivalEngine0 && v < kVoiceRivalEngine0 + kRivalEngineVoices;
+        const bool placed = (v >= kVoiceRivalEngine0 && v < kVoiceRivalEngine0 + kRivalEngineVoices) || v == kVoiceBurst;
         store.voices[v] = placed ? audioCreateWorldSource(kRivalEngineNear, kRivalEngineFar) : audioCreateSource();
     }
     store.on = true;
@@ -159,6 +160,18 @@ void playContactThud(float gain) {
 }
 void playCountdownBeep(bool go) {
     if (store.on) playOnce(kVoiceBeep, go ? kSoundGo : kSoundBeep, 0.6f);
+}
+void playWeaponSound(GameSound sound, float gain) {
+    if (store.on) playOnce(kVoiceWeapon, sound, gain);
+}
+void playBurstAt(const float position[3], float gain) {
+    if (!store.on) return;
+    const float still[3] = {0, 0, 0};
+    audioPlaceSource(store.voices[kVoiceBurst], gain, 1.0f, position, still);
+    audioPlay(store.voices[kVoiceBurst], store.buffers[kSoundBurst], false);
+}
+void playRocketWarning() {
+    if (store.on) playOnce(kVoiceWarning, kSoundWarning, 0.6f);
 }
 void playMenuMove() {
     if (soundStart()) playOnce(kVoiceMenu, kSoundMove, 0.6f);

@@ -18,6 +18,13 @@ enum GameSound : int {
     kSoundThud,  // ship against ship
     kSoundBeep,  // the countdown's 3, 2, 1
     kSoundGo,    // and its GO
+    // Combat.
+    kSoundLaunch,
+    kSoundBurst,    // placed where it bursts
+    kSoundMineDrop,
+    kSoundMineArm,
+    kSoundPickup,
+    kSoundWarning,  // a rocket coming from behind
     kGameSoundCount,
 };
 // Game paths of the files, by GameSound.
@@ -38,6 +45,9 @@ enum SoundVoice : int {
     kVoiceRivalEngine3,
     kVoiceThud,
     kVoiceBeep,
+    kVoiceWeapon,   // the watched ship's launch, drop, arming and pickup
+    kVoiceBurst,    // placed in the world
+    kVoiceWarning,
     kSoundVoiceCount,
 };
 constexpr int kRivalEngineVoices = 4;
@@ -84,6 +94,11 @@ void playLapChime(bool newRecord);
 void playContactThud(float gain);
 // The countdown: a beep for 3, 2 and 1, the higher one for GO.
 void playCountdownBeep(bool go);
+// The watched ship's own launch, mine drop, arming or pickup.
+void playWeaponSound(GameSound sound, float gain);
+// A burst where it happens, in the world's sound space.
+void playBurstAt(const float position[3], float gain);
+void playRocketWarning();
 void playMenuMove();
 void playMenuChoose();
 

@@ -57,7 +57,7 @@ int steppedFrameRate(int rate, int direction) {
 }
 
 // The bindings the game reads, in the file's order; the rest are not shown.
-constexpr bool kBindingShown[10] = {true, true, true, true, true, true, true, true, false, false};
+constexpr bool kBindingShown[10] = {true, true, true, true, true, true, true, true, true, true};
 
 // The next shown line up or down, wrapping.
 int steppedLine(int line, int direction) {
@@ -151,6 +151,14 @@ void changeLine(int line, int direction) {
             break;
         case kLineRivalLevel: c.option[kOptionRivalLevel] = static_cast<int8_t>(wrapped(rivalLevelOf(c) + direction, 3)); break;
         case kLineRaceLaps: c.option[kOptionRaceLaps] = static_cast<int8_t>(wrapped(raceLapsOf(c) - 1 + direction, 9) + 1); break;
+        case kLineWeapons: {
+            // Shown in the order ALL, ROCKETS, MINES, OFF: option values 1, 2, 3, 0.
+            const int value = c.option[kOptionWeapons] >= 1 && c.option[kOptionWeapons] <= 3 ? c.option[kOptionWeapons] : 0;
+            const int shownAt = value == 0 ? 3 : value - 1;
+            const int next = wrapped(shownAt + direction, 4);
+            c.option[kOptionWeapons] = static_cast<int8_t>(next == 3 ? 0 : next + 1);
+            break;
+        }
         case kLineControlMode: c.controlMode = c.controlMode == 1 ? 0 : 1; break;
         case kLineJoystick: c.joystickNumber = static_cast<int8_t>(wrapped(c.joystickNumber + direction, 16)); break;
         default: {
@@ -313,7 +321,7 @@ bool navigationStep(int32_t now) {
 }
 
 const char* const kBindingLabels[10] = {"STEER LEFT", "STEER RIGHT", "HALF LEFT", "HALF RIGHT", "THRUST 1",
-                                        "THRUST 2",   "BRAKE",       "RECOVER",   "SPARE 9",    "SPARE 10"};
+                                        "THRUST 2",   "BRAKE",       "RECOVER",   "FIRE",       "MINE"};
 
 std::string onOff(bool on) { return on ? "ON" : "OFF"; }
 
@@ -357,7 +365,7 @@ bool optionsLineShown(int line) {
 OptionsSection optionsLineSection(int line) {
     if (line <= kLineFullScreen) return kSectionScreen;
     if (line <= kLineFrameRate) return kSectionPicture;
-    if (line <= kLineRaceLaps) return kSectionGame;
+    if (line <= kLineWeapons) return kSectionGame;
     if (line < kLineJoystick) return kSectionControls;
     return kSectionJoystick;
 }
@@ -387,6 +395,7 @@ std::string optionsLineLabel(int line) {
         case kLinePause: return "PAUSE";
         case kLineRivalLevel: return "RIVALS";
         case kLineRaceLaps: return "RACE LAPS";
+        case kLineWeapons: return "WEAPONS";
         case kLineControlMode: return "CONTROLS";
         case kLineJoystick: return "JOYSTICK";
         case kLineCalibrate: return "CALIBRATE";
@@ -421,6 +430,11 @@ std::string optionsLineValue(int line) {
         }
         case kLineRaceLaps: return std::to_string(raceLapsOf(c));
         case kLineFrameRate: return frameRateOf(c) == 0 ? "AS BUILT" : std::to_string(frameRateOf(c)) + " A SECOND";
+        case kLineWeapons: {
+            static const char* const kWeapons[4] = {"OFF", "ALL", "ROCKETS", "MINES"};
+            const int value = c.option[kOptionWeapons];
+            return kWeapons[value >= 1 && value <= 3 ? value : 0];
+        }
         case kLineControlMode: return c.controlMode == 1 ? "JOYSTICK" : c.controlMode == 0 ? "KEYBOARD" : "NONE";
         case kLineJoystick: return std::to_string(c.joystickNumber) + (o.joystickAnswers ? "" : "  NOT FOUND");
         case kLineCalibrate: return "PRESS RETURN";
@@ -438,6 +452,8 @@ bool optionsLineAtNextStart(int line) {
 std::string optionsLineHint(int line) {
     const bool joystick = optionsScreen.chosen.controlMode == 1;
     if (line == kLineBinding0 + kAxisRecover) return "BACK ON THE TRACK AT ONCE; RETURN, THEN PRESS THE KEY";
+    if (line == kLineBinding0 + kAxisFire) return "A ROCKET AHEAD IN A RACE WITH WEAPONS; RETURN, THEN PRESS THE KEY";
+    if (line == kLineBinding0 + kAxisMine) return "A MINE BEHIND IN A RACE WITH WEAPONS; RETURN, THEN PRESS THE KEY";
     if (line >= kLineBinding0 && line < kLineBinding0 + 10)
         return joystick ? "RETURN, THEN MOVE THE STICK OR PRESS A BUTTON; ESCAPE KEEPS IT"
                         : "RETURN, THEN PRESS THE KEY; ESCAPE KEEPS THE OLD ONE";
@@ -451,6 +467,7 @@ std::string optionsLineHint(int line) {
         case kLinePause: return "ESCAPE PAUSES A RACE INSTEAD OF ENDING IT";
         case kLineRivalLevel: return "HOW WELL THE RIVALS FLY IN A RACE";
         case kLineRaceLaps: return "THE LAPS OF A RACE AGAINST RIVALS";
+        case kLineWeapons: return "ROCKETS AND MINES FROM PADS IN RACES AGAINST RIVALS, NEVER THE TIME TRIAL";
         case kLineControlMode: return "THE TEN BINDINGS READ THE KEYBOARD OR THE JOYSTICK";
         case kLineJoystick: return "THE JOYSTICK THE CONTROLS READ";
         case kLineCalibrate: return "RETURN, THEN MOVE THE STICK TO ITS ENDS";

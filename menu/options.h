@@ -30,6 +30,7 @@ enum OptionsLine : int {
     kLinePause,
     kLineRivalLevel,
     kLineRaceLaps,
+    kLineWeapons,
     kLineControlMode,
     kLineBinding0,  // the ten bindings follow in order
     kLineJoystick = kLineBinding0 + 10,
@@ -74,7 +75,7 @@ bool optionsScreenStep();
 bool optionsTakeKeys();
 
 // Whether the screen shows a line: every line but the bindings nothing reads
-// yet (the three spares), which stay in configVars.dat as they were read.
+// yet (the spares), which stay in configVars.dat as they were read.
 // A binding that gains a meaning is shown by its entry in kBindingShown.
 bool optionsLineShown(int line);
 // What the screen shows: each line's section, label and value, and whether

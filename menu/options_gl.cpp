@@ -21,8 +21,8 @@ Units layoutUnits() {
     return {static_cast<float>(displayState.width / 800.0), static_cast<float>(displayState.viewportHeight / 500.0)};
 }
 
-constexpr float kTop = 124.0f;        // the first row: eighteen rows and the foot fit below
-constexpr float kRow = 18.0f;         // one row, header or line
+constexpr float kTop = 124.0f;        // the first row: twenty-one rows and the foot fit below
+constexpr float kRow = 16.0f;         // one row, header or line
 constexpr float kColumnX[2] = {46.0f, 426.0f};
 constexpr float kColumnWidth = 336.0f;
 constexpr float kValueX = 148.0f;     // values start here within a column

@@ -61,6 +61,18 @@ DemoOptions parseDemoArguments(int argc, const char* const* argv, int defaultLap
                 o.level = RivalLevel::Hard;
             else
                 o.problem = "--level takes easy, normal or hard";
+        } else if (name == "--weapons") {
+            const std::string w = value ? value : "";
+            if (w == "all")
+                o.weapons = kWeaponsAll;
+            else if (w == "rockets")
+                o.weapons = kWeaponsRockets;
+            else if (w == "mines")
+                o.weapons = kWeaponsMines;
+            else if (w == "off")
+                o.weapons = kWeaponsNone;
+            else
+                o.problem = "--weapons takes all, rockets, mines or off";
         } else if (name == "--join") {
             if (!value || !netAddressTextOk(value)) o.problem = "--join takes an address, host or host:port";
             else o.join = value;
@@ -73,7 +85,7 @@ DemoOptions parseDemoArguments(int argc, const char* const* argv, int defaultLap
             o.problem = "unknown argument " + name;
         }
         raceShaped = raceShaped || name == "--rivals" || name == "--laps" || name == "--track" || name == "--seed" ||
-                     name == "--level";
+                     name == "--level" || name == "--weapons";
         ++i;  // past the value
     }
     // The server decides the track, the laps and the rivals of a network race.
@@ -94,8 +106,11 @@ std::string netResultsText(const ResultsMsg& results) {
     return text;
 }
 
-std::string raceResultsText(const Race& race, int laps, const std::string& ownName) {
-    Standing rows[kMaxRacers];
+namespace {
+
+// The racers in finishing order: those who flew all laps by their time over
+// them, then the rest by laps done and the way into their lap.
+int finishingOrder(const Race& race, int laps, Standing* rows) {
     const int count = std::max(0, std::min(race.racerCount, kMaxRacers));
     for (int i = 0; i < count; ++i) {
         const LapTimer& t = race.racers[i].lap;
@@ -115,12 +130,35 @@ std::string raceResultsText(const Race& race, int laps, const std::string& ownNa
         if (a.laps != b.laps) return a.laps > b.laps;
         return a.progress > b.progress;
     });
+    return count;
+}
+
+}  // namespace
+
+std::string raceResultsText(const Race& race, int laps, const std::string& ownName) {
+    Standing rows[kMaxRacers];
+    const int count = finishingOrder(race, laps, rows);
     std::string text = "results=";
     for (int p = 0; p < count; ++p) {
         const Standing& s = rows[p];
         if (p > 0) text += ",";
         text += std::to_string(p + 1) + ":" + racerName(race.racers[s.racer], ownName) + ":" +
                 std::to_string(s.total) + ":" + std::to_string(s.best);
+    }
+    return text;
+}
+
+std::string raceCombatText(const Race& race, int laps, const std::string& ownName) {
+    Standing rows[kMaxRacers];
+    const int count = finishingOrder(race, laps, rows);
+    std::string text = "combat=";
+    for (int p = 0; p < count; ++p) {
+        const Racer& r = race.racers[rows[p].racer];
+        const RacerCombat& c = r.combat;
+        if (p > 0) text += ",";
+        text += racerName(r, ownName);
+        for (int figure : {c.pickups, c.rocketsFired, c.minesDropped, c.hitsGiven, c.hitsTaken, c.knockouts})
+            text += ":" + std::to_string(figure);
     }
     return text;
 }

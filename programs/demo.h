@@ -16,10 +16,11 @@ struct DemoOptions {
     uint32_t seed = 1;
     std::string join;     // --join: the server's address; empty flies alone
     std::string pilot = "AUTOPILOT";  // --name, the pilot's name on the server
+    int weapons = 0;      // --weapons all|rockets|mines|off (WeaponsChoice); off unless asked
 };
 
 // --rivals N (1-7), --laps L (1-99), --level easy|normal|hard, --track T
-// (0-99), --seed S; or --join host[:port] with an optional --name PILOT,
+// (0-99), --seed S, --weapons all|rockets|mines|off; or --join host[:port] with an optional --name PILOT,
 // the server deciding the rest. Anything else, or a value out of range, is
 // a problem.
 DemoOptions parseDemoArguments(int argc, const char* const* argv, int defaultLaps);
@@ -28,6 +29,9 @@ DemoOptions parseDemoArguments(int argc, const char* const* argv, int defaultLap
 // flew all laps by their time over them, then the rest by laps done and the
 // way into their lap. ownName names the racers that are not rivals.
 std::string raceResultsText(const Race& race, int laps, const std::string& ownName);
+// "combat=PILOT:pickups:rockets:mines:hits_given:hits_taken:knockouts,..." in
+// the same finishing order.
+std::string raceCombatText(const Race& race, int laps, const std::string& ownName);
 // The same from a network race's final table: "results=1:PILOT:total_ms:best_ms,...".
 struct ResultsMsg;
 std::string netResultsText(const ResultsMsg& results);

@@ -5,6 +5,7 @@
 // frame figures are "-" when no frame was drawn.
 //   skarn-demo --laps L                 a time trial of L laps
 //   skarn-demo --rivals N [--laps L] [--level easy|normal|hard] [--track T] [--seed S]
+//              [--weapons all|rockets|mines|off]
 // races the autopilot against N rivals and, after the summary, prints
 //   skarn-demo results=1:PILOT:total_ms:best_ms,2:... in finishing order.
 //   skarn-demo --join host[:port] [--name PILOT]
@@ -121,6 +122,7 @@ void runDemo() {
     setup.rivalLevel = demoOptions.level;
     setup.rivalSeed = demoOptions.seed;
     setup.laps = demoOptions.laps;
+    setup.weapons = demoOptions.weapons;
     if (demoOptions.track >= 0)
         enterRaceOn(trackFilePath(demoOptions.track), setup);
     else
@@ -131,6 +133,8 @@ void runDemo() {
     std::printf("\n%s\n", summaryLine(lap.lapCount, lap.lapTimes, std::min(lap.lapCount, kLapSlots)).c_str());
     if (demoOptions.rivals > 0)
         std::printf("skarn-demo %s\n", raceResultsText(gameRace, demoOptions.laps, "AUTOPILOT").c_str());
+    if (demoOptions.rivals > 0 && demoOptions.weapons != kWeaponsNone)
+        std::printf("skarn-demo %s\n", raceCombatText(gameRace, demoOptions.laps, "AUTOPILOT").c_str());
     std::fflush(stdout);
 }
 
@@ -208,7 +212,8 @@ int main(int argc, char** argv) {
     if (!demoOptions.problem.empty()) {
         std::fprintf(stderr, "skarn-demo: %s\n", demoOptions.problem.c_str());
         std::fprintf(stderr,
-                     "usage: skarn-demo [--laps L] [--rivals N [--level easy|normal|hard] [--track T] [--seed S]]\n"
+                     "usage: skarn-demo [--laps L] [--rivals N [--level easy|normal|hard] [--track T] [--seed S]\n"
+                     "                  [--weapons all|rockets|mines|off]]\n"
                      "       skarn-demo --join host[:port] [--name PILOT]\n");
         return 2;
     }

@@ -72,6 +72,8 @@ void prepareRaceState(Race& race, const RaceSetup& setup) {
         RaceRules rules = rivalRaceRules();
         rules.laps = setup.laps;
         rules.rivalLevel = level;
+        if (setup.weapons >= 0) rules.weapons = weaponsChoiceOf(setup.weapons);
+        rules.seed = setup.rivalSeed;
         beginRaceRules(race, rules);
         placeCameraOn(race.camera, r.ship);
         race.cameraBefore = race.camera;

@@ -13,6 +13,7 @@ struct RaceSetup {
     RivalLevel rivalLevel = RivalLevel::Normal;
     uint32_t rivalSeed = 1;       // the rivals' characters and names follow from it
     int laps = 3;                 // laps of a race against rivals
+    int weapons = -1;             // a race against rivals' weapons (WeaponsChoice); -1 option 20's
     // The game and the menu keep the player's laps as records, under the pilot's name.
     bool keepRecords = false;
     std::string pilot = PlayerChoices().pilot;

@@ -133,9 +133,15 @@ void drawHud(const RaceView& view) {
         glPushMatrix();
         glEnable(GL_TEXTURE_2D);
         glTranslatef(177.744f, 237.6602f, 0);
+        // With weapons an empty one is greyed.
+        const bool armed = view.combat.armed;
+        if (armed && view.combat.mines <= 0) glColor4f(0.3f, 0.3f, 0.3f, 0.5f * assets.hudOpacity);
         weaponIcon(static_cast<GLuint>(assets.minesTexture));
+        glColor4f(1, 1, 1, 0.5f * assets.hudOpacity);
         glTranslatef(-62.7f, 0, 0);
+        if (armed && view.combat.rockets <= 0) glColor4f(0.3f, 0.3f, 0.3f, 0.5f * assets.hudOpacity);
         weaponIcon(static_cast<GLuint>(assets.rocketsTexture));
+        glColor4f(1, 1, 1, 0.5f * assets.hudOpacity);
         glDisable(GL_TEXTURE_2D);
         glPopMatrix();
     }
@@ -143,10 +149,13 @@ void drawHud(const RaceView& view) {
     // The weapon counts, opaque black over the left of each icon.
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(0, 0, 0, 1);
-    drawFontText(159, 239, "5");
-    drawFontText(159, 239, "5");
-    drawFontText(96, 239, "5");
-    drawFontText(96, 239, "5");
+    // Without weapons they read "5", as they always have.
+    const char digits[10][2] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    const auto count = [&](int n) { return view.combat.armed ? digits[n < 0 ? 0 : (n > 9 ? 9 : n)] : "5"; };
+    drawFontText(159, 239, count(view.combat.mines));
+    drawFontText(159, 239, count(view.combat.mines));
+    drawFontText(96, 239, count(view.combat.rockets));
+    drawFontText(96, 239, count(view.combat.rockets));
     glPopMatrix();
     glPopMatrix();
 }

@@ -52,8 +52,11 @@ void readRaceControls(Race& race, ShipControls* controls, double timeFactor) {
         } else if (r.rival.flies) {
             RivalTraffic traffic;
             for (int j = 0; j < race.racerCount; ++j)
-                if (j != i) traffic.add(race.racers[j].ship);
+                if (j != i) traffic.add(race.racers[j].ship, openToAim(race.racers[j].combat));
+            wantPad(race, i, track, traffic);
             controls[i] = rivalControls(race.racers[i].rival, race.autopilot, r.ship, track, traffic, timeFactor);
+            if (race.combat.weapons != kWeaponsNone)
+                rivalWeapons(r.rival, r.ship, track, traffic, rivalArms(race, i), controls[i]);
         } else {
             controls[i] = race.autopilot.controls(r.ship, track, timeFactor);
         }
@@ -75,8 +78,10 @@ RaceStepNote raceFrameStep(Race& race) {
     return note;
 }
 
-void settleRace(Race& race, const RaceStepNote& note) {
+void settleRace(Race& race, const RaceStepNote& stepNote) {
+    RaceStepNote note = stepNote;
     contactPass(race);
+    weaponsPass(race, frameControls, currentTrack(), note);
     settleRacers(race, currentTrack(), frameClock.timeFactor, note);
 }
 

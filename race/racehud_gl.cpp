@@ -94,9 +94,11 @@ void drawResults(const RaceView& view) {
     box(x, y, right, y + kResultsRow * (count + 1) + 6, 0, 0, 0, 0.6f);
     const int columns[5] = {static_cast<int>(x) + 10, static_cast<int>(x) + 44, static_cast<int>(x) + 170,
                             static_cast<int>(x) + 262, static_cast<int>(x) + 354};
+    const int hitsColumn = static_cast<int>(right) - 40;
     glColor4f(0.7f, 0.8f, 1, 1);
     const char* heads[5] = {"", "pilot", "total", "best lap", "gap"};
     for (int c = 1; c < 5; ++c) drawFontText(columns[c], static_cast<int>(y) + 4, heads[c]);
+    if (view.combat.armed) drawFontText(hitsColumn, static_cast<int>(y) + 4, "HITS");
     char text[24];
     for (int i = 0; i < count; ++i) {
         const ResultLine& row = view.results[i];
@@ -117,6 +119,10 @@ void drawResults(const RaceView& view) {
         } else if (row.place > 1) {
             formatRaceGap(text, sizeof text, '+', row.gapMs);
             drawFontText(columns[4], ty, text);
+        }
+        if (view.combat.armed) {
+            std::snprintf(text, sizeof text, "%d", row.hits);
+            drawFontText(hitsColumn, ty, text);
         }
     }
     if (view.returnHint) {
@@ -151,11 +157,42 @@ void drawPanel(const RaceView& view) {
     }
 }
 
+// Under the race rows: the shield's energy as a bar, red when low; "KNOCKED
+// OUT" while the engines are off; the warning of a rocket from behind.
+void drawCombatRows(const RaceView& view, int rowsBelow) {
+    const CombatView& c = view.combat;
+    const float x = kRaceRowsLeft, y = kRaceRowsTop + 34.0f + 14.0f * rowsBelow;
+    const float share = c.energy < 0 ? 0.0f : (c.energy > 100 ? 1.0f : c.energy / 100.0f);
+    box(x - 6, y - 2, 794, y + 14, 0, 0, 0, 0.45f);
+    glColor4f(0.7f, 0.8f, 1, 0.95f);
+    drawFontText(static_cast<int>(x), static_cast<int>(y), "shield");
+    box(x + 74, y + 2, x + 74 + 70, y + 10, 0.25f, 0.25f, 0.3f, 0.8f);
+    const bool low = share < 0.3f;
+    box(x + 74, y + 2, x + 74 + 70 * share, y + 10, low ? 1.0f : 0.35f, low ? 0.3f : 0.85f, low ? 0.2f : 1.0f, 0.95f);
+    if (c.knockedOut) {
+        glColor4f(1, 0.35f, 0.25f, 1);
+        blockTextCentred("KNOCKED OUT", 11, 400, kCountdownTop + 80, 3);
+    } else if (c.warning) {
+        glColor4f(1, 0.3f, 0.2f, 1);
+        blockTextCentred("ROCKET BEHIND", 13, 400, kCountdownTop + 80, 2);
+    }
+}
+
+// A hit flashes the screen's edge red, fading as the flash runs out.
+void drawHitFlash(float flash) {
+    const float w = displayState.width, h = displayState.viewportHeight, e = 0.06f * w;
+    const float a = 0.6f * (flash > 1 ? 1.0f : flash);
+    box(0, 0, w, e, 1, 0.15f, 0.1f, a);
+    box(0, h - e, w, h, 1, 0.15f, 0.1f, a);
+    box(0, 0, e, h, 1, 0.15f, 0.1f, a);
+    box(w - e, 0, w, h, 1, 0.15f, 0.1f, a);
+}
+
 }  // namespace
 
 void drawRaceHud(const RaceView& view) {
     const bool any = view.raceRows || view.countdown >= 0 || view.finished || view.resultsShown || view.fade > 0 ||
-                     view.wrongWay || view.panel != PanelKind::None;
+                     view.combat.armed || view.wrongWay || view.panel != PanelKind::None;
     if (!any) return;
     const GLboolean cullWas = glIsEnabled(GL_CULL_FACE);
     glDisable(GL_CULL_FACE);
@@ -168,8 +205,11 @@ void drawRaceHud(const RaceView& view) {
     glTranslatef(0, 10.34f, 0);
     glScalef(sx, sx, sx);
     if (view.raceRows) drawRaceRows(view);
+    if (view.raceRows && view.combat.armed)
+        drawCombatRows(view, (view.gapAheadShown ? 1 : 0) + (view.gapBehindShown ? 1 : 0));
     if (view.resultsShown) drawResults(view);
     glPopMatrix();
+    if (view.combat.armed && view.combat.flash > 0) drawHitFlash(view.combat.flash);
     // Over everything, the HUD too: the picture goes dark and comes back.
     if (view.fade > 0) {
         const float fade = view.fade > 1 ? 1.0f : view.fade;

@@ -140,6 +140,29 @@ void raceRivalSoundFrame(const RaceView& view, double seconds) {
     if (view.countdown != s.countdownHeard && view.countdown >= 0 && view.countdown <= 3)
         playCountdownBeep(view.countdown == 0);
     s.countdownHeard = view.countdown;
+
+    // Combat: each new event once (raceSoundBegin starts the counters again).
+    const CombatView& c = view.combat;
+    if (!c.armed) return;
+    if (c.fired > s.firedHeard) playWeaponSound(kSoundLaunch, 0.7f);
+    else if (c.dropped > s.droppedHeard) playWeaponSound(kSoundMineDrop, 0.6f);
+    else if (c.pickups > s.pickupsHeard) playWeaponSound(kSoundPickup, 0.6f);
+    else if (c.ownArmed > s.armedHeard) playWeaponSound(kSoundMineArm, 0.4f);
+    s.firedHeard = c.fired;
+    s.droppedHeard = c.dropped;
+    s.pickupsHeard = c.pickups;
+    s.armedHeard = c.ownArmed;
+    int newest = -1;
+    for (int k = 0; k < c.burstCount; ++k)
+        if (c.burstSerial[k] > s.burstHeard && (newest < 0 || c.burstSerial[k] > c.burstSerial[newest])) newest = k;
+    if (newest >= 0) {
+        float at[3];
+        toSoundSpace(c.burstAt[newest], at, toMetres);
+        playBurstAt(at, 0.9f);
+        s.burstHeard = c.burstSerial[newest];
+    }
+    if (c.warning && !s.warningHeard) playRocketWarning();
+    s.warningHeard = c.warning;
 }
 
 void raceSoundPause() {
@@ -153,7 +176,8 @@ void raceSoundEnd() {
     if (raceSound.paused) soundPause(false);
     raceSound.paused = false;
     for (SoundVoice v : {kVoiceEngineLeft, kVoiceEngineRight, kVoiceRush, kVoiceScrape, kVoiceChime, kVoiceRivalEngine0,
-                         kVoiceRivalEngine1, kVoiceRivalEngine2, kVoiceRivalEngine3, kVoiceThud, kVoiceBeep})
+                         kVoiceRivalEngine1, kVoiceRivalEngine2, kVoiceRivalEngine3, kVoiceThud, kVoiceBeep,
+                         kVoiceWeapon, kVoiceBurst, kVoiceWarning})
         soundStopVoice(v);
     for (int& r : raceSound.rivalOf) r = -1;
 }

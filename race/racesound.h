@@ -16,6 +16,10 @@ struct RaceSound {
     int countdownHeard = -1;  // the countdown's last value heard
     float thudQuiet = 0;      // seconds before a weaker contact may thud again
     float thudGain = 0;       // the last thud's gain
+    // Combat heard so far: the watched ship's counters, the last burst, the warning.
+    int32_t pickupsHeard = 0, firedHeard = 0, droppedHeard = 0, armedHeard = 0;
+    int32_t burstHeard = 0;
+    bool warningHeard = false;
 };
 extern RaceSound raceSound;
 

@@ -26,6 +26,8 @@ uint32_t liveryShipList(int livery);
 constexpr float kFlameDistance = 0.15f;
 bool flamesDrawn(const RaceView& view, int ship);
 void drawTrackSegments(const RaceView& view);
+// Pads, mines, rockets and bursts, with weapons only (race/combat_gl.cpp).
+void drawCombat(const RaceView& view);
 void drawSkyDome(const ChaseCamera& camera);
 void drawEngineFlames(const RaceView& view);
 // The ghost ship, translucent, after the scene's passes.

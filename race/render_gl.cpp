@@ -148,6 +148,7 @@ void renderRaceFrame(const RaceView& view) {
     drawShip(view);
     mark(FrameStep::Ship);
     drawTrackSegments(view);
+    if (view.combat.armed) drawCombat(view);
     mark(FrameStep::Track);
     if (optionOn(kOptionEngineFlames)) drawEngineFlames(view);
     // Last of the 3-D passes: the scene's depth hides it where it is behind,

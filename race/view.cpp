@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "maths/vecmath.h"
 #include "session/standings.h"
 
 namespace {
@@ -58,6 +59,50 @@ void raceFigures(RaceView& view, const Race& race) {
         to.gapMs = std::max(from.gapMs, 0);
         to.player = from.player;
         to.lapsDown = from.gapMs < 0 ? std::max(from.lapsDown, 1) : 0;
+        to.hits = race.racers[from.racer].combat.hitsGiven;
+    }
+}
+
+void combatFigures(CombatView& view, const Race& race, double fraction) {
+    const RaceCombat& c = race.combat;
+    view.armed = c.weapons != kWeaponsNone;
+    view.padCount = view.rocketCount = view.mineCount = view.burstCount = 0;
+    if (!view.armed) return;
+    const Racer& watched = race.viewedRacer();
+    const RacerCombat& w = watched.combat;
+    view.rockets = w.rockets;
+    view.mines = w.mines;
+    view.energy = w.energy;
+    view.flash = static_cast<float>(w.flashMs) / kHitFlashMs;
+    view.knockedOut = w.knockedOutMs > 0;
+    view.warning = rocketComing(race, race.viewed);
+    view.pickups = w.pickups;
+    view.fired = w.rocketsFired;
+    view.dropped = w.minesDropped;
+    view.ownArmed = 0;
+    if (c.padsPlaced)
+        for (int p = 0; p < kPadCount; ++p) {
+            view.pads[view.padCount] = c.pads[p].position;
+            view.padLit[view.padCount++] = c.pads[p].darkMs <= 0;
+        }
+    for (const Rocket& r : c.rockets) {
+        if (!r.live) continue;
+        const Vec3f at = mix(r.before, r.position, fraction);
+        view.rocketAt[view.rocketCount] = at;
+        view.rocketFrom[view.rocketCount++] = mix(r.before, at, -1.5);
+    }
+    for (const Mine& m : c.mines) {
+        if (!m.live) continue;
+        view.mineArmed[view.mineCount] = m.ageMs >= kMineArmMs;
+        if (m.owner == race.viewed && m.ageMs >= kMineArmMs) view.ownArmed += 1;
+        view.mineAt[view.mineCount++] = m.position;
+    }
+    for (const Burst& b : c.bursts) {
+        if (!b.live) continue;
+        view.burstAt[view.burstCount] = b.position;
+        view.burstKind[view.burstCount] = b.kind;
+        view.burstSerial[view.burstCount] = b.serial;
+        view.burstAge[view.burstCount++] = std::min(1.0f, b.ageMs / 600.0f);
     }
 }
 
@@ -93,6 +138,7 @@ void makeRaceView(RaceView& view, const Race& race, double fraction, int32_t clo
     raceFigures(view, race);
     view.panel = PanelKind::None;  // the loop puts its panel in after, while one shows
     view.panelSelected = 0;
+    combatFigures(view.combat, race, between ? fraction : 1.0);
     view.recordShown = false;
     if (ghostOn()) {
         view.record = recordHudText(race.records, view.lapTime, lap.visitedCount, clock);

@@ -17,6 +17,34 @@ struct ResultLine {
     int32_t gapMs;  // behind the winner; 0 for the winner
     bool player;
     int32_t lapsDown;  // laps short of the race's, for one ranked where it stood
+    int32_t hits;      // hits given, with weapons
+};
+
+// What a frame draws of combat, at the moment drawn.
+struct CombatView {
+    bool armed = false;     // the race has weapons: counts, energy, the objects
+    int rockets = 0, mines = 0;  // the watched ship's
+    float energy = 0;       // its shield, 0 to 100
+    float flash = 0;        // 1 just hit, fading to 0: the screen's edge
+    bool warning = false;   // a rocket from behind within a second
+    bool knockedOut = false;
+    // Counters the sound follows: the watched ship's pickups, launches, drops
+    // and armed mines, and the race's bursts (burstSerial[k] for burst k).
+    int32_t pickups = 0, fired = 0, dropped = 0, ownArmed = 0;
+    int32_t burstSerial[kBurstSlots] = {};
+    int padCount = 0;
+    Vec3f pads[kPadCount];
+    bool padLit[kPadCount] = {};
+    int rocketCount = 0;
+    Vec3f rocketAt[kRocketSlots];
+    Vec3f rocketFrom[kRocketSlots];  // a trail's length behind it
+    int mineCount = 0;
+    Vec3f mineAt[kMineSlots];
+    bool mineArmed[kMineSlots] = {};
+    int burstCount = 0;
+    Vec3f burstAt[kBurstSlots];
+    float burstAge[kBurstSlots] = {};  // 0 new to 1 gone
+    int8_t burstKind[kBurstSlots] = {};
 };
 
 struct RaceView {
@@ -58,6 +86,7 @@ struct RaceView {
     // The pause's panel or the network race's leave question, from the loop.
     PanelKind panel = PanelKind::None;
     int panelSelected = 0;
+    CombatView combat;
 
     const ShipState& viewedShip() const { return ships[viewed]; }
 };

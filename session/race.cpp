@@ -44,7 +44,9 @@ constexpr float kFacingBack = 0.5f;
 
 int32_t stepMsOf(double timeFactor) { return static_cast<int32_t>(std::lround(kStepMs * timeFactor)); }
 
-void putBack(Racer& r, const TrackView& track) {
+}  // namespace
+
+void putRacerBack(Racer& r, const TrackView& track) {
     placeShipOnNode(r.ship, track, nodeBehind(r.ship, track));
     r.before = r.ship;  // no streak from where it was
     r.recovery = RecoveryPhase::FadingIn;
@@ -54,6 +56,8 @@ void putBack(Racer& r, const TrackView& track) {
     r.recoveries += 1;
 }
 
+namespace {
+
 // A request puts the ship back at once; a recovery that has faded out puts it back.
 void recoveryBeforeSettling(Racer& r, const TrackView& track, const RaceStepNote& note) {
     const bool asked = r.recoverAsked;
@@ -61,7 +65,7 @@ void recoveryBeforeSettling(Racer& r, const TrackView& track, const RaceStepNote
     if (note.countdown) return;
     if ((asked && r.recovery != RecoveryPhase::FadingIn) ||
         (r.recovery == RecoveryPhase::FadingOut && r.recoveryMs >= kFadeOutMs))
-        putBack(r, track);
+        putRacerBack(r, track);
 }
 
 // The fade moves on; a ship lost for 2 s or stuck for 3 s starts to fade out.
@@ -155,6 +159,7 @@ RaceRules rivalRaceRules() {
     RaceRules rules = timeTrialRules();
     rules.countdown = true;
     rules.laps = raceLapsOption();
+    rules.weapons = weaponsChoiceOf(configVars.option[kOptionWeapons]);
     return rules;
 }
 
@@ -187,6 +192,7 @@ void beginRaceRules(Race& race, const RaceRules& rules) {
         r.doneLaps = r.doneProgress = r.doneTime = r.doneBest = r.doneTotal = 0;
         r.doneDistance = 0.0f;
     }
+    resetCombat(race, rules.weapons, rules.seed);
     RaceStandings& st = race.standings;
     st = RaceStandings();
     st.count = race.racerCount;
@@ -255,7 +261,13 @@ RaceStepNote stepRacers(Race& race, const ShipControls* controls, const TrackVie
         Racer& r = race.racers[i];
         r.stepFrom = r.ship.position;
         const Vec3f from = r.stepFrom;
-        shipPhysicsStep(r.ship, note.countdown ? idle : controls[i], track, timeFactor);
+        if (race.combat.weapons != kWeaponsNone && !note.countdown) {
+            ShipControls c = controls[i];
+            combatControls(r.combat, c);
+            shipPhysicsStep(r.ship, c, track, timeFactor);
+        } else {
+            shipPhysicsStep(r.ship, note.countdown ? idle : controls[i], track, timeFactor);
+        }
         if (race.rules.solidWalls) {
             noteWallTouch(r, holdShipOffWalls(r.ship, from, track));
             note.moved[i] = r.ship.position;
@@ -379,8 +391,9 @@ void settleRacers(Race& race, const TrackView& track, double timeFactor, const R
 
 void raceStep(Race& race, const ShipControls* controls, const TrackView& track, double timeFactor,
               const StepClock& clock) {
-    const RaceStepNote note = stepRacers(race, controls, track, timeFactor, clock);
+    RaceStepNote note = stepRacers(race, controls, track, timeFactor, clock);
     contactPass(race);
+    weaponsPass(race, controls, track, note);
     settleRacers(race, track, timeFactor, note);
 }
 

@@ -8,12 +8,14 @@
 #include "session/pilotname.h"
 #include "session/racerecords.h"
 #include "session/steady.h"
+#include "session/weapons.h"
 #include "ship/autopilot.h"
 #include "ship/rivalpilot.h"
 #include "ship/ship.h"
 #include "track/track.h"
 
 constexpr int kMaxRacers = 8;
+static_assert(kMaxRacers <= kCombatRacers, "room for every racer's rockets and mines");
 // Farther than this from its nearest node a ship is off the road, and the way
 // back counts it lost (the road's half width is 0.12).
 constexpr double kFarFromRoad = 0.18;
@@ -87,6 +89,7 @@ struct Racer {
     int32_t doneLapClock = 0;  // its lap clock then: the last lap's time when it ran its laps
     bool completed = false;  // it ran its laps (not ranked where it stood)
     RivalPilot rival;  // a computer rival's character and memory (rival.flies), else the autopilot flies
+    RacerCombat combat;  // its shield, rockets and mines, and its hits
 
     // With solid walls: how long the ship has flown against the race, and
     // whether "WRONG WAY" shows (after a second, until it turns round).
@@ -101,6 +104,8 @@ struct RaceRules {
     bool countdown = false; // 3, 2, 1, GO before the controls and the lap clocks start
     bool recovery = false;  // lost and stuck ships are put back; the RECOVER request
     int rivalLevel = 1;     // 0 EASY, 1 NORMAL, 2 HARD, for the pilots
+    int weapons = 0;        // WeaponsChoice: none in the time trial
+    uint32_t seed = 0;      // the pads' draw
     bool solidWalls = false; // walls hold the ships, the camera keeps off them, WRONG WAY shows
 };
 
@@ -143,6 +148,7 @@ struct Race {
     // Every racer is done (or the 15 s after the player's finish have run):
     // the results are final.
     bool over = false;
+    RaceCombat combat;  // the pads, the rockets in flight, the mines lying, the bursts
 
     Racer& viewedRacer() { return racers[viewed]; }
     const Racer& viewedRacer() const { return racers[viewed]; }
@@ -179,7 +185,8 @@ void setPilotName(Racer& racer, const char* name);
 constexpr int32_t kWrongWayMs = 1000;
 // The time trial's rules from the options (13 countdown, 14 recovery, 17 solid walls).
 RaceRules timeTrialRules();
-// A race against rivals: the countdown, laps (16), level (15), recovery (14).
+// A race against rivals: the countdown, laps (16), level (15), recovery (14),
+// weapons (20).
 RaceRules rivalRaceRules();
 // The lap clocks run (GO has passed).
 inline bool raceUnderway(const Race& race) { return race.countdownMs <= 0; }
@@ -199,6 +206,8 @@ void settleRacers(Race& race, const TrackView& track, double timeFactor, const R
 // and the way back; no laps. A network client predicts its own ship with it.
 void stepLoneRacer(Racer& racer, const ShipControls& controls, const TrackView& track, bool countdown, bool recovery,
                    bool solidWalls);
+// Puts a lost ship back on the road behind it, fading in.
+void putRacerBack(Racer& racer, const TrackView& track);
 // A racer leaves the race (a network pilot gone): the ones after it move up
 // a place in the table; the watched racer and the player follow theirs.
 void removeRacer(Race& race, int index, const TrackView& track);

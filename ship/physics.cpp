@@ -56,6 +56,8 @@ ShipControls readShipControls() {
     for (int axis : {kAxisThrust1, kAxisThrust2, kAxisSteerLeft, kAxisSteerRight, kAxisBrake, kAxisHalfSteerLeft,
                      kAxisHalfSteerRight})
         c.axis[axis] = controlAxis(axis);
+    c.fire = controlAxis(kAxisFire);
+    c.mine = controlAxis(kAxisMine);
     return c;
 }
 

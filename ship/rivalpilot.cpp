@@ -241,6 +241,12 @@ ShipControls rivalControls(RivalPilot& pilot, const Autopilot& base, const ShipS
     double line = usable * (ch.inside * bendAt(base, track, target + static_cast<int>(ch.apexDelay)) -
                             ch.entryWide * bendAt(base, track, target - 10));
     line = std::max(-usable, std::min(usable, line));
+    // A lit pad close ahead draws it across, as far as the road allows passing.
+    if (traffic.padWanted) {
+        const int toPad = nodesAhead(ship.currentNode, traffic.padNode, track);
+        if (toPad <= 40) line = std::max(-kPassShare * kRoadHalfWidth * sideLength,
+                                         std::min(kPassShare * kRoadHalfWidth * sideLength, traffic.padLateral));
+    }
     m.line += (line - m.line) * 0.08 * tf;
 
     // A slip now and then: a lift off the thrust, or a drift off the line.
@@ -314,4 +320,61 @@ ShipControls rivalControls(RivalPilot& pilot, const Autopilot& base, const ShipS
     const ShipControls out = m.queued[(m.queueHead - delay + kRivalMaxDelay) % kRivalMaxDelay];
     m.queueHead = (m.queueHead + 1) % kRivalMaxDelay;
     return out;
+}
+
+RivalAim rivalAim(RivalLevel level) {
+    switch (level) {
+    case RivalLevel::Hard: return {2, 0.6};
+    case RivalLevel::Normal: return {8, 1.2};
+    case RivalLevel::Easy:
+    default: return {20, 3.0};
+    }
+}
+
+void rivalWeapons(RivalPilot& pilot, const ShipState& ship, const TrackView& track, const RivalTraffic& traffic,
+                  const RivalArms& arms, ShipControls& c) {
+    RivalMemory& m = pilot.memory;
+    c.fire = c.mine = 0.0f;
+    if (m.keyDown) {
+        m.keyDown = 0;  // let go, so the next press counts
+        return;
+    }
+    const RivalAim aim = rivalAim(pilot.character.level);
+    const TrackNode& node = track.nodes[wrapNode(ship.currentNode)];
+    double sx, sz, sideLength;
+    sideOf(node, sx, sz, sideLength);
+    const double h = (static_cast<double>(ship.heading) - 90.0) * 3.14159265358979323846 / 180.0;
+    const double across = std::cos(h) * sx + std::sin(h) * sz;
+    const double drift = std::max(-arms.driftShare, std::min(arms.driftShare, across)) * arms.rocketSpeed;
+    const double here = lateralPlace(ship, track);
+
+    bool linedUp = false, behind = false;
+    for (int i = 0; i < traffic.count; ++i) {
+        if (!traffic.open[i]) continue;
+        const ShipState& other = *traffic.ships[i];
+        const double theirs = lateralPlace(other, track);
+        const int ahead = nodesAhead(ship.currentNode, other.currentNode, track);
+        if (arms.rocket && ahead >= 1 && ahead <= 45) {
+            const double dx = static_cast<double>(other.position.x) - ship.position.x;
+            const double dz = static_cast<double>(other.position.z) - ship.position.z;
+            const double closing = std::max(arms.rocketSpeed - other.speed, 0.3 * arms.rocketSpeed);
+            const double steps = std::sqrt(dx * dx + dz * dz) / closing;
+            if (steps < 0.8 * arms.rocketLifeSteps &&
+                std::fabs(here + drift * steps - theirs) < aim.slack * arms.rocketReach)
+                linedUp = true;
+        }
+        const int back = nodesAhead(other.currentNode, ship.currentNode, track);
+        if (arms.mine && back >= 1 && back <= 12 && std::fabs(here - theirs) < 4.0 * arms.rocketReach) behind = true;
+    }
+    m.aimSteps = linedUp ? m.aimSteps + 1 : 0;
+    m.dropSteps = behind ? m.dropSteps + 1 : 0;
+    if (m.aimSteps > aim.waitSteps) {
+        c.fire = 1.0f;
+        m.aimSteps = 0;
+        m.keyDown = 1;
+    } else if (m.dropSteps > aim.waitSteps) {
+        c.mine = 1.0f;
+        m.dropSteps = 0;
+        m.keyDown = 1;
+    }
 }

@@ -36,6 +36,11 @@ struct RivalMemory {
     double slipOffset = 0;
     double line = 0;          // the lateral aim it is easing toward, world units from the centre
     double pass = 0;          // the extra lateral aim for passing a ship ahead
+    // Its weapons: steps a target has stayed lined up, a ship close behind,
+    // and the key it pressed last step (a press is one step; then it lets go).
+    int aimSteps = 0;
+    int dropSteps = 0;
+    int keyDown = 0;
 };
 
 struct RivalPilot {
@@ -62,9 +67,17 @@ RivalPilot makeRivalPilot(uint32_t seed, RivalLevel level, int number);
 constexpr int kRivalTrafficSlots = 8;
 struct RivalTraffic {
     const ShipState* ships[kRivalTrafficSlots] = {};
+    bool open[kRivalTrafficSlots] = {};  // may be aimed at: a ship that cannot be hit never is
     int count = 0;
-    void add(const ShipState& ship) {
-        if (count < kRivalTrafficSlots) ships[count++] = &ship;
+    // A lit pad ahead it may fly over (races with weapons): its node and place across the road.
+    bool padWanted = false;
+    int padNode = 0;
+    double padLateral = 0;
+    void add(const ShipState& ship, bool canAim = true) {
+        if (count < kRivalTrafficSlots) {
+            open[count] = canAim;
+            ships[count++] = &ship;
+        }
     }
 };
 
@@ -72,6 +85,27 @@ struct RivalTraffic {
 // autopilot: its bend table and steering are shared by every pilot.
 ShipControls rivalControls(RivalPilot& pilot, const Autopilot& base, const ShipState& ship, const TrackView& track,
                            const RivalTraffic& traffic, double timeFactor);
+
+// What a rival may use this step, and how its rockets fly.
+struct RivalArms {
+    bool rocket = false;       // it carries one and the race has them
+    bool mine = false;
+    double rocketSpeed = 0;    // world units a step
+    double rocketReach = 0;    // how near a ship's centre a rocket bursts
+    int rocketLifeSteps = 0;
+    double driftShare = 0;     // most of the rocket's speed its angle to the road turns across it
+};
+// How a level times and aims: steps a target must stay lined up before it
+// fires, and how wide of the rocket's reach it still calls lined up.
+struct RivalAim {
+    int waitSteps = 0;
+    double slack = 1.0;
+};
+RivalAim rivalAim(RivalLevel level);
+// Sets c.fire at a ship ahead its rocket would meet, c.mine with a ship close
+// behind on its line; only ships traffic marks open are aimed at.
+void rivalWeapons(RivalPilot& pilot, const ShipState& ship, const TrackView& track, const RivalTraffic& traffic,
+                  const RivalArms& arms, ShipControls& c);
 
 // A ship's place across the road at its node: world units along the node's
 // side, 0 on the centre line.

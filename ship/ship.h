@@ -61,9 +61,12 @@ struct RaceAssets {
 };
 extern RaceAssets raceAssets;
 
-// The seven control values one physics step reads, indexed by ControlAxis.
+// The seven control values one physics step reads, indexed by ControlAxis,
+// and the two weapon keys the race's step reads (above 0.5: held).
 struct ShipControls {
     float axis[kShipControlAxes] = {};
+    float fire = 0;
+    float mine = 0;
 };
 // Reads the axes through controlAxis in the order the step has always read them.
 ShipControls readShipControls();

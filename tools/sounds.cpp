@@ -150,6 +150,34 @@ std::vector<double> beep(double hz, double seconds) {
     return w;
 }
 
+// A rocket's launch: a hiss that rises and fades.
+std::vector<double> launch() {
+    std::vector<double> w = silence(0.45);
+    const std::vector<double> hiss = filteredNoiseLoop(0.45, 71u, 600.0, 6000.0);
+    double phase = 0.0;
+    for (size_t i = 0; i < w.size(); ++i) {
+        const double t = static_cast<double>(i) / kSoundRate;
+        phase += 2.0 * kPi * (220.0 + 900.0 * t) / kSoundRate;
+        const double envelope = std::fmin(t / 0.01, 1.0) * std::exp(-t * 5.0) * (1.0 - t / 0.45);
+        w[i] = envelope * (0.8 * hiss[i] + 0.3 * std::sin(phase));
+    }
+    return w;
+}
+
+// A burst: a deep knock under a long crackle.
+std::vector<double> burst() {
+    std::vector<double> w = silence(0.8);
+    const std::vector<double> crackle = filteredNoiseLoop(0.8, 97u, 80.0, 4000.0);
+    double phase = 0.0;
+    for (size_t i = 0; i < w.size(); ++i) {
+        const double t = static_cast<double>(i) / kSoundRate;
+        phase += 2.0 * kPi * (40.0 + 90.0 * std::exp(-t * 10.0)) / kSoundRate;
+        const double rise = std::fmin(t / 0.002, 1.0), end = 1.0 - t / 0.8;
+        w[i] = rise * end * (std::exp(-t * 7.0) * std::sin(phase) + 0.8 * std::exp(-t * 5.0) * crackle[i]);
+    }
+    return w;
+}
+
 void putLe(std::vector<unsigned char>& out, uint32_t value, int bytes) {
     for (int k = 0; k < bytes; ++k) out.push_back(static_cast<unsigned char>(value >> (8 * k)));
 }
@@ -174,6 +202,12 @@ std::vector<NamedSound> buildSounds() {
         {"data/sounds/thud.wav", toPcm(thud(), 0.7)},
         {"data/sounds/beep.wav", toPcm(beep(880.0, 0.2), 0.5)},
         {"data/sounds/go.wav", toPcm(beep(1760.0, 0.5), 0.5)},
+        {"data/sounds/launch.wav", toPcm(launch(), 0.5)},
+        {"data/sounds/burst.wav", toPcm(burst(), 0.7)},
+        {"data/sounds/minedrop.wav", toPcm(click(330.0, 0.12, 30.0), 0.5)},
+        {"data/sounds/minearm.wav", toPcm(click(1320.0, 0.05, 90.0), 0.4)},
+        {"data/sounds/pickup.wav", toPcm(chime({{0.0, 1047.0, 0.2}, {0.07, 1568.0, 0.3}}, {1.0, 0.3}, 0.45), 0.5)},
+        {"data/sounds/warning.wav", toPcm(beep(1320.0, 0.12), 0.5)},
     };
 }
 

@@ -53,25 +53,25 @@ Box layoutBox(double x0, double y0, double x1, double y1) {
     return {std::max(ax, 0), std::max(by, 0), std::min(bx, displayState.width - 1), std::min(ay, displayState.height - 1)};
 }
 
-// The row band of a line, worked out from the layout: rows of 18 units from
+// The row band of a line, worked out from the layout: rows of 16 units from
 // 124, a header row where each section begins; screen, picture and the
 // joystick on the left from 46, the game and the controls on the right from
-// 426, 336 wide. The right column holds the game's seven lines, then the
-// control mode and eight bindings (the two spares take no row).
-constexpr double kTopRow = 124, kRowHeight = 18;
-Box lineBox(int line, double from = 0, double to = 336, double top = 2, double bottom = 16) {
+// 426, 336 wide. The right column holds the game's eight lines, then the
+// control mode and the ten bindings.
+constexpr double kTopRow = 124, kRowHeight = 16;
+Box lineBox(int line, double from = 0, double to = 336, double top = 2, double bottom = 14.5) {
     int row = 0;
     double x = 46;
     if (line <= kLineFullScreen) {
         row = 1 + line;  // under SCREEN
     } else if (line <= kLineFrameRate) {
         row = 2 + line;  // under PICTURE, from row 4
-    } else if (line <= kLineRaceLaps) {
+    } else if (line <= kLineWeapons) {
         x = 426;
         row = 1 + (line - kLineSteadySpeed);  // under GAME
     } else if (line < kLineJoystick) {
         x = 426;
-        row = 9 + (line - kLineControlMode);  // under CONTROLS, from row 9
+        row = 10 + (line - kLineControlMode);  // under CONTROLS, from row 10
     } else {
         row = 13 + (line - kLineJoystick);  // under JOYSTICK, from row 13
     }
@@ -164,8 +164,8 @@ TEST_F(OptionsScreenGl, HighlightFollowsTheChosenLine) {
     racescene::saveFrame(second, "menu_options");
 
     // Each line's whole panel, its slanted ends included.
-    const Box a = lineBox(kLineSkyDome, -16, 344, 1, 17), b = lineBox(kLineBinding0 + 2, -16, 344, 1, 17);
-    const Box foot = layoutBox(0, kTopRow + 18 * kRowHeight, 800, 500);
+    const Box a = lineBox(kLineSkyDome, -16, 344, 1, 15), b = lineBox(kLineBinding0 + 2, -16, 344, 1, 15);
+    const Box foot = layoutBox(0, kTopRow + 21 * kRowHeight, 800, 500);
     int changedElsewhere = 0, changedA = 0, changedB = 0;
     for (int y = 0; y < first.height; ++y)
         for (int x = 0; x < first.width; ++x) {
@@ -216,16 +216,15 @@ TEST_F(OptionsScreenGl, WindowLinesSayTheyWaitForTheNextStart) {
     }
 }
 
-// The spare bindings take no rows: the right column ends with RECOVER,
-// seventeen rows down, and the foot's keys follow straight under it; the
-// left column's row under CALIBRATE stays dark where values would stand
-// (the tunnel shines bright further left).
-TEST_F(OptionsScreenGl, SpareBindingsLeaveNoRows) {
+// The right column ends with MINE, twenty rows down, and the foot's keys
+// follow straight under it; the left column's row under CALIBRATE stays dark
+// where values would stand (the tunnel shines bright further left).
+TEST_F(OptionsScreenGl, TheRightColumnEndsWithMine) {
     optionsScreen.line = kLineWindowSize;
     const Frame f = draw();
-    EXPECT_GT(whiteInk(f, lineBox(kLineBinding0 + kAxisRecover, 0, 140)), 40);
-    EXPECT_GT(whiteInk(f, layoutBox(46, kTopRow + 18 * kRowHeight + 6, 760, kTopRow + 18 * kRowHeight + 20)), 40);
-    EXPECT_EQ(whiteInk(f, layoutBox(46 + 148, kTopRow + kRowHeight * 15 + 2, 46 + 336, kTopRow + kRowHeight * 15 + 16)), 0);
+    EXPECT_GT(whiteInk(f, lineBox(kLineBinding0 + kAxisMine, 0, 140)), 40);
+    EXPECT_GT(whiteInk(f, layoutBox(46, kTopRow + 21 * kRowHeight + 6, 760, kTopRow + 21 * kRowHeight + 20)), 40);
+    EXPECT_EQ(whiteInk(f, layoutBox(46 + 148, kTopRow + kRowHeight * 15 + 2, 46 + 336, kTopRow + kRowHeight * 15 + 14)), 0);
 }
 
 // The calibration replaces the right column: each axis's live reading is a
@@ -246,7 +245,7 @@ TEST_F(OptionsScreenGl, CalibrationShowsTheLiveReading) {
     // The column with the most near-white pixels in an axis's bar, in units.
     auto markAt = [](const Frame& f, int axis) {
         const double y = kTopRow + kRowHeight * (4 + axis * 1.5);
-        const Box bar = layoutBox(440, y + 2, 650, y + 19);
+        const Box bar = layoutBox(440, y + 2, 650, y + 15.5);
         int bestX = -1, bestCount = 0;
         for (int x = bar.x0; x <= bar.x1; ++x) {
             int n = 0;

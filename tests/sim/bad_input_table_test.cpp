@@ -56,9 +56,10 @@ void loadModelFile(const std::string& gamePath, const std::string& fsPath, const
 // free to be replaced), then the sounds started on a loopback device.
 void startSoundWithout(const std::string& left, void (*replace)() = nullptr) {
     if (mkdir("data/sounds", 0755) != 0) std::abort();
-    for (const char* name : {"engine", "rush", "scrape", "lap", "record", "move", "choose", "thud", "beep", "go"}) {
-        const std::string file = std::string("data/sounds/") + name + ".wav";
-        if (name == left) continue;
+    for (const char* gamePath : kSoundFiles) {
+        std::string file = gamePath;  // "data\\sounds\\<name>.wav"
+        for (char& ch : file) ch = ch == '\\' ? '/' : ch;
+        if (file == "data/sounds/" + left + ".wav") continue;
         FILE* in = std::fopen((std::string(GAME_DIR) + "/" + file).c_str(), "rb");
         if (!in) std::abort();
         std::string bytes;

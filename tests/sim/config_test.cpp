@@ -116,8 +116,9 @@ TEST_F(ConfigTest, ShippedFileDiffersFromTheDefaultsOnlyInTheGameOptionsAndRecov
     const std::string defaults = configFileText(defaultConfig());
     // Item 29 + k (line 29 + k of 52, counted from 1) is option k: 9 the fast glow, 10 steady speed, 11 the ghost,
     // 12 sound, 13 the countdown, 14 the way back, 15 the rivals' level (NORMAL), 16 a race's
-    // laps (3), 17 solid walls, 18 the pause, 19 the frame rate (60). Item 26 is the first spare
-    // binding, RECOVER: code 46 is R (29 is A).
+    // laps (3), 17 solid walls, 18 the pause, 19 the frame rate (60), 20 weapons (rockets and mines).
+    // Item 26 is the first spare binding, RECOVER: code 46 is R (29 is A); items 27 and 28 are FIRE on
+    // right Ctrl (76) and MINE on right Shift (78).
     std::vector<std::string> lines, defaultLines;
     for (const std::string* source : {&text, &defaults}) {
         std::vector<std::string>& out = source == &text ? lines : defaultLines;
@@ -127,7 +128,8 @@ TEST_F(ConfigTest, ShippedFileDiffersFromTheDefaultsOnlyInTheGameOptionsAndRecov
     ASSERT_EQ(lines.size(), 52u);
     ASSERT_EQ(defaultLines.size(), 52u);
     const std::map<size_t, std::string> changed = {{38, "1"}, {39, "1"}, {40, "1"}, {41, "1"},
-                                                   {42, "1"}, {43, "1"}, {44, "3"}, {45, "1"}, {46, "1"}, {47, "60"}, {37, "1"}, {25, "46"}};
+                                                   {42, "1"}, {43, "1"}, {44, "3"}, {45, "1"}, {46, "1"}, {47, "60"}, {37, "1"}, {48, "1"},
+                                                   {25, "46"}, {26, "76"}, {27, "78"}};
     for (size_t i = 0; i < 52; ++i) {
         const auto it = changed.find(i);
         EXPECT_EQ(lines[i], it != changed.end() ? it->second : defaultLines[i]) << "line " << i + 1;

@@ -34,6 +34,7 @@ inline std::string enterRaceWithoutWindow(const std::string& gameDir, const std:
     configVars.option[kOptionFrameRate] = 0;        // a flight's frame time is its fed ticks and the fixed sleep
     configVars.option[kOptionRecovery] = 0;
     configVars.option[kOptionPause] = 0;            // Escape ends the race, as the flights expect
+    configVars.option[kOptionWeapons] = 0;          // flown unarmed; the combat tests arm their own races
     freeAllModels();
     resetGameRecords();
     static uint32_t nextList = 1;

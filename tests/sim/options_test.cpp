@@ -140,14 +140,15 @@ TEST_F(OptionsScreenTest, EveryLineChangesOnlyItsOwnItems) {
         {kLinePause, kRight, {{29 + 18, 1}}, true},
         {kLineRivalLevel, kRight, {{29 + 15, 1}}, true},          // EASY (0) to NORMAL
         {kLineRaceLaps, kRight, {{29 + 16, 4}}, true},            // 3 (0 reads as 3) to 4
+        {kLineWeapons, kRight, {{29 + 20, 1}}, true},             // OFF to ALL
         {kLineControlMode, kRight, {{5, 1}}, true},
         {kLineJoystick, kRight, {{18, 1}}, true},
         {kLineCalibrate, kCalibrate, {{6, -0.8}, {7, 0.9}}, true},  // X pushed both ways, Y left at rest
     };
     std::vector<std::pair<int, std::map<int, double>>> all;
     for (const auto& c : cases) all.push_back({c.line, c.changed});
-    for (int b = 0; b < 8; ++b) all.push_back({kLineBinding0 + b, {{19 + b, 45}}});  // Q is code 45
-    ASSERT_EQ(all.size(), static_cast<size_t>(kOptionsLineCount - 2)) << "a line without a case";
+    for (int b = 0; b < 10; ++b) all.push_back({kLineBinding0 + b, {{19 + b, 45}}});  // Q is code 45
+    ASSERT_EQ(all.size(), static_cast<size_t>(kOptionsLineCount)) << "a line without a case";
 
     for (const auto& [line, changed] : all) {
         SCOPED_TRACE(optionsLineLabel(line));
@@ -493,31 +494,65 @@ TEST_F(OptionsScreenTest, LineSmoothingAppliesAtOnce) {
     EXPECT_TRUE(lineSmoothingStubOn);
 }
 
-// The three spare bindings are read by nothing: the screen does not show
-// them, Up and Down pass over them, and their items stay as read, also when a
-// shown binding takes the key a spare names.
-TEST_F(OptionsScreenTest, SpareBindingsAreHiddenAndKeptAsRead) {
-    for (int line = 0; line < kOptionsLineCount; ++line)
-        EXPECT_EQ(optionsLineShown(line), line < kLineBinding0 + 8 || line >= kLineJoystick) << line;
+// FIRE and MINE are shown after RECOVER like every binding: Up and Down walk
+// them, and a binding that takes the key one of them names gives it its own.
+TEST_F(OptionsScreenTest, FireAndMineBindingsAreShownAndSwapLikeTheOthers) {
+    for (int line = 0; line < kOptionsLineCount; ++line) EXPECT_TRUE(optionsLineShown(line)) << line;
+    EXPECT_EQ(optionsLineLabel(kLineBinding0 + kAxisFire), "FIRE");
+    EXPECT_EQ(optionsLineLabel(kLineBinding0 + kAxisMine), "MINE");
     std::string file = baseFile();
-    // Item 25 (RECOVER) names W (51); the spares, items 27 and 28, Down (85) and a code no key has.
+    // Item 25 (RECOVER) names W (51); FIRE and MINE, items 27 and 28, Down (85) and a code no key has.
     const std::string spares = "85\n0\n0\n0\n";
     file.replace(file.find(spares), spares.size(), "85\n51\n85\n120\n");
     ScratchDir::write("configVars.dat", file);
     readConfig();
     openAt(kLineBinding0 + kAxisRecover);
     tap(kKeyDown);
-    EXPECT_EQ(optionsScreen.line, kLineJoystick) << "Down from RECOVER passes the spares";
+    EXPECT_EQ(optionsScreen.line, kLineBinding0 + kAxisFire);
+    tap(kKeyDown);
+    EXPECT_EQ(optionsScreen.line, kLineBinding0 + kAxisMine);
+    tap(kKeyDown);
+    EXPECT_EQ(optionsScreen.line, kLineJoystick);
     tap(kKeyUp);
-    EXPECT_EQ(optionsScreen.line, kLineBinding0 + kAxisRecover);
+    EXPECT_EQ(optionsScreen.line, kLineBinding0 + kAxisMine);
+    EXPECT_EQ(optionsLineValue(kLineBinding0 + kAxisFire), "DOWN");
+    EXPECT_EQ(optionsLineValue(kLineBinding0 + kAxisMine), "NONE");
+    tap(kKeyEscape);  // back to the statistics screen, to open it again on another line
     openAt(kLineBinding0 + kAxisBrake);
     tap(kKeyReturn);
-    tap('w');  // W for the brake: RECOVER gives it up for Down; no spare gives or takes a key
-    const ConfigVars read = fileAsRead();
+    tap('w');  // W for the brake: RECOVER gives it up for Down
+    ConfigVars read = fileAsRead();
     EXPECT_EQ(read.binding[kAxisBrake], 51);
     EXPECT_EQ(read.binding[kAxisRecover], 85);
-    EXPECT_EQ(read.binding[8], 85);
-    EXPECT_EQ(read.binding[9], 120);
+    EXPECT_EQ(read.binding[kAxisFire], 85) << "FIRE keeps Down beside RECOVER: the clash was RECOVER's";
+    tap(kKeyEscape);
+    openAt(kLineBinding0 + kAxisFire);
+    tap(kKeyReturn);
+    tap('w');  // W for FIRE: the brake gives it up for Down
+    read = fileAsRead();
+    EXPECT_EQ(read.binding[kAxisFire], 51);
+    EXPECT_EQ(read.binding[kAxisBrake], 85);
+    EXPECT_EQ(read.binding[kAxisMine], 120);
+}
+
+// WEAPONS walks ALL, ROCKETS, MINES and OFF, and reads a value out of range as OFF.
+TEST_F(OptionsScreenTest, WeaponsLineWalksAllRocketsMinesOff) {
+    openAt(kLineWeapons);
+    EXPECT_EQ(optionsLineLabel(kLineWeapons), "WEAPONS");
+    EXPECT_EQ(optionsLineSection(kLineWeapons), kSectionGame);
+    const char* const walk[] = {"ALL", "ROCKETS", "MINES", "OFF", "ALL"};
+    const int values[] = {1, 2, 3, 0, 1};
+    EXPECT_EQ(optionsLineValue(kLineWeapons), "OFF");
+    for (int k = 0; k < 5; ++k) {
+        tap(kKeyRight);
+        EXPECT_EQ(optionsLineValue(kLineWeapons), walk[k]);
+        EXPECT_EQ(fileAsRead().option[kOptionWeapons], values[k]);
+        EXPECT_EQ(configVars.option[kOptionWeapons], values[k]) << "the next race takes it at once";
+    }
+    tap(kKeyLeft);
+    EXPECT_EQ(optionsLineValue(kLineWeapons), "OFF");
+    optionsScreen.chosen.option[kOptionWeapons] = 7;
+    EXPECT_EQ(optionsLineValue(kLineWeapons), "OFF");
 }
 
 // Up and Down wrap over the lines; a held arrow repeats every 125 ms; the

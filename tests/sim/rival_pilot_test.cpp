@@ -387,4 +387,46 @@ TEST(DemoResults, FinishingOrderTotalsAndBestLaps) {
               "4:TESSLER:45000:45000,5:BRANNIK:44000:44000");
 }
 
+// The combat line follows the results' order, each pilot's six figures.
+TEST(DemoResults, CombatLineInFinishingOrder) {
+    Race race;
+    race.racerCount = 3;
+    for (int i = 1; i < 3; ++i) race.racers[i].rival.flies = true;
+    race.racers[1].rival.name = 0;  // VARGO
+    race.racers[2].rival.name = 1;  // TESSLER
+    setLaps(race.racers[0], {42000});
+    setLaps(race.racers[1], {40000});
+    setLaps(race.racers[2], {}, 200);
+    RacerCombat& v = race.racers[1].combat;
+    v.pickups = 4, v.rocketsFired = 3, v.minesDropped = 2, v.hitsGiven = 2, v.hitsTaken = 1, v.knockouts = 0;
+    RacerCombat& t = race.racers[2].combat;
+    t.pickups = 1, t.rocketsFired = 0, t.minesDropped = 5, t.hitsGiven = 0, t.hitsTaken = 4, t.knockouts = 1;
+    EXPECT_EQ(raceCombatText(race, 1, "AUTOPILOT"), "combat=VARGO:4:3:2:2:1:0,AUTOPILOT:0:0:0:0:0:0,TESSLER:1:0:5:0:4:1");
+}
+
+// --weapons names the race's weapons; anything else is a problem, and --join takes none.
+TEST(DemoArguments, WeaponsByName) {
+    const struct {
+        std::vector<const char*> args;
+        bool ok;
+        int weapons;
+    } cases[] = {
+        {{"--rivals", "3"}, true, kWeaponsNone},
+        {{"--rivals", "3", "--weapons", "all"}, true, kWeaponsAll},
+        {{"--rivals", "3", "--weapons", "rockets"}, true, kWeaponsRockets},
+        {{"--weapons", "mines", "--rivals", "2"}, true, kWeaponsMines},
+        {{"--rivals", "3", "--weapons", "off"}, true, kWeaponsNone},
+        {{"--rivals", "3", "--weapons", "ALL"}, false, 0},
+        {{"--rivals", "3", "--weapons"}, false, 0},
+        {{"--join", "127.0.0.1", "--weapons", "all"}, false, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv = {"skarn-demo"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const DemoOptions o = parseDemoArguments(static_cast<int>(argv.size()), argv.data(), 3);
+        EXPECT_EQ(o.problem.empty(), c.ok) << o.problem;
+        if (c.ok) EXPECT_EQ(o.weapons, c.weapons);
+    }
+}
+
 }  // namespace
