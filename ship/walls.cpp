@@ -211,6 +211,7 @@ WallTouch holdShipOffWalls(ShipState& ship, const Vec3f& from, const TrackView& 
         const double root = std::sqrt(ground);
         const double m[3] = {n[0] / root, 0.0, n[2] / root};
         touch.push = std::max(touch.push, meetWall(ship, m));
+        touch.away = {static_cast<float>(m[0]), 0.0f, static_cast<float>(m[2])};
         for (int k = 0; k < 3; ++k) {
             a[k] = held[k];
             b[k] = held[k] + slide[k];
@@ -219,6 +220,21 @@ WallTouch holdShipOffWalls(ShipState& ship, const Vec3f& from, const TrackView& 
     ship.position.x = static_cast<float>(b[0]);
     ship.position.z = static_cast<float>(b[2]);
     return touch;
+}
+
+void turnNoseAlongWall(ShipState& ship, const WallTouch& touch, double timeFactor) {
+    if (!touch.touched || !(timeFactor > 0.0)) return;
+    // The nose as the physics thrusts along it.
+    const double h = degreesToRadians(static_cast<double>(ship.heading) - 90.0);
+    const double nx = std::cos(h), nz = std::sin(h);
+    const double mx = touch.away.x, mz = touch.away.z;
+    const double into = nx * mx + nz * mz;
+    // How turning the heading up swings the nose out of the wall: the way to turn.
+    const double lean = nx * mz - nz * mx;
+    if (!(into < 0.0) || lean == 0.0 || !std::isfinite(into) || !std::isfinite(lean)) return;
+    const double off = radiansToDegrees(std::asin(std::min(1.0, -into)));  // degrees from the wall's line
+    const double turn = std::min(off, kNoseTurnAlongWall * timeFactor);
+    ship.heading = static_cast<float>(ship.heading + (lean > 0.0 ? turn : -turn));
 }
 
 WallCrossing firstWallCrossing(const TrackView& track, int node, const Vec3f& from, const Vec3f& to, int reach) {

@@ -21,6 +21,7 @@ constexpr int kWallReach = 4;
 struct WallTouch {
     bool touched = false;
     float push = 0;  // how much the touch changed the velocity (world units a step)
+    Vec3f away;      // the last wall's way out along the ground (unit), when touched
 };
 
 // The ship moved from `from` to where it is. Where that move crosses a wall
@@ -30,6 +31,16 @@ struct WallTouch {
 // Height is left to the hover. A ship that started well behind a wall is not
 // pulled through it.
 WallTouch holdShipOffWalls(ShipState& ship, const Vec3f& from, const TrackView& track);
+
+// Degrees a step (at a time factor of 1) the nose of a ship pressed into a
+// wall is turned along it.
+constexpr double kNoseTurnAlongWall = 1.5;
+// A ship whose nose points into the wall it touched is turned toward the
+// wall's line on the side it leans, by at most kNoseTurnAlongWall a step:
+// held at an angle at full thrust its own thrust would otherwise press it on
+// and on, crawling along the wall at a small share of its speed. Straight
+// head-on it stays as it is (the way back takes a stuck ship).
+void turnNoseAlongWall(ShipState& ship, const WallTouch& touch, double timeFactor);
 
 // Where a segment meets a wall.
 struct WallCrossing {

@@ -325,6 +325,45 @@ TEST_F(StraightRoad, ASegmentIsToldWhereItCrossesAWall) {
     }
 }
 
+// Nosed into a wall from a standstill at full thrust, never steering, with
+// the way back on: within the stuck rule's 3 s and the fades the ship has
+// either slid on along the wall at speed or been put back on the road; never
+// beyond the wall, and never crawling along it.
+TEST_F(StraightRoad, AShipHeldAgainstAWallAtFullThrustSlidesOnOrIsPutBack) {
+    ShipControls thrust;
+    thrust.axis[kAxisThrust1] = thrust.axis[kAxisThrust2] = 1.0f;
+    const int steps = (3000 + 300 + 400) / kStepMs + 5;
+    for (int style : {1, 3, 5})
+        for (double degrees : {20.0, 45.0, 60.0, 70.0, 80.0, 85.0, 89.0, 90.0})
+            for (int side : {1, -1}) {
+                SCOPED_TRACE(testing::Message() << degrees << " degrees into the " << (side > 0 ? "right" : "left")
+                                                << " wall of seg" << style);
+                const TrackView track = road(style);
+                Race race = oneShipRace(true);
+                race.rules.recovery = true;
+                Racer& r = race.racers[0];
+                r.ship.currentNode = 300;  // room to slide on toward node 0
+                r.ship.position.z = static_cast<float>(-kNodeStep * 300);
+                aimShip(r.ship, degrees, side, 0.0);
+                r.ship.position.x = static_cast<float>(side * (kWallX - kWallGap - 0.0002));
+                placeCameraOn(race.camera, r.ship);
+                double farthest = 0;
+                for (int k = 0; k < steps; ++k) {
+                    step(race, track, 1.0, thrust);
+                    farthest = std::max(farthest, std::fabs(static_cast<double>(r.ship.position.x)));
+                }
+                EXPECT_LT(farthest, kWallX);
+                EXPECT_GT(r.wallPushes, 0);
+                EXPECT_EQ(r.recovery, RecoveryPhase::None);
+                if (r.recoveries > 0) {
+                    EXPECT_LT(std::fabs(r.ship.position.x), kWallX - kWallGap) << "put back";
+                    continue;
+                }
+                // Slid on: on down the road the way of the race, most of top speed along it.
+                EXPECT_GT(r.ship.velocity.z, 0.5 * kTopShipSpeed) << "speed " << r.ship.speed;
+            }
+}
+
 // The issue a new player meets first: Up held without steering from the grid.
 // The ship's place across the road, measured in the frames of the two nodes
 // around it (mesh units: the walls stand at +-60), stays inside the walls.
