@@ -415,4 +415,38 @@ TEST_P(HeldUp, TheShipStaysBetweenTheWallsOfEveryTrack) {
 
 INSTANTIATE_TEST_SUITE_P(EveryTrack, HeldUp, ::testing::Values(0, 1, 2));
 
+// A one-lap race against two rivals from the grid (off the centre line), the
+// way back on and Up held without steering: the walls carry the ship round,
+// and it finishes its lap inside a minute of racing.
+TEST_P(HeldUp, AgainstRivalsFromTheGridTheLapIsFlownRoundTheWalls) {
+    char cwd[4096];
+    const std::string previousDir = getcwd(cwd, sizeof cwd) ? cwd : "/tmp";
+    ASSERT_EQ(flight::enterRaceWithoutWindow(GAME_DIR, trackFilePath(GetParam())), "");
+    configVars.option[kOptionRecovery] = 1;
+    configVars.option[kOptionSolidWalls] = 1;
+    RaceSetup setup;
+    setup.rivals = 2;
+    setup.laps = 1;
+    prepareRaceState(gameRace, setup);
+    ASSERT_TRUE(gameRace.rules.solidWalls && gameRace.rules.recovery && gameRace.rules.countdown);
+    const TrackView track = currentTrack();
+    const Racer& me = gameRace.racers[gameRace.player];
+    ShipControls controls[kMaxRacers];
+    StepClock clock;
+    const int steps = (kCountdownMs + 60000) / kStepMs;
+    for (int k = 0; k < steps && me.lap.lapCount < 1; ++k) {
+        readRaceControls(gameRace, controls, 1.0);
+        ShipControls& keys = controls[gameRace.player];
+        keys = ShipControls();
+        keys.axis[kAxisThrust1] = keys.axis[kAxisThrust2] = 1.0f;
+        clock.fixedNow += kStepMs;
+        raceStep(gameRace, controls, track, 1.0, clock);
+        ASSERT_LT(std::fabs(acrossTheRoad(me.ship, track)), 60.0) << "step " << k;
+    }
+    fakeConsoleText().clear();
+    EXPECT_GE(me.lap.lapCount, 1) << "at node " << me.ship.currentNode << ", speed " << me.ship.speed;
+    EXPECT_GT(me.wallPushes, 0);
+    ASSERT_EQ(chdir(previousDir.c_str()), 0);
+}
+
 }  // namespace
