@@ -259,7 +259,7 @@ RaceStepNote stepRacers(Race& race, const ShipControls* controls, const TrackVie
         if (race.rules.solidWalls) {
             const WallTouch touch = holdShipOffWalls(r.ship, from, track);
             noteWallTouch(r, touch);
-            turnNoseAlongWall(r.ship, touch, timeFactor);
+            turnNoseAlongWall(r.ship, touch, track, timeFactor);
             note.moved[i] = r.ship.position;
             if (!note.countdown) updateWrongWay(r, track, note.stepMs);
         }
@@ -342,7 +342,7 @@ void stepLoneRacer(Racer& r, const ShipControls& controls, const TrackView& trac
     if (solidWalls) {
         const WallTouch touch = holdShipOffWalls(r.ship, from, track);
         noteWallTouch(r, touch);
-        turnNoseAlongWall(r.ship, touch, 1.0);
+        turnNoseAlongWall(r.ship, touch, track, 1.0);
         if (!countdown) updateWrongWay(r, track, note.stepMs);
     }
     settleRacer(r, track, 1.0, note, recovery, nullptr);

@@ -33,14 +33,20 @@ struct WallTouch {
 WallTouch holdShipOffWalls(ShipState& ship, const Vec3f& from, const TrackView& track);
 
 // Degrees a step (at a time factor of 1) the nose of a ship pressed into a
-// wall is turned along it.
+// wall is turned along it, down to kNoseKeptIntoWall off the wall's line: so
+// far into it the ship still scrapes on at about half its top speed, never
+// faster along a wall than down the road.
 constexpr double kNoseTurnAlongWall = 1.5;
-// A ship whose nose points into the wall it touched is turned toward the
-// wall's line on the side it leans, by at most kNoseTurnAlongWall a step:
-// held at an angle at full thrust its own thrust would otherwise press it on
-// and on, crawling along the wall at a small share of its speed. Straight
-// head-on it stays as it is (the way back takes a stuck ship).
-void turnNoseAlongWall(ShipState& ship, const WallTouch& touch, double timeFactor);
+constexpr double kNoseKeptIntoWall = 45.0;
+// Only a ship slower along the wall than this share of its top speed: one
+// that scrapes on faster is flying, and flies as it is.
+constexpr double kSlowAlongWall = 0.5;
+// A ship that slow whose nose points into the wall it touched steeper than
+// that is turned toward the wall's line, the way the race runs: held at a
+// steep angle at full thrust its own thrust would otherwise press it on and
+// on, crawling along the wall at a small share of its speed, never slow
+// enough for the way back to take it.
+void turnNoseAlongWall(ShipState& ship, const WallTouch& touch, const TrackView& track, double timeFactor);
 
 // Where a segment meets a wall.
 struct WallCrossing {

@@ -416,8 +416,9 @@ TEST_P(HeldUp, TheShipStaysBetweenTheWallsOfEveryTrack) {
 INSTANTIATE_TEST_SUITE_P(EveryTrack, HeldUp, ::testing::Values(0, 1, 2));
 
 // A one-lap race against two rivals from the grid (off the centre line), the
-// way back on and Up held without steering: the walls carry the ship round,
-// and it finishes its lap inside a minute of racing.
+// way back on and Up held without steering: the walls carry the ship on round
+// the lap, never crawling along one (under a quarter of top speed) for longer
+// than the stuck rule and its fades would take to put it back.
 TEST_P(HeldUp, AgainstRivalsFromTheGridTheLapIsFlownRoundTheWalls) {
     char cwd[4096];
     const std::string previousDir = getcwd(cwd, sizeof cwd) ? cwd : "/tmp";
@@ -433,8 +434,8 @@ TEST_P(HeldUp, AgainstRivalsFromTheGridTheLapIsFlownRoundTheWalls) {
     const Racer& me = gameRace.racers[gameRace.player];
     ShipControls controls[kMaxRacers];
     StepClock clock;
-    const int steps = (kCountdownMs + 60000) / kStepMs;
-    for (int k = 0; k < steps && me.lap.lapCount < 1; ++k) {
+    int32_t slowMs = 0, longestSlowMs = 0;
+    for (int k = 0; k < (kCountdownMs + 150000) / kStepMs && me.lap.lapCount < 1; ++k) {
         readRaceControls(gameRace, controls, 1.0);
         ShipControls& keys = controls[gameRace.player];
         keys = ShipControls();
@@ -442,9 +443,15 @@ TEST_P(HeldUp, AgainstRivalsFromTheGridTheLapIsFlownRoundTheWalls) {
         clock.fixedNow += kStepMs;
         raceStep(gameRace, controls, track, 1.0, clock);
         ASSERT_LT(std::fabs(acrossTheRoad(me.ship, track)), 60.0) << "step " << k;
+        const double mx = me.ship.position.x - me.stepFrom.x, mz = me.ship.position.z - me.stepFrom.z;
+        const bool crawling = raceUnderway(gameRace) && me.recovery == RecoveryPhase::None &&
+                              std::sqrt(mx * mx + mz * mz) < 0.25 * kTopShipSpeed;
+        slowMs = crawling ? slowMs + kStepMs : 0;
+        longestSlowMs = std::max(longestSlowMs, slowMs);
     }
     fakeConsoleText().clear();
     EXPECT_GE(me.lap.lapCount, 1) << "at node " << me.ship.currentNode << ", speed " << me.ship.speed;
+    EXPECT_LE(longestSlowMs, 3000 + 300 + 400);
     EXPECT_GT(me.wallPushes, 0);
     ASSERT_EQ(chdir(previousDir.c_str()), 0);
 }
