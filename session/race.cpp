@@ -269,7 +269,9 @@ RaceStepNote stepRacers(Race& race, const ShipControls* controls, const TrackVie
             shipPhysicsStep(r.ship, note.countdown ? idle : controls[i], track, timeFactor);
         }
         if (race.rules.solidWalls) {
-            noteWallTouch(r, holdShipOffWalls(r.ship, from, track));
+            const WallTouch touch = holdShipOffWalls(r.ship, from, track);
+            noteWallTouch(r, touch);
+            turnNoseAlongWall(r.ship, touch, track, timeFactor);
             note.moved[i] = r.ship.position;
             if (!note.countdown) updateWrongWay(r, track, note.stepMs);
         }
@@ -350,7 +352,9 @@ void stepLoneRacer(Racer& r, const ShipControls& controls, const TrackView& trac
     const Vec3f from = r.stepFrom;
     shipPhysicsStep(r.ship, countdown ? idle : controls, track, 1.0);
     if (solidWalls) {
-        noteWallTouch(r, holdShipOffWalls(r.ship, from, track));
+        const WallTouch touch = holdShipOffWalls(r.ship, from, track);
+        noteWallTouch(r, touch);
+        turnNoseAlongWall(r.ship, touch, track, 1.0);
         if (!countdown) updateWrongWay(r, track, note.stepMs);
     }
     settleRacer(r, track, 1.0, note, recovery, nullptr);

@@ -211,6 +211,7 @@ WallTouch holdShipOffWalls(ShipState& ship, const Vec3f& from, const TrackView& 
         const double root = std::sqrt(ground);
         const double m[3] = {n[0] / root, 0.0, n[2] / root};
         touch.push = std::max(touch.push, meetWall(ship, m));
+        touch.away = {static_cast<float>(m[0]), 0.0f, static_cast<float>(m[2])};
         for (int k = 0; k < 3; ++k) {
             a[k] = held[k];
             b[k] = held[k] + slide[k];
@@ -219,6 +220,31 @@ WallTouch holdShipOffWalls(ShipState& ship, const Vec3f& from, const TrackView& 
     ship.position.x = static_cast<float>(b[0]);
     ship.position.z = static_cast<float>(b[2]);
     return touch;
+}
+
+void turnNoseAlongWall(ShipState& ship, const WallTouch& touch, const TrackView& track, double timeFactor) {
+    if (!touch.touched || !(timeFactor > 0.0) || !track.nodes || usableNodeCount(track) <= 0) return;
+    // The nose as the physics thrusts along it.
+    const double h = degreesToRadians(static_cast<double>(ship.heading) - 90.0);
+    const double nx = std::cos(h), nz = std::sin(h);
+    const double mx = touch.away.x, mz = touch.away.z;
+    const double into = nx * mx + nz * mz;
+    if (!(into < 0.0) || !std::isfinite(into)) return;
+    const double off = radiansToDegrees(std::asin(std::min(1.0, -into)));  // degrees from the wall's line
+    const double vx = ship.velocity.x, vz = ship.velocity.z;
+    if (!(off > kNoseKeptIntoWall) || !(std::fabs(vx * mz - vz * mx) < kSlowAlongWall * kShipTopSpeed)) return;
+    // Along the wall the way the race runs (a node's forward points back up
+    // it), else the way the nose leans.
+    const Vec3f& f = track.nodes[wrappedNode(ship.currentNode, track)].forward;
+    double tx = -mz, tz = mx;
+    const double raceward = -(tx * f.x + tz * f.z);
+    const double lean = nx * tz - nz * tx;  // turning the heading up swings the nose toward +t
+    const bool plus = raceward != 0.0 ? raceward > 0.0 : lean > 0.0;
+    if (!plus) tx = -tx, tz = -tz;
+    const double toward = nx * tz - nz * tx;
+    if (toward == 0.0 || !std::isfinite(toward)) return;
+    const double turn = std::min(off - kNoseKeptIntoWall, kNoseTurnAlongWall * timeFactor);
+    ship.heading = static_cast<float>(ship.heading + (toward > 0.0 ? turn : -turn));
 }
 
 WallCrossing firstWallCrossing(const TrackView& track, int node, const Vec3f& from, const Vec3f& to, int reach) {

@@ -21,6 +21,7 @@ constexpr int kWallReach = 4;
 struct WallTouch {
     bool touched = false;
     float push = 0;  // how much the touch changed the velocity (world units a step)
+    Vec3f away;      // the last wall's way out along the ground (unit), when touched
 };
 
 // The ship moved from `from` to where it is. Where that move crosses a wall
@@ -30,6 +31,22 @@ struct WallTouch {
 // Height is left to the hover. A ship that started well behind a wall is not
 // pulled through it.
 WallTouch holdShipOffWalls(ShipState& ship, const Vec3f& from, const TrackView& track);
+
+// Degrees a step (at a time factor of 1) the nose of a ship pressed into a
+// wall is turned along it, down to kNoseKeptIntoWall off the wall's line: so
+// far into it the ship still scrapes on at about half its top speed, never
+// faster along a wall than down the road.
+constexpr double kNoseTurnAlongWall = 1.5;
+constexpr double kNoseKeptIntoWall = 45.0;
+// Only a ship slower along the wall than this share of its top speed: one
+// that scrapes on faster is flying, and flies as it is.
+constexpr double kSlowAlongWall = 0.5;
+// A ship that slow whose nose points into the wall it touched steeper than
+// that is turned toward the wall's line, the way the race runs: held at a
+// steep angle at full thrust its own thrust would otherwise press it on and
+// on, crawling along the wall at a small share of its speed, never slow
+// enough for the way back to take it.
+void turnNoseAlongWall(ShipState& ship, const WallTouch& touch, const TrackView& track, double timeFactor);
 
 // Where a segment meets a wall.
 struct WallCrossing {

@@ -60,7 +60,7 @@ TEST_F(RaceStepTest, EveryRacerSteppedTogetherFliesAsItFliesAlone) {
     for (int i = 0; i < kRacers; ++i) {
         Racer& r = together.racers[i];
         r = gameRace.racers[0];
-        r.ship.currentNode = flight::wrapNode(track.startNode - 40 * i);
+        r.ship.currentNode = flight::wrapNode(track.startNode - 60 * i);
         r.ship.position = track.nodes[r.ship.currentNode].position;
         r.before = r.ship;
     }

@@ -325,6 +325,45 @@ TEST_F(StraightRoad, ASegmentIsToldWhereItCrossesAWall) {
     }
 }
 
+// Nosed into a wall from a standstill at full thrust, never steering, with
+// the way back on: within the stuck rule's 3 s and the fades the ship has
+// either slid on along the wall at speed or been put back on the road; never
+// beyond the wall, and never crawling along it.
+TEST_F(StraightRoad, AShipHeldAgainstAWallAtFullThrustSlidesOnOrIsPutBack) {
+    ShipControls thrust;
+    thrust.axis[kAxisThrust1] = thrust.axis[kAxisThrust2] = 1.0f;
+    const int steps = (3000 + 300 + 400) / kStepMs + 5;
+    for (int style : {1, 3, 5})
+        for (double degrees : {20.0, 45.0, 60.0, 70.0, 80.0, 85.0, 89.0, 90.0})
+            for (int side : {1, -1}) {
+                SCOPED_TRACE(testing::Message() << degrees << " degrees into the " << (side > 0 ? "right" : "left")
+                                                << " wall of seg" << style);
+                const TrackView track = road(style);
+                Race race = oneShipRace(true);
+                race.rules.recovery = true;
+                Racer& r = race.racers[0];
+                r.ship.currentNode = 300;  // room to slide on toward node 0
+                r.ship.position.z = static_cast<float>(-kNodeStep * 300);
+                aimShip(r.ship, degrees, side, 0.0);
+                r.ship.position.x = static_cast<float>(side * (kWallX - kWallGap - 0.0002));
+                placeCameraOn(race.camera, r.ship);
+                double farthest = 0;
+                for (int k = 0; k < steps; ++k) {
+                    step(race, track, 1.0, thrust);
+                    farthest = std::max(farthest, std::fabs(static_cast<double>(r.ship.position.x)));
+                }
+                EXPECT_LT(farthest, kWallX);
+                EXPECT_GT(r.wallPushes, 0);
+                EXPECT_EQ(r.recovery, RecoveryPhase::None);
+                if (r.recoveries > 0) {
+                    EXPECT_LT(std::fabs(r.ship.position.x), kWallX - kWallGap) << "put back";
+                    continue;
+                }
+                // Slid on: on down the road the way of the race, most of top speed along it.
+                EXPECT_GT(r.ship.velocity.z, 0.5 * kTopShipSpeed) << "speed " << r.ship.speed;
+            }
+}
+
 // The issue a new player meets first: Up held without steering from the grid.
 // The ship's place across the road, measured in the frames of the two nodes
 // around it (mesh units: the walls stand at +-60), stays inside the walls.
@@ -375,5 +414,46 @@ TEST_P(HeldUp, TheShipStaysBetweenTheWallsOfEveryTrack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTrack, HeldUp, ::testing::Values(0, 1, 2));
+
+// A one-lap race against two rivals from the grid (off the centre line), the
+// way back on and Up held without steering: the walls carry the ship on round
+// the lap, never crawling along one (under a quarter of top speed) for longer
+// than the stuck rule and its fades would take to put it back.
+TEST_P(HeldUp, AgainstRivalsFromTheGridTheLapIsFlownRoundTheWalls) {
+    char cwd[4096];
+    const std::string previousDir = getcwd(cwd, sizeof cwd) ? cwd : "/tmp";
+    ASSERT_EQ(flight::enterRaceWithoutWindow(GAME_DIR, trackFilePath(GetParam())), "");
+    configVars.option[kOptionRecovery] = 1;
+    configVars.option[kOptionSolidWalls] = 1;
+    RaceSetup setup;
+    setup.rivals = 2;
+    setup.laps = 1;
+    prepareRaceState(gameRace, setup);
+    ASSERT_TRUE(gameRace.rules.solidWalls && gameRace.rules.recovery && gameRace.rules.countdown);
+    const TrackView track = currentTrack();
+    const Racer& me = gameRace.racers[gameRace.player];
+    ShipControls controls[kMaxRacers];
+    StepClock clock;
+    int32_t slowMs = 0, longestSlowMs = 0;
+    for (int k = 0; k < (kCountdownMs + 150000) / kStepMs && me.lap.lapCount < 1; ++k) {
+        readRaceControls(gameRace, controls, 1.0);
+        ShipControls& keys = controls[gameRace.player];
+        keys = ShipControls();
+        keys.axis[kAxisThrust1] = keys.axis[kAxisThrust2] = 1.0f;
+        clock.fixedNow += kStepMs;
+        raceStep(gameRace, controls, track, 1.0, clock);
+        ASSERT_LT(std::fabs(acrossTheRoad(me.ship, track)), 60.0) << "step " << k;
+        const double mx = me.ship.position.x - me.stepFrom.x, mz = me.ship.position.z - me.stepFrom.z;
+        const bool crawling = raceUnderway(gameRace) && me.recovery == RecoveryPhase::None &&
+                              std::sqrt(mx * mx + mz * mz) < 0.25 * kTopShipSpeed;
+        slowMs = crawling ? slowMs + kStepMs : 0;
+        longestSlowMs = std::max(longestSlowMs, slowMs);
+    }
+    fakeConsoleText().clear();
+    EXPECT_GE(me.lap.lapCount, 1) << "at node " << me.ship.currentNode << ", speed " << me.ship.speed;
+    EXPECT_LE(longestSlowMs, 3000 + 300 + 400);
+    EXPECT_GT(me.wallPushes, 0);
+    ASSERT_EQ(chdir(previousDir.c_str()), 0);
+}
 
 }  // namespace
