@@ -13,6 +13,7 @@
 #include "programs/startup.h"
 #include "app/frameclock.h"
 #include "model/font.h"
+#include "model/model.h"
 #include "model/texture.h"
 #include "race/effects.h"
 #include "race/enter.h"
@@ -61,6 +62,55 @@ TEST(RaceEntry, OneFrameWithTheGameDataSetsTheRaceState) {
     EXPECT_FALSE(gameRace.starting);
     EXPECT_EQ(lapTimer.visited[trackInfo.startNode], 1);
     EXPECT_EQ(frameClock.keyGuardTick, frameClock.tick + 150);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
+
+namespace {
+
+// A list and a texture name taken and kept: GL hands out names above those
+// in use, so each probe lands one above the last unless something else took some.
+struct NextNames {
+    GLuint list = 0, texture = 0;
+};
+
+NextNames probeNames() {
+    NextNames n;
+    n.list = glGenLists(1);
+    glGenTextures(1, &n.texture);
+    return n;
+}
+
+void flyOneFrame() {
+    platformHoldKey(SDLK_ESCAPE, true);
+    frameClock.keyGuardTick = 0;
+    enterRace();
+    platformHoldKey(SDLK_ESCAPE, false);
+}
+
+// Race after race from the menu: the ship, its liveries, the HUD's textures,
+// the track's lists and its scenery are made once and used again.
+TEST(RaceEntry, AnotherRaceMakesNoNewModelsListsOrTextures) {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(GAME_DIR), 0);
+    ensureGameWindow();
+    loadSharedAssets();
+    flyOneFrame();
+    const size_t models = modelTable.models.size();
+    const size_t styles = segmentStyles.size();
+    NextNames last = probeNames();
+    for (int race = 2; race <= 3; ++race) {
+        flyOneFrame();
+        EXPECT_EQ(modelTable.models.size(), models) << "race " << race;
+        EXPECT_EQ(segmentStyles.size(), styles) << "race " << race;
+        const NextNames now = probeNames();
+        EXPECT_LE(now.list, last.list + 1) << "race " << race;
+        EXPECT_LE(now.texture, last.texture + 1) << "race " << race;
+        last = now;
+    }
+    ASSERT_EQ(chdir(cwd), 0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
