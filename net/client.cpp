@@ -48,6 +48,13 @@ constexpr size_t kMostSamples = 16384;
 // A prediction further than this from the server's ship counts as a correction.
 constexpr float kCorrectionUnits = 0.01f;
 
+// The own ship's hit timers run on between the server's words, as its steps run them.
+void tickOwnCombat(RacerCombat& c, uint32_t steps) {
+    const int32_t ms = static_cast<int32_t>(std::min<uint32_t>(steps, 1000u)) * kStepMs;
+    for (int32_t* t : {&c.wobbleMs, &c.knockedOutMs, &c.immuneMs, &c.flashMs, &c.launchGapMs})
+        *t = std::max(*t - ms, 0);
+}
+
 bool sameOwnState(const Racer& a, const OwnShipState& b) {
     if (std::memcmp(&a.ship, &b.ship, sizeof(ShipState)) != 0) return false;
     for (int k = 0; k < b.probeCount && k < kProbeSlots; ++k)
@@ -307,6 +314,8 @@ void NetClient::onRaceStart(const RaceStartMsg& m) {
     rules.countdown = m.countdown;
     rules.recovery = m.recovery;
     rules.solidWalls = true;  // as the server's race has them
+    rules.weapons = weaponsChoiceOf(m.weapons);
+    rules.seed = m.seed;
     beginRaceRules(race_, rules);
     race_.autopilot.surveyTrack(track);
     own_ = Racer();
@@ -384,6 +393,13 @@ void NetClient::onSnapshot(const SnapshotMsg& m, int64_t nowMs) {
         own_.lap.total = m.lapTotalMs;
     }
     if (!m.hasOwn) return;
+    // The server's word on the own ship's shield, load and timers: the prediction
+    // slows, wobbles and stops with it.
+    if (m.hasCombat) {
+        own_.combat = m.ownCombat;
+        if (synced_ && predicted_ > m.step) tickOwnCombat(own_.combat, predicted_ - m.step);
+        if (ownRacer_ >= 0 && ownRacer_ < race_.racerCount) race_.racers[ownRacer_].combat = m.ownCombat;
+    }
 
     // Reconciliation: the server's ship for its step, then this client's own
     // controls again for every step it has predicted since.
@@ -421,6 +437,7 @@ void NetClient::onSnapshot(const SnapshotMsg& m, int64_t nowMs) {
     replay.fade = then.fade;
     if (sameOwnState(replay, m.own)) return;  // the prediction held: nothing to replay
     replays_ += 1;
+    if (m.hasCombat) own_.combat = m.ownCombat;  // stepped on again with the replay
     const Vec3f wasDrawn = own_.ship.position;
     takeOwnState(own_, m.own);
     const TrackView track = currentTrack();
@@ -430,7 +447,10 @@ void NetClient::onSnapshot(const SnapshotMsg& m, int64_t nowMs) {
         const NetControls c = h.valid && h.step == k ? h.controls : NetControls();
         if (k == predicted_) viewBefore_ = own_.ship;
         own_.recoverAsked = c.recover;
-        stepLoneRacer(own_, controlsFromNet(c), track, k - startStep_ < kCountdownSteps, race_.rules.recovery,
+        ShipControls replayed = controlsFromNet(c);
+        combatControls(own_.combat, replayed);
+        tickOwnCombat(own_.combat, 1);
+        stepLoneRacer(own_, replayed, track, k - startStep_ < kCountdownSteps, race_.rules.recovery,
                       race_.rules.solidWalls);
         rememberStep(h, k, c);
     }
@@ -498,7 +518,10 @@ void NetClient::predictSteps(int64_t nowMs, const NetPilot& pilot) {
         viewBefore_ = own_.ship;
         race_.cameraBefore = race_.camera;
         own_.recoverAsked = c.recover;
-        stepLoneRacer(own_, controlsFromNet(c), track, countdown, race_.rules.recovery, race_.rules.solidWalls);
+        ShipControls flown = controlsFromNet(c);
+        combatControls(own_.combat, flown);
+        tickOwnCombat(own_.combat, 1);
+        stepLoneRacer(own_, flown, track, countdown, race_.rules.recovery, race_.rules.solidWalls);
         followShip(race_.camera, own_.ship);
         if (race_.rules.solidWalls) keepCameraOffWalls(race_.camera, own_.ship, track);
         drawOffset_ = shifted(Vec3f(), drawOffset_, Vec3f(), kDrawOffsetKept);

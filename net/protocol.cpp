@@ -205,6 +205,33 @@ void readShipPose(Reader& r, NetShipPose& p) {
     p.done = flags & 2;
 }
 
+// A racer's combat state: the shield in hundredths, what it carries, its
+// timers in ms (none runs past a few seconds but the quiet clock, held at 10 s).
+constexpr int32_t kNetMostCombatMs = 2 * kRegenAfterMs;
+void writeCombat(Writer& w, const RacerCombat& c) {
+    w.u16(static_cast<uint32_t>(std::lround(std::clamp(static_cast<double>(c.energy), 0.0, double(kFullEnergy)) * 100.0)));
+    w.u8(static_cast<uint32_t>(std::clamp(c.rockets, 0, kCarryMax)));
+    w.u8(static_cast<uint32_t>(std::clamp(c.mines, 0, kCarryMax)));
+    for (int32_t t : {c.immuneMs, c.wobbleMs, c.knockedOutMs, c.quietMs, c.launchGapMs, c.flashMs})
+        w.u16(static_cast<uint32_t>(std::clamp(t, 0, kNetMostCombatMs)));
+    w.u8((c.fireHeld ? 1u : 0u) | (c.mineHeld ? 2u : 0u));
+    for (int32_t f : {c.pickups, c.rocketsFired, c.minesDropped, c.hitsGiven, c.hitsTaken, c.knockouts})
+        w.u16(static_cast<uint32_t>(std::clamp<int32_t>(f, 0, kNetMostCombatFigure)));
+}
+void readCombat(Reader& r, RacerCombat& c) {
+    c.energy = static_cast<float>(r.within<uint32_t>(r.u16(), 0, uint32_t(kFullEnergy) * 100u) / 100.0);
+    c.rockets = static_cast<int32_t>(r.within<uint32_t>(r.u8(), 0, kCarryMax));
+    c.mines = static_cast<int32_t>(r.within<uint32_t>(r.u8(), 0, kCarryMax));
+    for (int32_t* t : {&c.immuneMs, &c.wobbleMs, &c.knockedOutMs, &c.quietMs, &c.launchGapMs, &c.flashMs})
+        *t = static_cast<int32_t>(r.within<uint32_t>(r.u16(), 0, kNetMostCombatMs));
+    const uint32_t held = r.u8();
+    if (held > 3) r.ok = false;
+    c.fireHeld = held & 1 ? 1 : 0;
+    c.mineHeld = held & 2 ? 1 : 0;
+    for (int32_t* f : {&c.pickups, &c.rocketsFired, &c.minesDropped, &c.hitsGiven, &c.hitsTaken, &c.knockouts})
+        *f = static_cast<int32_t>(r.within<uint32_t>(r.u16(), 0, kNetMostCombatFigure));
+}
+
 NetBytes just(NetMessageType t) {
     Writer w;
     w.u8(static_cast<uint8_t>(t));
@@ -222,6 +249,8 @@ bool validName(const std::string& s) {
 ShipControls controlsFromNet(const NetControls& c) {
     ShipControls s;
     for (int a = 0; a < kShipControlAxes; ++a) s.axis[a] = unpackUnit(c.axis[a]);
+    s.fire = c.fire ? 1.0f : 0.0f;
+    s.mine = c.mine ? 1.0f : 0.0f;
     return s;
 }
 
@@ -229,6 +258,9 @@ NetControls netFromControls(const ShipControls& c, bool recover) {
     NetControls n;
     for (int a = 0; a < kShipControlAxes; ++a) n.axis[a] = packUnit(c.axis[a]);
     n.recover = recover;
+    // As the race reads them: a press is over half way.
+    n.fire = c.fire > 0.5f;
+    n.mine = c.mine > 0.5f;
     return n;
 }
 
@@ -302,6 +334,8 @@ NetBytes encodeRaceStart(const RaceStartMsg& m) {
     w.u8(m.laps);
     w.u8(m.countdown ? 1 : 0);
     w.u8(m.recovery ? 1 : 0);
+    w.u8(m.weapons);
+    w.u32(m.seed);
     w.u8(static_cast<uint8_t>(m.yourRacer));
     const size_t n = std::min<size_t>(m.racers.size(), kMaxRacers);
     w.u8(static_cast<uint32_t>(n));
@@ -321,13 +355,17 @@ NetBytes encodeInput(const InputMsg& m) {
     const int n = std::clamp<int>(m.count, 1, kInputsPerPacket);
     w.u8(static_cast<uint32_t>(n));
     // Held keys repeat from step to step: a step like the one after it is one bit.
-    uint32_t same = 0, recover = 0;
+    uint32_t same = 0, recover = 0, fire = 0, mine = 0;
     for (int k = 0; k < n; ++k) {
         if (k > 0 && std::memcmp(m.controls[k].axis, m.controls[k - 1].axis, kShipControlAxes) == 0) same |= 1u << k;
         if (m.controls[k].recover) recover |= 1u << k;
+        if (m.controls[k].fire) fire |= 1u << k;
+        if (m.controls[k].mine) mine |= 1u << k;
     }
     w.u8(same);
     w.u8(recover);
+    w.u8(fire);
+    w.u8(mine);
     for (int k = 0; k < n; ++k)
         if (!(same & (1u << k)))
             for (uint8_t a : m.controls[k].axis) w.u8(a);
@@ -342,7 +380,8 @@ NetBytes encodeSnapshot(const SnapshotMsg& m) {
     w.u16(m.heldMs);
     w.u8(m.lateSteps);
     w.u8(static_cast<uint8_t>(m.yourRacer));
-    w.u8((m.finished ? 1u : 0u) | (m.over ? 2u : 0u) | (m.recentContact ? 4u : 0u) | (m.hasOwn ? 8u : 0u));
+    w.u8((m.finished ? 1u : 0u) | (m.over ? 2u : 0u) | (m.recentContact ? 4u : 0u) | (m.hasOwn ? 8u : 0u) |
+         (m.hasCombat ? 16u : 0u));
     w.u8(m.finishPlace);
     w.i32(m.lapStartMs);
     w.i32(m.bestLapMs);
@@ -361,6 +400,7 @@ NetBytes encodeSnapshot(const SnapshotMsg& m) {
         w.i32(o.stuckMs);
         w.f32(o.fade);
     }
+    if (m.hasCombat) writeCombat(w, m.ownCombat);
     const int n = std::min<int>(m.racerCount, kMaxRacers);
     w.u8(static_cast<uint32_t>(n));
     for (int i = 0; i < n; ++i) writeShipPose(w, m.racers[i]);
@@ -400,6 +440,7 @@ NetBytes encodeResults(const ResultsMsg& m) {
         w.i32(r.gapMs);
         w.u8(r.lapsDown);
         w.u8(r.completed ? 1 : 0);
+        for (uint16_t f : r.combat) w.u16(std::min(f, kNetMostCombatFigure));
     }
     return w.out;
 }
@@ -485,6 +526,8 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
         m.laps = static_cast<uint8_t>(r.u8());
         m.countdown = r.flag();
         m.recovery = r.flag();
+        m.weapons = static_cast<uint8_t>(r.within<uint32_t>(r.u8(), kWeaponsNone, kWeaponsMines));
+        m.seed = r.u32();
         m.yourRacer = static_cast<int8_t>(r.u8());
         const uint32_t n = r.u8();
         if (n < 1 || n > kMaxRacers || m.laps < 1 || m.laps > kNetMostLaps || m.yourRacer < -1 ||
@@ -506,9 +549,9 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
         m.newestStep = r.u32();
         m.count = static_cast<uint8_t>(r.u8());
         if (m.count < 1 || m.count > kInputsPerPacket) return false;
-        const uint32_t same = r.u8(), recover = r.u8();
+        const uint32_t same = r.u8(), recover = r.u8(), fire = r.u8(), mine = r.u8();
         const uint32_t unused = ~((1u << m.count) - 1u);
-        if ((same & 1u) || (same & unused) || (recover & unused)) return false;
+        if ((same & 1u) || (same & unused) || (recover & unused) || (fire & unused) || (mine & unused)) return false;
         for (int k = 0; k < m.count; ++k) {
             NetControls& c = m.controls[k];
             if (same & (1u << k)) {
@@ -519,6 +562,8 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
                 if (k > 0 && std::memcmp(c.axis, m.controls[k - 1].axis, kShipControlAxes) == 0) return false;
             }
             c.recover = recover & (1u << k);
+            c.fire = fire & (1u << k);
+            c.mine = mine & (1u << k);
         }
         break;
     }
@@ -530,11 +575,12 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
         m.lateSteps = static_cast<uint8_t>(r.u8());
         m.yourRacer = static_cast<int8_t>(r.u8());
         const uint32_t flags = r.u8();
-        if (flags > 15) return false;
+        if (flags > 31) return false;
         m.finished = flags & 1;
         m.over = flags & 2;
         m.recentContact = flags & 4;
         m.hasOwn = flags & 8;
+        m.hasCombat = flags & 16;
         m.finishPlace = static_cast<uint8_t>(r.within<uint32_t>(r.u8(), 0, kMaxRacers));
         m.lapStartMs = r.i32(0, kNetMostRaceMs);
         m.bestLapMs = r.i32(0, kNetMostRaceMs);
@@ -555,6 +601,7 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
             o.stuckMs = r.i32(0, kNetMostRaceMs);
             o.fade = r.f32(0.0f, 1.0f);
         }
+        if (m.hasCombat) readCombat(r, m.ownCombat);
         const uint32_t n = r.u8();
         if (n > kMaxRacers) return false;
         m.racerCount = static_cast<uint8_t>(n);
@@ -587,6 +634,7 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
             row.gapMs = r.i32(-1, kNetMostRaceMs);
             row.lapsDown = static_cast<uint8_t>(r.within<uint32_t>(r.u8(), 0, kNetMostLaps));
             row.completed = r.flag();
+            for (uint16_t& f : row.combat) f = static_cast<uint16_t>(r.within<uint32_t>(r.u16(), 0, kNetMostCombatFigure));
             if (row.racer >= kMaxRacers || row.place > kMaxRacers || !validName(row.name)) return false;
         }
         break;

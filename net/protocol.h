@@ -11,11 +11,12 @@
 
 #include "session/pilotname.h"
 #include "session/race.h"
+#include "session/weapons.h"
 #include "ship/ship.h"
 
 // Bump on any change to a message's layout. Hello keeps its first fields
 // (type, magic, version) forever, so every version can tell another one so.
-constexpr uint16_t kNetProtocolVersion = 2;
+constexpr uint16_t kNetProtocolVersion = 3;
 constexpr uint32_t kNetMagic = 0x4E524B53u;  // "SKRN" read as little-endian bytes
 constexpr uint16_t kDefaultNetPort = 41230;
 constexpr int kMostNetPlayers = kMaxRacers;
@@ -128,6 +129,8 @@ struct RaceStartMsg {
     uint8_t laps = 0;
     bool countdown = true;
     bool recovery = false;
+    uint8_t weapons = 0;     // the race's weapons, a WeaponsChoice (0 to 3)
+    uint32_t seed = 0;       // the pads' draw, so a client foresees its own pickups
     int8_t yourRacer = -1;   // the receiving client's racer, -1 when it only watches
     std::vector<NetRacerInfo> racers;
 };
@@ -136,6 +139,8 @@ struct RaceStartMsg {
 struct NetControls {
     uint8_t axis[kShipControlAxes] = {};
     bool recover = false;
+    bool fire = false;   // the fire and mine keys, held or not
+    bool mine = false;
 };
 ShipControls controlsFromNet(const NetControls& c);
 NetControls netFromControls(const ShipControls& c, bool recover);
@@ -186,6 +191,10 @@ struct SnapshotMsg {
     int32_t gapAheadMs = -1, gapBehindMs = -1;
     bool hasOwn = false;
     OwnShipState own;
+    // The receiver's combat state, when the race has weapons: what its
+    // prediction reads (the shield, what it carries, its timers) and its figures.
+    bool hasCombat = false;
+    RacerCombat ownCombat;
     uint8_t racerCount = 0;
     NetShipPose racers[kMaxRacers];
 };
@@ -202,6 +211,10 @@ struct FinishedMsg {
     int32_t totalMs = 0;
 };
 
+constexpr int kNetCombatFigures = 6;
+// A figure beyond this no race reaches (a pickup at most every 3 s of a day).
+constexpr uint16_t kNetMostCombatFigure = 60000;
+
 struct NetResultRow {
     uint8_t place = 0;
     uint8_t racer = 0;   // its number in RaceStart
@@ -209,6 +222,8 @@ struct NetResultRow {
     int32_t totalMs = 0, bestLapMs = 0, gapMs = -1;
     uint8_t lapsDown = 0;
     bool completed = false;
+    // Combat figures: pickups, rockets fired, mines dropped, hits given, hits taken, knock-outs.
+    uint16_t combat[kNetCombatFigures] = {};
 };
 
 struct ResultsMsg {

@@ -429,6 +429,8 @@ bool NetServer::startRace(int64_t) {
     rules.recovery = options_.recovery;
     rules.rivalLevel = static_cast<int>(options_.rivalLevel);
     rules.solidWalls = true;  // a network race always has them: its clients predict with the same
+    rules.weapons = weaponsChoiceOf(options_.weapons);
+    rules.seed = options_.rivalSeed * 2654435761u + static_cast<uint32_t>(racesFinished_);
     beginRaceRules(race_, rules);
     race_.starting = true;
     race_.clock = SteadyClock();
@@ -439,6 +441,8 @@ bool NetServer::startRace(int64_t) {
     start.laps = static_cast<uint8_t>(rules.laps);
     start.countdown = true;
     start.recovery = rules.recovery;
+    start.weapons = static_cast<uint8_t>(rules.weapons);
+    start.seed = rules.seed;
     for (int i = 0; i < static_cast<int>(racing.size()); ++i) {
         ServerPilot& p = *racing[static_cast<size_t>(i)];
         p.racer = i;
@@ -587,7 +591,10 @@ void NetServer::sendSnapshots(int64_t nowMs) {
             o.offRoadMs = r.offRoadMs;
             o.stuckMs = r.stuckMs;
             o.fade = r.fade;
+            m.hasCombat = race.combat.weapons != kWeaponsNone;
+            m.ownCombat = r.combat;
         } else {
+            m.hasCombat = false;
             m.yourRacer = -1;
             m.finished = m.recentContact = false;
         }
@@ -611,6 +618,10 @@ void NetServer::finishRace(int64_t nowMs) {
         out.gapMs = row.gapMs;
         out.lapsDown = static_cast<uint8_t>(std::clamp(row.lapsDown, 0, 255));
         out.completed = row.completed;
+        const RacerCombat& c = race_.racers[row.racer].combat;
+        int f = 0;
+        for (int32_t figure : {c.pickups, c.rocketsFired, c.minesDropped, c.hitsGiven, c.hitsTaken, c.knockouts})
+            out.combat[f++] = static_cast<uint16_t>(std::clamp<int32_t>(figure, 0, kNetMostCombatFigure));
         results_.rows.push_back(out);
         text += (text.empty() ? "" : ", ") + std::to_string(row.place) + " " + row.pilot + " " +
                 (row.completed ? seconds3(row.totalMs) : "+" + std::to_string(std::max(row.lapsDown, 1)) + " lap");
