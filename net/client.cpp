@@ -55,6 +55,36 @@ void tickOwnCombat(RacerCombat& c, uint32_t steps) {
         *t = std::max(*t - ms, 0);
 }
 
+// The server's pads, rockets, mines and bursts, into the race the view is made from.
+void takeCombatObjects(RaceCombat& c, const SnapshotMsg& m) {
+    for (int p = 0; p < kPadCount; ++p) c.pads[p].darkMs = (m.darkPads >> p) & 1u ? kPadDarkMs : 0;
+    for (int k = 0; k < kRocketSlots; ++k) {
+        Rocket& r = c.rockets[k];
+        r.live = k < m.rocketCount;
+        if (!r.live) continue;
+        r.owner = static_cast<int8_t>(m.rockets[k].owner);
+        r.position = m.rockets[k].position;
+        r.before = m.rockets[k].before;
+    }
+    for (int k = 0; k < kMineSlots; ++k) {
+        Mine& n = c.mines[k];
+        n.live = k < m.mineCount;
+        if (!n.live) continue;
+        n.owner = static_cast<int8_t>(m.mines[k].owner);
+        n.ageMs = m.mines[k].armed ? kMineArmMs : 0;
+        n.position = m.mines[k].position;
+    }
+    for (int k = 0; k < kBurstSlots; ++k) {
+        Burst& b = c.bursts[k];
+        b.live = k < m.burstCount;
+        if (!b.live) continue;
+        b.kind = static_cast<int8_t>(m.bursts[k].kind);
+        b.ageMs = m.bursts[k].ageMs;
+        b.serial = static_cast<int32_t>(m.bursts[k].serial);
+        b.position = m.bursts[k].position;
+    }
+}
+
 bool sameOwnState(const Racer& a, const OwnShipState& b) {
     if (std::memcmp(&a.ship, &b.ship, sizeof(ShipState)) != 0) return false;
     for (int k = 0; k < b.probeCount && k < kProbeSlots; ++k)
@@ -318,6 +348,8 @@ void NetClient::onRaceStart(const RaceStartMsg& m) {
     rules.seed = m.seed;
     beginRaceRules(race_, rules);
     race_.autopilot.surveyTrack(track);
+    // The pads lie where the server's do: worked out from the same track.
+    if (race_.combat.weapons != kWeaponsNone) placePads(race_.combat, track);
     own_ = Racer();
     allocateProbes(own_.probes);
     setUpProbes(own_.probes, raceShipModelLoaded());
@@ -363,6 +395,7 @@ void NetClient::onSnapshot(const SnapshotMsg& m, int64_t nowMs) {
     frame.count = m.racerCount;
     for (int i = 0; i < m.racerCount; ++i) frame.racers[i] = m.racers[i];
 
+    if (m.hasCombat) takeCombatObjects(race_.combat, m);
     // The figures of the race as the server has them.
     race_.racerCount = m.racerCount;
     for (int i = 0; i < m.racerCount; ++i) {

@@ -121,7 +121,9 @@ int16_t packAngle(float degrees) {
     double d = std::fmod(static_cast<double>(degrees), 360.0);
     if (d >= 180.0) d -= 360.0;
     if (d < -180.0) d += 360.0;
-    const long v = std::lround(d * 16.0);
+    long v = std::lround(d * 16.0);
+    // Just under a half turn rounds up to it: that is the half turn the other way.
+    if (v >= 180 * 16) v -= 360 * 16;
     return static_cast<int16_t>(std::clamp(v, -32768L, 32767L));
 }
 // A packed angle is within a half turn either way; anything else was not written by packAngle.
@@ -400,7 +402,37 @@ NetBytes encodeSnapshot(const SnapshotMsg& m) {
         w.i32(o.stuckMs);
         w.f32(o.fade);
     }
-    if (m.hasCombat) writeCombat(w, m.ownCombat);
+    if (m.hasCombat) {
+        writeCombat(w, m.ownCombat);
+        w.u16(m.darkPads & ((1u << kPadCount) - 1u));
+        const int rockets = std::min<int>(m.rocketCount, kRocketSlots);
+        w.u8(static_cast<uint32_t>(rockets));
+        for (int k = 0; k < rockets; ++k) {
+            const NetRocket& r = m.rockets[k];
+            w.u8(r.owner);
+            w.vec(r.position);
+            // Where it was a step ago, to a hundred-thousandth of a unit.
+            for (double d : {double(r.position.x) - r.before.x, double(r.position.y) - r.before.y,
+                             double(r.position.z) - r.before.z})
+                w.u16(static_cast<uint16_t>(static_cast<int16_t>(
+                    std::clamp(std::lround(d * 1e5), -long(kNetMostRocketStep * 1e5), long(kNetMostRocketStep * 1e5)))));
+        }
+        const int mines = std::min<int>(m.mineCount, kMineSlots);
+        w.u8(static_cast<uint32_t>(mines));
+        for (int k = 0; k < mines; ++k) {
+            w.u8(m.mines[k].owner | (m.mines[k].armed ? 0x80u : 0u));
+            w.vec(m.mines[k].position);
+        }
+        const int bursts = std::min<int>(m.burstCount, kBurstSlots);
+        w.u8(static_cast<uint32_t>(bursts));
+        for (int k = 0; k < bursts; ++k) {
+            const NetBurst& b = m.bursts[k];
+            w.u8(b.kind);
+            w.u16(std::min(b.ageMs, kNetMostBurstMs));
+            w.u32(b.serial & 0x7FFFFFFFu);
+            w.vec(b.position);
+        }
+    }
     const int n = std::min<int>(m.racerCount, kMaxRacers);
     w.u8(static_cast<uint32_t>(n));
     for (int i = 0; i < n; ++i) writeShipPose(w, m.racers[i]);
@@ -601,7 +633,45 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
             o.stuckMs = r.i32(0, kNetMostRaceMs);
             o.fade = r.f32(0.0f, 1.0f);
         }
-        if (m.hasCombat) readCombat(r, m.ownCombat);
+        if (m.hasCombat) {
+            readCombat(r, m.ownCombat);
+            m.darkPads = static_cast<uint16_t>(r.within<uint32_t>(r.u16(), 0, (1u << kPadCount) - 1u));
+            const uint32_t rockets = r.u8();
+            if (rockets > kRocketSlots) return false;
+            m.rocketCount = static_cast<uint8_t>(rockets);
+            for (uint32_t k = 0; k < rockets && r.ok; ++k) {
+                NetRocket& o = m.rockets[k];
+                o.owner = static_cast<uint8_t>(r.within<uint32_t>(r.u8(), 0, kMaxRacers - 1));
+                o.position = r.vec(kNetWorldReach);
+                const int most = static_cast<int>(kNetMostRocketStep * 1e5);
+                float* back[3] = {&o.before.x, &o.before.y, &o.before.z};
+                const float from[3] = {o.position.x, o.position.y, o.position.z};
+                for (int a = 0; a < 3; ++a) {
+                    const int d = r.within<int>(static_cast<int16_t>(r.u16()), -most, most);
+                    *back[a] = static_cast<float>(double(from[a]) - d / 1e5);
+                }
+            }
+            const uint32_t mines = r.u8();
+            if (mines > kMineSlots) return false;
+            m.mineCount = static_cast<uint8_t>(mines);
+            for (uint32_t k = 0; k < mines && r.ok; ++k) {
+                const uint32_t b = r.u8();
+                if ((b & 0x7Fu) >= kMaxRacers) return false;
+                m.mines[k].owner = static_cast<uint8_t>(b & 0x7Fu);
+                m.mines[k].armed = b & 0x80u;
+                m.mines[k].position = r.vec(kNetWorldReach);
+            }
+            const uint32_t bursts = r.u8();
+            if (bursts > kBurstSlots) return false;
+            m.burstCount = static_cast<uint8_t>(bursts);
+            for (uint32_t k = 0; k < bursts && r.ok; ++k) {
+                NetBurst& b = m.bursts[k];
+                b.kind = static_cast<uint8_t>(r.within<uint32_t>(r.u8(), kBurstRocket, kBurstWall));
+                b.ageMs = static_cast<uint16_t>(r.within<uint32_t>(r.u16(), 0, kNetMostBurstMs));
+                b.serial = r.within<uint32_t>(r.u32(), 0, 0x7FFFFFFFu);
+                b.position = r.vec(kNetWorldReach);
+            }
+        }
         const uint32_t n = r.u8();
         if (n > kMaxRacers) return false;
         m.racerCount = static_cast<uint8_t>(n);

@@ -176,6 +176,28 @@ struct NetShipPose {
     bool done = false;
 };
 
+// A rocket, a mine and a burst as they are drawn.
+struct NetRocket {
+    uint8_t owner = 0;   // its racer's number
+    Vec3f position;
+    Vec3f before;        // a step ago: the trail and the warning's way
+};
+struct NetMine {
+    uint8_t owner = 0;
+    bool armed = false;
+    Vec3f position;
+};
+struct NetBurst {
+    uint8_t kind = 0;    // a BurstKind
+    uint16_t ageMs = 0;
+    uint32_t serial = 0; // grows with each burst, so a frame knows which are new
+    Vec3f position;
+};
+// A burst is drawn this long; an older one never travels.
+constexpr uint16_t kNetMostBurstMs = 1000;
+// A rocket's step is at most this long in each axis (it flies about 0.05 a step).
+constexpr float kNetMostRocketStep = 0.3f;
+
 struct SnapshotMsg {
     uint32_t step = 0;        // the server step just run
     uint32_t echoTime = 0;    // the newest clientTime the server had from this client
@@ -195,6 +217,15 @@ struct SnapshotMsg {
     // prediction reads (the shield, what it carries, its timers) and its figures.
     bool hasCombat = false;
     RacerCombat ownCombat;
+    // And what every ship sees of combat: the dark pads (a bit each), the
+    // rockets in flight, the mines lying and the bursts lately seen.
+    uint16_t darkPads = 0;
+    uint8_t rocketCount = 0;
+    NetRocket rockets[kRocketSlots];
+    uint8_t mineCount = 0;
+    NetMine mines[kMineSlots];
+    uint8_t burstCount = 0;
+    NetBurst bursts[kBurstSlots];
     uint8_t racerCount = 0;
     NetShipPose racers[kMaxRacers];
 };

@@ -541,11 +541,30 @@ void NetServer::runStep(int64_t nowMs) {
     if (snapshotDue(step_)) sendSnapshots(nowMs);
 }
 
+// What every client draws of combat, the same for each of them.
+void netCombatObjects(const RaceCombat& c, SnapshotMsg& m) {
+    m.darkPads = 0;
+    m.rocketCount = m.mineCount = m.burstCount = 0;
+    if (c.weapons == kWeaponsNone) return;
+    for (int p = 0; p < kPadCount; ++p)
+        if (c.pads[p].darkMs > 0) m.darkPads = static_cast<uint16_t>(m.darkPads | (1u << p));
+    for (const Rocket& r : c.rockets)
+        if (r.live && m.rocketCount < kRocketSlots) m.rockets[m.rocketCount++] = {static_cast<uint8_t>(r.owner), r.position, r.before};
+    for (const Mine& k : c.mines)
+        if (k.live && m.mineCount < kMineSlots)
+            m.mines[m.mineCount++] = {static_cast<uint8_t>(k.owner), k.ageMs >= kMineArmMs, k.position};
+    for (const Burst& b : c.bursts)
+        if (b.live && m.burstCount < kBurstSlots)
+            m.bursts[m.burstCount++] = {static_cast<uint8_t>(b.kind), static_cast<uint16_t>(std::clamp(b.ageMs, 0, 1000)),
+                                        static_cast<uint32_t>(std::max(b.serial, 0)), b.position};
+}
+
 void NetServer::sendSnapshots(int64_t nowMs) {
     const Race& race = race_;
     SnapshotMsg m;
     m.step = step_;
     m.over = race.over;
+    netCombatObjects(race.combat, m);
     m.racerCount = static_cast<uint8_t>(race.racerCount);
     for (int i = 0; i < race.racerCount; ++i) {
         const Racer& r = race.racers[i];
@@ -594,7 +613,8 @@ void NetServer::sendSnapshots(int64_t nowMs) {
             m.hasCombat = race.combat.weapons != kWeaponsNone;
             m.ownCombat = r.combat;
         } else {
-            m.hasCombat = false;
+            m.hasCombat = race.combat.weapons != kWeaponsNone;
+            m.ownCombat = RacerCombat();
             m.yourRacer = -1;
             m.finished = m.recentContact = false;
         }

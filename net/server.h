@@ -33,6 +33,9 @@ struct NetServerOptions {
     bool loadTrack = true;          // false: the track tables already hold the track (tests)
 };
 
+// The pads, rockets, mines and bursts of a race as its snapshots carry them.
+void netCombatObjects(const RaceCombat& combat, SnapshotMsg& m);
+
 // A client that keeps sending what the decoder refuses is disconnected.
 constexpr int kMostMalformedPerClient = 20;
 // A client not heard from for this long is dropped.

@@ -385,6 +385,21 @@ TEST(NetProtocol, ControlsTravelAsBytes) {
     EXPECT_NEAR(controlsFromNet(n).axis[1], 128.0 / 255.0, 1e-7);
 }
 
+// A heading a hair under a half turn rounds to the half turn: it still reads,
+// as the half turn the other way, so the snapshot holding it is not lost.
+TEST(NetProtocol, AnglesNextToAHalfTurnReadBack) {
+    for (const float heading : {179.97f, 179.999f, 180.0f, -179.97f, 539.99f}) {
+        SnapshotMsg s;
+        s.racerCount = 1;
+        s.racers[0].heading = heading;
+        const NetBytes bytes = encodeSnapshot(s);
+        NetMessage m;
+        ASSERT_TRUE(decodeMessage(bytes.data(), bytes.size(), m)) << heading;
+        const double turned = std::remainder(double(m.snapshot.racers[0].heading) - heading, 360.0);
+        EXPECT_NEAR(turned, 0.0, 1.0 / 32) << heading;
+    }
+}
+
 // Combat on the wire: the race's weapons and the pads' seed at the start, the
 // fire and mine keys with each step, the own ship's shield and timers in the
 // snapshot, the figures in the results; each field held to what a race reaches.
@@ -482,6 +497,59 @@ TEST(NetProtocol, CombatTravelsWholeAndWithinWhatARaceReaches) {
             bytes[l.at] = static_cast<uint8_t>(v & 0xFF);
             if (l.bytesWide == 2) bytes[l.at + 1] = static_cast<uint8_t>(v >> 8);
             EXPECT_EQ(decodes(bytes, m), v == l.most) << l.what << " at " << v;
+        }
+    }
+    // The rockets, mines and bursts every ship sees: counts to the fixed
+    // arrays' sizes, owners to the racers, each field to what a race makes.
+    SnapshotMsg objects;
+    objects.hasCombat = true;
+    objects.darkPads = (1u << kPadCount) - 1u;
+    objects.rocketCount = 1;
+    objects.rockets[0] = {7, Vec3f{1, 2, 3}, Vec3f{1.0f - kNetMostRocketStep, 2, 3}};
+    objects.mineCount = 1;
+    objects.mines[0] = {7, true, Vec3f{4, 5, 6}};
+    objects.burstCount = 1;
+    objects.bursts[0] = {kBurstWall, kNetMostBurstMs, 5, Vec3f{7, 8, 9}};
+    ASSERT_TRUE(decodes(encodeSnapshot(objects), m));
+    EXPECT_EQ(m.snapshot.darkPads, (1u << kPadCount) - 1u);
+    EXPECT_EQ(m.snapshot.rockets[0].owner, 7);
+    EXPECT_NEAR(m.snapshot.rockets[0].before.x, 1.0f - kNetMostRocketStep, 1e-5);
+    EXPECT_TRUE(m.snapshot.mines[0].armed);
+    EXPECT_EQ(m.snapshot.mines[0].owner, 7);
+    EXPECT_EQ(m.snapshot.bursts[0].kind, kBurstWall);
+    EXPECT_EQ(m.snapshot.bursts[0].serial, 5u);
+    const size_t padsAt = combatAt + 29, rocketAt = padsAt + 3, mineAt = rocketAt + 1 + 18 + 1, burstAt = mineAt + 13 + 1;
+    const int mostStep = static_cast<int>(kNetMostRocketStep * 1e5);
+    const Limit objectLimits[] = {
+        {"dark pads", encodeSnapshot(objects), padsAt, 2, (1u << kPadCount) - 1u},
+        {"a rocket's owner", encodeSnapshot(objects), rocketAt, 1, kMaxRacers - 1},
+        {"a rocket's step", encodeSnapshot(objects), rocketAt + 13, 2, static_cast<uint32_t>(mostStep)},
+        {"a mine's owner", encodeSnapshot(objects), mineAt, 1, 0x80u | (kMaxRacers - 1)},
+        {"a burst's kind", encodeSnapshot(objects), burstAt, 1, kBurstWall},
+        {"a burst's age", encodeSnapshot(objects), burstAt + 1, 2, kNetMostBurstMs},
+    };
+    for (const Limit& l : objectLimits) {
+        for (const uint32_t v : {l.most, l.most + 1}) {
+            NetBytes bytes = l.bytes;
+            bytes[l.at] = static_cast<uint8_t>(v & 0xFF);
+            if (l.bytesWide == 2) bytes[l.at + 1] = static_cast<uint8_t>(v >> 8);
+            EXPECT_EQ(decodes(bytes, m), v == l.most) << l.what << " at " << v;
+        }
+    }
+    // Counts: the fixed arrays' sizes, and one more.
+    const std::pair<const char*, int> counts[] = {{"rockets", kRocketSlots}, {"mines", kMineSlots}, {"bursts", kBurstSlots}};
+    for (const auto& [what, most] : counts) {
+        for (const int n : {most, most + 1}) {
+            SnapshotMsg full;
+            full.hasCombat = true;
+            const std::string kind = what;
+            NetBytes bytes = encodeSnapshot(full);
+            // Each object of zeros reads, so only the count can refuse it.
+            const size_t countAt = padsAt + 2 + (kind == "rockets" ? 0 : kind == "mines" ? 1 : 2);
+            const size_t each = kind == "rockets" ? 19 : kind == "mines" ? 13 : 19;
+            bytes[countAt] = static_cast<uint8_t>(n);
+            bytes.insert(bytes.begin() + static_cast<long>(countAt) + 1, size_t(n) * each, uint8_t(0));
+            EXPECT_EQ(decodes(bytes, m), n == most) << n << " " << what;
         }
     }
     // A fire or mine key for a step the packet does not hold.

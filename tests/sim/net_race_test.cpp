@@ -369,16 +369,29 @@ TEST(NetRaceWeapons, EveryClientsFiguresAreTheServersThroughLoss) {
     for (auto& c : h.clients) EXPECT_EQ(c->client.race().rules.weapons, kWeaponsAll) << c->name;
     EXPECT_EQ(h.server.race().combat.weapons, kWeaponsAll);
     relay.setLoss(0.05);
-    // Halfway, each client's own shield and load are what the server holds, a snapshot or so behind.
-    ASSERT_TRUE(h.runUntil([&] { return h.server.step() >= h.server.raceStartStep() + 150 + 1500; }, 60000));
-    for (auto& c : h.clients) {
-        const RacerCombat& server = h.server.race().racers[c->client.ownRacer()].combat;
-        const RacerCombat& client = c->client.race().racers[c->client.ownRacer()].combat;
-        EXPECT_NEAR(client.energy, server.energy, 25.0f) << c->name;
-        EXPECT_LE(std::abs(client.pickups - server.pickups), 1) << c->name;
-    }
+    // What a client draws of combat comes from the snapshots: rockets, mines, dark pads.
+    int rocketsDrawn = 0, minesDrawn = 0, darkPadsDrawn = 0;
+    const uint32_t halfway = h.server.raceStartStep() + 150 + 1000;
     const bool finished = h.runUntil(
         [&] {
+            if (h.server.step() == halfway) {
+                // Each client's own shield and load are what the server holds, a snapshot or so behind.
+                for (auto& c : h.clients) {
+                    const RacerCombat& server = h.server.race().racers[c->client.ownRacer()].combat;
+                    const RacerCombat& client = c->client.race().racers[c->client.ownRacer()].combat;
+                    EXPECT_NEAR(client.energy, server.energy, 25.0f) << c->name;
+                    EXPECT_LE(std::abs(client.pickups - server.pickups), 1) << c->name;
+                }
+            }
+            if (h.now % 10 == 0) {
+                RaceView view;
+                h.clients[0]->client.makeView(view, h.now);
+                EXPECT_TRUE(view.combat.armed);
+                EXPECT_EQ(view.combat.padCount, kPadCount);
+                rocketsDrawn = std::max(rocketsDrawn, view.combat.rocketCount);
+                minesDrawn = std::max(minesDrawn, view.combat.mineCount);
+                for (int p = 0; p < view.combat.padCount; ++p) darkPadsDrawn += view.combat.padLit[p] ? 0 : 1;
+            }
             for (auto& c : h.clients)
                 if (!c->client.raceOver()) return false;
             return true;
@@ -386,6 +399,10 @@ TEST(NetRaceWeapons, EveryClientsFiguresAreTheServersThroughLoss) {
         240000);
     ASSERT_TRUE(finished) << "the race did not finish through the lossy relay, " << h.describe();
     EXPECT_GT(relay.lost(), 20);
+    for (auto& c : h.clients) EXPECT_EQ(c->client.malformedCount(), 0u) << c->name;
+    EXPECT_GT(rocketsDrawn, 0);
+    EXPECT_GT(minesDrawn, 0);
+    EXPECT_GT(darkPadsDrawn, 0);
     const ResultsMsg& results = h.server.lastResults();
     ASSERT_EQ(results.rows.size(), 4u);
     int pickups = 0, launched = 0;

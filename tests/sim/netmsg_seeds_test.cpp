@@ -176,6 +176,14 @@ std::map<std::string, NetBytes> seeds() {
     snap.ownCombat.pickups = 3;
     snap.ownCombat.rocketsFired = 1;
     snap.ownCombat.hitsTaken = 2;
+    snap.darkPads = 0x0805;
+    snap.rocketCount = 2;
+    snap.rockets[0] = {0, Vec3f{12.0f, 3.1f, -251.0f}, Vec3f{12.0f, 3.1f, -250.95f}};
+    snap.rockets[1] = {3, Vec3f{-4.0f, 2.0f, 80.0f}, Vec3f{-4.03f, 2.0f, 80.04f}};
+    snap.mineCount = 3;
+    for (int k = 0; k < 3; ++k) snap.mines[k] = {static_cast<uint8_t>(k), k > 0, Vec3f{1.0f * k, 2.0f, -3.0f * k}};
+    snap.burstCount = 1;
+    snap.bursts[0] = {kBurstMine, 120, 17, Vec3f{5.0f, 2.0f, -6.0f}};
     out["snapshot-combat"] = encodeSnapshot(snap);
     SnapshotMsg watching;
     watching.step = 9;
