@@ -663,6 +663,7 @@ void NetClient::makeView(RaceView& view, int64_t nowMs) {
             to.gapMs = std::max(from.gapMs, 0);
             to.player = ownId_ >= 0 && from.racer == ownId_;
             to.lapsDown = from.gapMs < 0 ? std::max<int32_t>(from.lapsDown, 1) : 0;
+            to.hits = from.combat[3];  // the hits given, as the server counted them
         }
     }
 }

@@ -207,31 +207,31 @@ void readShipPose(Reader& r, NetShipPose& p) {
     p.done = flags & 2;
 }
 
-// A racer's combat state: the shield in hundredths, what it carries, its
-// timers in ms (none runs past a few seconds but the quiet clock, held at 10 s).
-constexpr int32_t kNetMostCombatMs = 2 * kRegenAfterMs;
+// A racer's combat state as its own game needs it: the shield in hundredths,
+// what it carries, the hit timers in 20 ms steps (none is longer than a
+// knock-out) and the low bytes of the counts its sounds follow.
+constexpr uint32_t kNetMostCombatSteps = kKnockOutMs / 20;
+bool nearAnchor(const Vec3f& anchor, const Vec3f& p) {
+    return std::fabs(double(p.x) - anchor.x) <= kNetObjectReach && std::fabs(double(p.y) - anchor.y) <= kNetObjectReach &&
+           std::fabs(double(p.z) - anchor.z) <= kNetObjectReach;
+}
+
 void writeCombat(Writer& w, const RacerCombat& c) {
     w.u16(static_cast<uint32_t>(std::lround(std::clamp(static_cast<double>(c.energy), 0.0, double(kFullEnergy)) * 100.0)));
     w.u8(static_cast<uint32_t>(std::clamp(c.rockets, 0, kCarryMax)));
     w.u8(static_cast<uint32_t>(std::clamp(c.mines, 0, kCarryMax)));
-    for (int32_t t : {c.immuneMs, c.wobbleMs, c.knockedOutMs, c.quietMs, c.launchGapMs, c.flashMs})
-        w.u16(static_cast<uint32_t>(std::clamp(t, 0, kNetMostCombatMs)));
-    w.u8((c.fireHeld ? 1u : 0u) | (c.mineHeld ? 2u : 0u));
-    for (int32_t f : {c.pickups, c.rocketsFired, c.minesDropped, c.hitsGiven, c.hitsTaken, c.knockouts})
-        w.u16(static_cast<uint32_t>(std::clamp<int32_t>(f, 0, kNetMostCombatFigure)));
+    // Rounded up: a timer still running stays so.
+    for (int32_t t : {c.immuneMs, c.wobbleMs, c.knockedOutMs, c.flashMs})
+        w.u8(std::min<uint32_t>(static_cast<uint32_t>(std::max(t, 0) + 19) / 20, kNetMostCombatSteps));
+    for (int32_t f : {c.pickups, c.rocketsFired, c.minesDropped}) w.u8(static_cast<uint32_t>(f) & 0xFF);
 }
 void readCombat(Reader& r, RacerCombat& c) {
     c.energy = static_cast<float>(r.within<uint32_t>(r.u16(), 0, uint32_t(kFullEnergy) * 100u) / 100.0);
     c.rockets = static_cast<int32_t>(r.within<uint32_t>(r.u8(), 0, kCarryMax));
     c.mines = static_cast<int32_t>(r.within<uint32_t>(r.u8(), 0, kCarryMax));
-    for (int32_t* t : {&c.immuneMs, &c.wobbleMs, &c.knockedOutMs, &c.quietMs, &c.launchGapMs, &c.flashMs})
-        *t = static_cast<int32_t>(r.within<uint32_t>(r.u16(), 0, kNetMostCombatMs));
-    const uint32_t held = r.u8();
-    if (held > 3) r.ok = false;
-    c.fireHeld = held & 1 ? 1 : 0;
-    c.mineHeld = held & 2 ? 1 : 0;
-    for (int32_t* f : {&c.pickups, &c.rocketsFired, &c.minesDropped, &c.hitsGiven, &c.hitsTaken, &c.knockouts})
-        *f = static_cast<int32_t>(r.within<uint32_t>(r.u16(), 0, kNetMostCombatFigure));
+    for (int32_t* t : {&c.immuneMs, &c.wobbleMs, &c.knockedOutMs, &c.flashMs})
+        *t = static_cast<int32_t>(r.within<uint32_t>(r.u8(), 0, kNetMostCombatSteps)) * 20;
+    for (int32_t* f : {&c.pickups, &c.rocketsFired, &c.minesDropped}) *f = static_cast<int32_t>(r.u8());
 }
 
 NetBytes just(NetMessageType t) {
@@ -405,32 +405,46 @@ NetBytes encodeSnapshot(const SnapshotMsg& m) {
     if (m.hasCombat) {
         writeCombat(w, m.ownCombat);
         w.u16(m.darkPads & ((1u << kPadCount) - 1u));
-        const int rockets = std::min<int>(m.rocketCount, kRocketSlots);
+        // The objects' places are written from the receiver's own ship, or from a point given.
+        const Vec3f anchor = m.hasOwn ? m.own.ship.position : m.anchor;
+        if (!m.hasOwn) w.vec(anchor);
+        auto near = [&](const Vec3f& p) { return nearAnchor(anchor, p); };
+        auto place = [&](const Vec3f& p) {
+            for (double d : {double(p.x) - anchor.x, double(p.y) - anchor.y, double(p.z) - anchor.z})
+                w.u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(d * kNetObjectUnits))));
+        };
+        int rockets = 0;
+        for (int k = 0; k < std::min<int>(m.rocketCount, kRocketSlots); ++k) rockets += near(m.rockets[k].position);
         w.u8(static_cast<uint32_t>(rockets));
-        for (int k = 0; k < rockets; ++k) {
+        for (int k = 0; k < std::min<int>(m.rocketCount, kRocketSlots); ++k) {
             const NetRocket& r = m.rockets[k];
+            if (!near(r.position)) continue;
             w.u8(r.owner);
-            w.vec(r.position);
+            place(r.position);
             // Where it was a step ago, to a hundred-thousandth of a unit.
             for (double d : {double(r.position.x) - r.before.x, double(r.position.y) - r.before.y,
                              double(r.position.z) - r.before.z})
                 w.u16(static_cast<uint16_t>(static_cast<int16_t>(
                     std::clamp(std::lround(d * 1e5), -long(kNetMostRocketStep * 1e5), long(kNetMostRocketStep * 1e5)))));
         }
-        const int mines = std::min<int>(m.mineCount, kMineSlots);
+        int mines = 0;
+        for (int k = 0; k < std::min<int>(m.mineCount, kMineSlots); ++k) mines += near(m.mines[k].position);
         w.u8(static_cast<uint32_t>(mines));
-        for (int k = 0; k < mines; ++k) {
+        for (int k = 0; k < std::min<int>(m.mineCount, kMineSlots); ++k) {
+            if (!near(m.mines[k].position)) continue;
             w.u8(m.mines[k].owner | (m.mines[k].armed ? 0x80u : 0u));
-            w.vec(m.mines[k].position);
+            place(m.mines[k].position);
         }
-        const int bursts = std::min<int>(m.burstCount, kBurstSlots);
+        int bursts = 0;
+        for (int k = 0; k < std::min<int>(m.burstCount, kBurstSlots); ++k) bursts += near(m.bursts[k].position);
         w.u8(static_cast<uint32_t>(bursts));
-        for (int k = 0; k < bursts; ++k) {
+        for (int k = 0; k < std::min<int>(m.burstCount, kBurstSlots); ++k) {
             const NetBurst& b = m.bursts[k];
+            if (!near(b.position)) continue;
             w.u8(b.kind);
             w.u16(std::min(b.ageMs, kNetMostBurstMs));
             w.u32(b.serial & 0x7FFFFFFFu);
-            w.vec(b.position);
+            place(b.position);
         }
     }
     const int n = std::min<int>(m.racerCount, kMaxRacers);
@@ -636,13 +650,21 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
         if (m.hasCombat) {
             readCombat(r, m.ownCombat);
             m.darkPads = static_cast<uint16_t>(r.within<uint32_t>(r.u16(), 0, (1u << kPadCount) - 1u));
+            m.anchor = m.hasOwn ? m.own.ship.position : r.vec(kNetWorldReach);
+            auto place = [&]() {
+                Vec3f p;
+                p.x = static_cast<float>(m.anchor.x + static_cast<int16_t>(r.u16()) / kNetObjectUnits);
+                p.y = static_cast<float>(m.anchor.y + static_cast<int16_t>(r.u16()) / kNetObjectUnits);
+                p.z = static_cast<float>(m.anchor.z + static_cast<int16_t>(r.u16()) / kNetObjectUnits);
+                return p;
+            };
             const uint32_t rockets = r.u8();
             if (rockets > kRocketSlots) return false;
             m.rocketCount = static_cast<uint8_t>(rockets);
             for (uint32_t k = 0; k < rockets && r.ok; ++k) {
                 NetRocket& o = m.rockets[k];
                 o.owner = static_cast<uint8_t>(r.within<uint32_t>(r.u8(), 0, kMaxRacers - 1));
-                o.position = r.vec(kNetWorldReach);
+                o.position = place();
                 const int most = static_cast<int>(kNetMostRocketStep * 1e5);
                 float* back[3] = {&o.before.x, &o.before.y, &o.before.z};
                 const float from[3] = {o.position.x, o.position.y, o.position.z};
@@ -659,7 +681,7 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
                 if ((b & 0x7Fu) >= kMaxRacers) return false;
                 m.mines[k].owner = static_cast<uint8_t>(b & 0x7Fu);
                 m.mines[k].armed = b & 0x80u;
-                m.mines[k].position = r.vec(kNetWorldReach);
+                m.mines[k].position = place();
             }
             const uint32_t bursts = r.u8();
             if (bursts > kBurstSlots) return false;
@@ -669,7 +691,7 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
                 b.kind = static_cast<uint8_t>(r.within<uint32_t>(r.u8(), kBurstRocket, kBurstWall));
                 b.ageMs = static_cast<uint16_t>(r.within<uint32_t>(r.u16(), 0, kNetMostBurstMs));
                 b.serial = r.within<uint32_t>(r.u32(), 0, 0x7FFFFFFFu);
-                b.position = r.vec(kNetWorldReach);
+                b.position = place();
             }
         }
         const uint32_t n = r.u8();

@@ -197,6 +197,11 @@ struct NetBurst {
 constexpr uint16_t kNetMostBurstMs = 1000;
 // A rocket's step is at most this long in each axis (it flies about 0.05 a step).
 constexpr float kNetMostRocketStep = 0.3f;
+// Rockets, mines and bursts travel as where they are from the receiver's ship,
+// to 1/2048 of a unit; one further off than this in any axis is too small to
+// see (a mine is under a pixel there) and is left out.
+constexpr double kNetObjectUnits = 2048.0;
+constexpr float kNetObjectReach = 15.99f;
 
 struct SnapshotMsg {
     uint32_t step = 0;        // the server step just run
@@ -220,6 +225,7 @@ struct SnapshotMsg {
     // And what every ship sees of combat: the dark pads (a bit each), the
     // rockets in flight, the mines lying and the bursts lately seen.
     uint16_t darkPads = 0;
+    Vec3f anchor;  // the receiver's ship, which the objects' places are written from
     uint8_t rocketCount = 0;
     NetRocket rockets[kRocketSlots];
     uint8_t mineCount = 0;

@@ -615,6 +615,7 @@ void NetServer::sendSnapshots(int64_t nowMs) {
         } else {
             m.hasCombat = race.combat.weapons != kWeaponsNone;
             m.ownCombat = RacerCombat();
+            m.anchor = race.racerCount > 0 ? race.racers[0].ship.position : Vec3f();
             m.yourRacer = -1;
             m.finished = m.recentContact = false;
         }

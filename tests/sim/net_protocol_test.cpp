@@ -440,12 +440,9 @@ TEST(NetProtocol, CombatTravelsWholeAndWithinWhatARaceReaches) {
     c.immuneMs = 1980;
     c.wobbleMs = 960;
     c.knockedOutMs = 3000;
-    c.quietMs = 2 * kRegenAfterMs;
-    c.launchGapMs = 250;
-    c.flashMs = 400;
-    c.fireHeld = 1;
-    c.hitsTaken = 60000;
+    c.flashMs = 390;  // travels in whole steps, rounded up
     c.pickups = 12;
+    c.minesDropped = 300;  // the sounds follow changes: the low byte is enough
     ASSERT_TRUE(decodes(encodeSnapshot(snap), m));
     const RacerCombat& got = m.snapshot.ownCombat;
     ASSERT_TRUE(m.snapshot.hasCombat);
@@ -455,12 +452,9 @@ TEST(NetProtocol, CombatTravelsWholeAndWithinWhatARaceReaches) {
     EXPECT_EQ(got.immuneMs, 1980);
     EXPECT_EQ(got.wobbleMs, 960);
     EXPECT_EQ(got.knockedOutMs, 3000);
-    EXPECT_EQ(got.quietMs, 2 * kRegenAfterMs);
-    EXPECT_EQ(got.launchGapMs, 250);
     EXPECT_EQ(got.flashMs, 400);
-    EXPECT_TRUE(got.fireHeld && !got.mineHeld);
-    EXPECT_EQ(got.hitsTaken, 60000);
     EXPECT_EQ(got.pickups, 12);
+    EXPECT_EQ(got.minesDropped, 300 - 256);
 
     ResultsMsg results;
     NetResultRow row{1, 0, "A", 1000, 900, 0, 0, true};
@@ -484,11 +478,9 @@ TEST(NetProtocol, CombatTravelsWholeAndWithinWhatARaceReaches) {
         {"energy", encodeSnapshot(snap), combatAt, 2, 10000},
         {"rockets carried", encodeSnapshot(snap), combatAt + 2, 1, kCarryMax},
         {"mines carried", encodeSnapshot(snap), combatAt + 3, 1, kCarryMax},
-        {"immunity", encodeSnapshot(snap), combatAt + 4, 2, 2 * kRegenAfterMs},
-        {"knock-out", encodeSnapshot(snap), combatAt + 8, 2, 2 * kRegenAfterMs},
-        {"the flash", encodeSnapshot(snap), combatAt + 14, 2, 2 * kRegenAfterMs},
-        {"keys held", encodeSnapshot(snap), combatAt + 16, 1, 3},
-        {"a figure in the snapshot", encodeSnapshot(snap), combatAt + 17 + 2 * 5, 2, kNetMostCombatFigure},
+        {"immunity", encodeSnapshot(snap), combatAt + 4, 1, kKnockOutMs / kStepMs},
+        {"knock-out", encodeSnapshot(snap), combatAt + 6, 1, kKnockOutMs / kStepMs},
+        {"the flash", encodeSnapshot(snap), combatAt + 7, 1, kKnockOutMs / kStepMs},
         {"a figure in the results", encodeResults(results), figuresAt + 2 * 3, 2, kNetMostCombatFigure},
     };
     for (const Limit& l : limits) {
@@ -518,12 +510,14 @@ TEST(NetProtocol, CombatTravelsWholeAndWithinWhatARaceReaches) {
     EXPECT_EQ(m.snapshot.mines[0].owner, 7);
     EXPECT_EQ(m.snapshot.bursts[0].kind, kBurstWall);
     EXPECT_EQ(m.snapshot.bursts[0].serial, 5u);
-    const size_t padsAt = combatAt + 29, rocketAt = padsAt + 3, mineAt = rocketAt + 1 + 18 + 1, burstAt = mineAt + 13 + 1;
+    // After the own state and the pads, the point the places are written from (12 bytes), then the objects.
+    const size_t padsAt = combatAt + 11, rocketAt = padsAt + 2 + 12 + 1, mineAt = rocketAt + 1 + 12 + 1,
+                 burstAt = mineAt + 7 + 1;
     const int mostStep = static_cast<int>(kNetMostRocketStep * 1e5);
     const Limit objectLimits[] = {
         {"dark pads", encodeSnapshot(objects), padsAt, 2, (1u << kPadCount) - 1u},
         {"a rocket's owner", encodeSnapshot(objects), rocketAt, 1, kMaxRacers - 1},
-        {"a rocket's step", encodeSnapshot(objects), rocketAt + 13, 2, static_cast<uint32_t>(mostStep)},
+        {"a rocket's step", encodeSnapshot(objects), rocketAt + 7, 2, static_cast<uint32_t>(mostStep)},
         {"a mine's owner", encodeSnapshot(objects), mineAt, 1, 0x80u | (kMaxRacers - 1)},
         {"a burst's kind", encodeSnapshot(objects), burstAt, 1, kBurstWall},
         {"a burst's age", encodeSnapshot(objects), burstAt + 1, 2, kNetMostBurstMs},
@@ -545,8 +539,8 @@ TEST(NetProtocol, CombatTravelsWholeAndWithinWhatARaceReaches) {
             const std::string kind = what;
             NetBytes bytes = encodeSnapshot(full);
             // Each object of zeros reads, so only the count can refuse it.
-            const size_t countAt = padsAt + 2 + (kind == "rockets" ? 0 : kind == "mines" ? 1 : 2);
-            const size_t each = kind == "rockets" ? 19 : kind == "mines" ? 13 : 19;
+            const size_t countAt = padsAt + 2 + 12 + (kind == "rockets" ? 0 : kind == "mines" ? 1 : 2);
+            const size_t each = kind == "rockets" ? 13 : kind == "mines" ? 7 : 13;
             bytes[countAt] = static_cast<uint8_t>(n);
             bytes.insert(bytes.begin() + static_cast<long>(countAt) + 1, size_t(n) * each, uint8_t(0));
             EXPECT_EQ(decodes(bytes, m), n == most) << n << " " << what;
