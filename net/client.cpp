@@ -351,6 +351,7 @@ void NetClient::onRaceStart(const RaceStartMsg& m) {
     // The pads lie where the server's do: worked out from the same track.
     if (race_.combat.weapons != kWeaponsNone) placePads(race_.combat, track);
     own_ = Racer();
+    guessCount_ = 0;
     allocateProbes(own_.probes);
     setUpProbes(own_.probes, raceShipModelLoaded());
     ownRacer_ = m.yourRacer;
@@ -431,7 +432,7 @@ void NetClient::onSnapshot(const SnapshotMsg& m, int64_t nowMs) {
     if (m.hasCombat) {
         own_.combat = m.ownCombat;
         if (synced_ && predicted_ > m.step) tickOwnCombat(own_.combat, predicted_ - m.step);
-        if (ownRacer_ >= 0 && ownRacer_ < race_.racerCount) race_.racers[ownRacer_].combat = m.ownCombat;
+        keepGuessesAfter(synced_ ? m.step : predicted_);
     }
 
     // Reconciliation: the server's ship for its step, then this client's own
@@ -470,7 +471,12 @@ void NetClient::onSnapshot(const SnapshotMsg& m, int64_t nowMs) {
     replay.fade = then.fade;
     if (sameOwnState(replay, m.own)) return;  // the prediction held: nothing to replay
     replays_ += 1;
-    if (m.hasCombat) own_.combat = m.ownCombat;  // stepped on again with the replay
+    if (m.hasCombat) {
+        // Stepped on again with the replay, its pickups foreseen afresh from the server's pads.
+        own_.combat = m.ownCombat;
+        guessCount_ = 0;
+        takeCombatObjects(race_.combat, m);
+    }
     const Vec3f wasDrawn = own_.ship.position;
     takeOwnState(own_, m.own);
     const TrackView track = currentTrack();
@@ -485,12 +491,36 @@ void NetClient::onSnapshot(const SnapshotMsg& m, int64_t nowMs) {
         tickOwnCombat(own_.combat, 1);
         stepLoneRacer(own_, replayed, track, k - startStep_ < kCountdownSteps, race_.rules.recovery,
                       race_.rules.solidWalls);
+        if (k - startStep_ >= kCountdownSteps) guessPickups(k);
         rememberStep(h, k, c);
     }
     // The picture moves to the corrected ship over a few steps instead of at once;
     // a ship put back on the road is shown there at once.
     drawOffset_ = shifted(drawOffset_, wasDrawn, own_.ship.position, 1.0);
     if (lengthOf(drawOffset_) > kMostDrawOffset) drawOffset_ = Vec3f();
+}
+
+void NetClient::guessPickups(uint32_t step) {
+    RaceCombat& c = race_.combat;
+    if (c.weapons == kWeaponsNone || !c.padsPlaced || own_.combat.knockedOutMs > 0) return;
+    for (int p = 0; p < kPadCount && guessCount_ < kPadCount; ++p) {
+        if (c.pads[p].darkMs > 0 || !overPad(own_.ship, c.pads[p])) continue;
+        takePad(own_.combat, c, p, own_.lap.lapCount);
+        c.pads[p].darkMs = kPadDarkMs;
+        guesses_[guessCount_++] = {step, p};
+    }
+}
+
+void NetClient::keepGuessesAfter(uint32_t step) {
+    // The snapshot's own state and pads hold every pickup up to its step; the later ones go on top.
+    int kept = 0;
+    for (int g = 0; g < guessCount_; ++g) {
+        if (guesses_[g].step <= step) continue;
+        takePad(own_.combat, race_.combat, guesses_[g].pad, own_.lap.lapCount);
+        race_.combat.pads[guesses_[g].pad].darkMs = kPadDarkMs;
+        guesses_[kept++] = guesses_[g];
+    }
+    guessCount_ = kept;
 }
 
 void NetClient::rememberStep(HistoryEntry& h, uint32_t step, const NetControls& controls) {
@@ -555,6 +585,7 @@ void NetClient::predictSteps(int64_t nowMs, const NetPilot& pilot) {
         combatControls(own_.combat, flown);
         tickOwnCombat(own_.combat, 1);
         stepLoneRacer(own_, flown, track, countdown, race_.rules.recovery, race_.rules.solidWalls);
+        if (!countdown) guessPickups(step);
         followShip(race_.camera, own_.ship);
         if (race_.rules.solidWalls) keepCameraOffWalls(race_.camera, own_.ship, track);
         drawOffset_ = shifted(Vec3f(), drawOffset_, Vec3f(), kDrawOffsetKept);
@@ -629,6 +660,7 @@ void NetClient::makeView(RaceView& view, int64_t nowMs) {
         mine.before.position = shifted(mine.before.position, drawOffset_, Vec3f(), 1.0);
         mine.lap = own_.lap;  // the server's figures, taken at each snapshot
         mine.fade = own_.fade;
+        mine.combat = own_.combat;  // the server's word with the pickups since foreseen
     }
     // The countdown, from the server's clock.
     const int64_t intoRace = static_cast<int64_t>(std::floor(serverNow)) - startStep_;

@@ -372,13 +372,21 @@ TEST(NetRaceWeapons, EveryClientsFiguresAreTheServersThroughLoss) {
     // What a client draws of combat comes from the snapshots: rockets, mines, dark pads.
     int rocketsDrawn = 0, minesDrawn = 0, darkPadsDrawn = 0;
     const uint32_t halfway = h.server.raceStartStep() + 150 + 1000;
+    int64_t firstOwn[2] = {-1, -1}, firstServer[2] = {-1, -1};
     const bool finished = h.runUntil(
         [&] {
+            // A client foresees its own pickups: it has each one no later than the server.
+            for (size_t k = 0; k < h.clients.size(); ++k) {
+                const NetClient& c = h.clients[k]->client;
+                if (c.ownRacer() < 0) continue;
+                if (firstOwn[k] < 0 && c.ownCombat().pickups > 0) firstOwn[k] = h.now;
+                if (firstServer[k] < 0 && h.server.race().racers[c.ownRacer()].combat.pickups > 0) firstServer[k] = h.now;
+            }
             if (h.server.step() == halfway) {
                 // Each client's own shield and load are what the server holds, a snapshot or so behind.
                 for (auto& c : h.clients) {
                     const RacerCombat& server = h.server.race().racers[c->client.ownRacer()].combat;
-                    const RacerCombat& client = c->client.race().racers[c->client.ownRacer()].combat;
+                    const RacerCombat& client = c->client.ownCombat();
                     EXPECT_NEAR(client.energy, server.energy, 25.0f) << c->name;
                     EXPECT_LE(std::abs(client.pickups - server.pickups), 1) << c->name;
                 }
@@ -400,6 +408,12 @@ TEST(NetRaceWeapons, EveryClientsFiguresAreTheServersThroughLoss) {
     ASSERT_TRUE(finished) << "the race did not finish through the lossy relay, " << h.describe();
     EXPECT_GT(relay.lost(), 20);
     for (auto& c : h.clients) EXPECT_EQ(c->client.malformedCount(), 0u) << c->name;
+    ASSERT_GE(firstServer[0], 0) << "ARLO took no pad";
+    for (int k = 0; k < 2; ++k)
+        if (firstServer[k] >= 0) {
+            EXPECT_GE(firstOwn[k], 0) << h.clients[k]->name;
+            EXPECT_LE(firstOwn[k], firstServer[k]) << h.clients[k]->name << " saw its first pickup after the server";
+        }
     EXPECT_GT(rocketsDrawn, 0);
     EXPECT_GT(minesDrawn, 0);
     EXPECT_GT(darkPadsDrawn, 0);
