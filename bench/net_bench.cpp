@@ -21,8 +21,9 @@ double microsSince(Clock::time_point start) {
 }
 
 // The server of a one-lap race that starts once `pilots` have joined.
-bool beginOneLap(benchmark::State& state, nettest::Harness& h, int pilots) {
+bool beginOneLap(benchmark::State& state, nettest::Harness& h, int pilots, int weapons = 0) {
     NetServerOptions options;
+    options.weapons = weapons;
     options.laps = 1;
     options.autostart = pilots;
     options.maxPerAddress = 0;  // every pilot comes from 127.0.0.1
@@ -34,9 +35,11 @@ bool beginOneLap(benchmark::State& state, nettest::Harness& h, int pilots) {
 void BM_NetRaceOfEight(benchmark::State& state) {
     for (auto _ : state) {
         nettest::Harness h;
-        if (!beginOneLap(state, h, 8)) return;
+        // Arg 1: with rockets and mines, every pilot firing now and then.
+        const bool weapons = state.range(0) != 0;
+        if (!beginOneLap(state, h, 8, weapons ? 1 : 0)) return;
         const char* names[] = {"ARLO", "BETH", "CASS", "DREW", "EMBER", "FINN", "GALE", "HOLT"};
-        for (const char* n : names) h.join(n);
+        for (const char* n : names) h.join(n).trigger = weapons;
         h.runUntil([&] { return h.server.phase() == ServerPhase::Racing; }, 5000);
         const int64_t raceFrom = h.now;
         const uint32_t stepFrom = h.server.step();
@@ -79,7 +82,7 @@ void BM_NetRaceOfEight(benchmark::State& state) {
         state.counters["race_s"] = seconds;
     }
 }
-BENCHMARK(BM_NetRaceOfEight)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NetRaceOfEight)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A client's frames through 100 (or 250) ms each way and 5% loss, where each
 // correction replays every step since the server's: the mean and the worst.

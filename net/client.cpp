@@ -48,6 +48,43 @@ constexpr size_t kMostSamples = 16384;
 // A prediction further than this from the server's ship counts as a correction.
 constexpr float kCorrectionUnits = 0.01f;
 
+// The own ship's hit timers run on between the server's words, as its steps run them.
+void tickOwnCombat(RacerCombat& c, uint32_t steps) {
+    const int32_t ms = static_cast<int32_t>(std::min<uint32_t>(steps, 1000u)) * kStepMs;
+    for (int32_t* t : {&c.wobbleMs, &c.knockedOutMs, &c.immuneMs, &c.flashMs, &c.launchGapMs})
+        *t = std::max(*t - ms, 0);
+}
+
+// The server's pads, rockets, mines and bursts, into the race the view is made from.
+void takeCombatObjects(RaceCombat& c, const SnapshotMsg& m) {
+    for (int p = 0; p < kPadCount; ++p) c.pads[p].darkMs = (m.darkPads >> p) & 1u ? kPadDarkMs : 0;
+    for (int k = 0; k < kRocketSlots; ++k) {
+        Rocket& r = c.rockets[k];
+        r.live = k < m.rocketCount;
+        if (!r.live) continue;
+        r.owner = static_cast<int8_t>(m.rockets[k].owner);
+        r.position = m.rockets[k].position;
+        r.before = m.rockets[k].before;
+    }
+    for (int k = 0; k < kMineSlots; ++k) {
+        Mine& n = c.mines[k];
+        n.live = k < m.mineCount;
+        if (!n.live) continue;
+        n.owner = static_cast<int8_t>(m.mines[k].owner);
+        n.ageMs = m.mines[k].armed ? kMineArmMs : 0;
+        n.position = m.mines[k].position;
+    }
+    for (int k = 0; k < kBurstSlots; ++k) {
+        Burst& b = c.bursts[k];
+        b.live = k < m.burstCount;
+        if (!b.live) continue;
+        b.kind = static_cast<int8_t>(m.bursts[k].kind);
+        b.ageMs = m.bursts[k].ageMs;
+        b.serial = static_cast<int32_t>(m.bursts[k].serial);
+        b.position = m.bursts[k].position;
+    }
+}
+
 bool sameOwnState(const Racer& a, const OwnShipState& b) {
     if (std::memcmp(&a.ship, &b.ship, sizeof(ShipState)) != 0) return false;
     for (int k = 0; k < b.probeCount && k < kProbeSlots; ++k)
@@ -307,9 +344,14 @@ void NetClient::onRaceStart(const RaceStartMsg& m) {
     rules.countdown = m.countdown;
     rules.recovery = m.recovery;
     rules.solidWalls = true;  // as the server's race has them
+    rules.weapons = weaponsChoiceOf(m.weapons);
+    rules.seed = m.seed;
     beginRaceRules(race_, rules);
     race_.autopilot.surveyTrack(track);
+    // The pads lie where the server's do: worked out from the same track.
+    if (race_.combat.weapons != kWeaponsNone) placePads(race_.combat, track);
     own_ = Racer();
+    guessCount_ = 0;
     allocateProbes(own_.probes);
     setUpProbes(own_.probes, raceShipModelLoaded());
     ownRacer_ = m.yourRacer;
@@ -354,6 +396,7 @@ void NetClient::onSnapshot(const SnapshotMsg& m, int64_t nowMs) {
     frame.count = m.racerCount;
     for (int i = 0; i < m.racerCount; ++i) frame.racers[i] = m.racers[i];
 
+    if (m.hasCombat) takeCombatObjects(race_.combat, m);
     // The figures of the race as the server has them.
     race_.racerCount = m.racerCount;
     for (int i = 0; i < m.racerCount; ++i) {
@@ -384,6 +427,13 @@ void NetClient::onSnapshot(const SnapshotMsg& m, int64_t nowMs) {
         own_.lap.total = m.lapTotalMs;
     }
     if (!m.hasOwn) return;
+    // The server's word on the own ship's shield, load and timers: the prediction
+    // slows, wobbles and stops with it.
+    if (m.hasCombat) {
+        own_.combat = m.ownCombat;
+        if (synced_ && predicted_ > m.step) tickOwnCombat(own_.combat, predicted_ - m.step);
+        keepGuessesAfter(synced_ ? m.step : predicted_);
+    }
 
     // Reconciliation: the server's ship for its step, then this client's own
     // controls again for every step it has predicted since.
@@ -421,6 +471,12 @@ void NetClient::onSnapshot(const SnapshotMsg& m, int64_t nowMs) {
     replay.fade = then.fade;
     if (sameOwnState(replay, m.own)) return;  // the prediction held: nothing to replay
     replays_ += 1;
+    if (m.hasCombat) {
+        // Stepped on again with the replay, its pickups foreseen afresh from the server's pads.
+        own_.combat = m.ownCombat;
+        guessCount_ = 0;
+        takeCombatObjects(race_.combat, m);
+    }
     const Vec3f wasDrawn = own_.ship.position;
     takeOwnState(own_, m.own);
     const TrackView track = currentTrack();
@@ -430,14 +486,41 @@ void NetClient::onSnapshot(const SnapshotMsg& m, int64_t nowMs) {
         const NetControls c = h.valid && h.step == k ? h.controls : NetControls();
         if (k == predicted_) viewBefore_ = own_.ship;
         own_.recoverAsked = c.recover;
-        stepLoneRacer(own_, controlsFromNet(c), track, k - startStep_ < kCountdownSteps, race_.rules.recovery,
+        ShipControls replayed = controlsFromNet(c);
+        combatControls(own_.combat, replayed);
+        tickOwnCombat(own_.combat, 1);
+        stepLoneRacer(own_, replayed, track, k - startStep_ < kCountdownSteps, race_.rules.recovery,
                       race_.rules.solidWalls);
+        if (k - startStep_ >= kCountdownSteps) guessPickups(k);
         rememberStep(h, k, c);
     }
     // The picture moves to the corrected ship over a few steps instead of at once;
     // a ship put back on the road is shown there at once.
     drawOffset_ = shifted(drawOffset_, wasDrawn, own_.ship.position, 1.0);
     if (lengthOf(drawOffset_) > kMostDrawOffset) drawOffset_ = Vec3f();
+}
+
+void NetClient::guessPickups(uint32_t step) {
+    RaceCombat& c = race_.combat;
+    if (c.weapons == kWeaponsNone || !c.padsPlaced || own_.combat.knockedOutMs > 0) return;
+    for (int p = 0; p < kPadCount && guessCount_ < kPadCount; ++p) {
+        if (c.pads[p].darkMs > 0 || !overPad(own_.ship, c.pads[p])) continue;
+        takePad(own_.combat, c, p, own_.lap.lapCount);
+        c.pads[p].darkMs = kPadDarkMs;
+        guesses_[guessCount_++] = {step, p};
+    }
+}
+
+void NetClient::keepGuessesAfter(uint32_t step) {
+    // The snapshot's own state and pads hold every pickup up to its step; the later ones go on top.
+    int kept = 0;
+    for (int g = 0; g < guessCount_; ++g) {
+        if (guesses_[g].step <= step) continue;
+        takePad(own_.combat, race_.combat, guesses_[g].pad, own_.lap.lapCount);
+        race_.combat.pads[guesses_[g].pad].darkMs = kPadDarkMs;
+        guesses_[kept++] = guesses_[g];
+    }
+    guessCount_ = kept;
 }
 
 void NetClient::rememberStep(HistoryEntry& h, uint32_t step, const NetControls& controls) {
@@ -498,7 +581,11 @@ void NetClient::predictSteps(int64_t nowMs, const NetPilot& pilot) {
         viewBefore_ = own_.ship;
         race_.cameraBefore = race_.camera;
         own_.recoverAsked = c.recover;
-        stepLoneRacer(own_, controlsFromNet(c), track, countdown, race_.rules.recovery, race_.rules.solidWalls);
+        ShipControls flown = controlsFromNet(c);
+        combatControls(own_.combat, flown);
+        tickOwnCombat(own_.combat, 1);
+        stepLoneRacer(own_, flown, track, countdown, race_.rules.recovery, race_.rules.solidWalls);
+        if (!countdown) guessPickups(step);
         followShip(race_.camera, own_.ship);
         if (race_.rules.solidWalls) keepCameraOffWalls(race_.camera, own_.ship, track);
         drawOffset_ = shifted(Vec3f(), drawOffset_, Vec3f(), kDrawOffsetKept);
@@ -573,6 +660,7 @@ void NetClient::makeView(RaceView& view, int64_t nowMs) {
         mine.before.position = shifted(mine.before.position, drawOffset_, Vec3f(), 1.0);
         mine.lap = own_.lap;  // the server's figures, taken at each snapshot
         mine.fade = own_.fade;
+        mine.combat = own_.combat;  // the server's word with the pickups since foreseen
     }
     // The countdown, from the server's clock.
     const int64_t intoRace = static_cast<int64_t>(std::floor(serverNow)) - startStep_;
@@ -607,6 +695,7 @@ void NetClient::makeView(RaceView& view, int64_t nowMs) {
             to.gapMs = std::max(from.gapMs, 0);
             to.player = ownId_ >= 0 && from.racer == ownId_;
             to.lapsDown = from.gapMs < 0 ? std::max<int32_t>(from.lapsDown, 1) : 0;
+            to.hits = from.combat[3];  // the hits given, as the server counted them
         }
     }
 }

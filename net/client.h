@@ -68,6 +68,8 @@ public:
     // The race as this client sees it: its own ship predicted, the others as
     // last interpolated, the figures from the server.
     const Race& race() const { return race_; }
+    // The own ship's shield, load and timers as its prediction has them.
+    const RacerCombat& ownCombat() const { return own_.combat; }
     int ownRacer() const { return ownRacer_; }
     bool raceOver() const { return haveResults_; }
     const ResultsMsg& results() const { return results_; }
@@ -124,6 +126,9 @@ private:
     void predictOne(uint32_t step, const NetControls& controls);
     void sendInputs(int64_t nowMs);
     void rememberStep(HistoryEntry& entry, uint32_t step, const NetControls& controls);
+    // The own ship's pickups foreseen (the draw is known) until a snapshot has them.
+    void guessPickups(uint32_t step);
+    void keepGuessesAfter(uint32_t step);
     // The step this client should have predicted by now: the server's as last
     // seen, plus the lead its controls need to arrive before the server steps.
     double targetStep(int64_t nowMs) const;
@@ -154,6 +159,12 @@ private:
     uint32_t predicted_ = 0;     // the newest step predicted
     int64_t predictedAt_ = 0;    // when it was
     HistoryEntry history_[kHistory];
+    struct PickupGuess {
+        uint32_t step = 0;
+        int pad = 0;
+    };
+    PickupGuess guesses_[kPadCount];
+    int guessCount_ = 0;
     PoseFrame poses_[kPoseFrames];
     uint32_t newestSnapshot_ = 0;
     double stepOffset_ = 0;      // server step = nowMs / 20 + offset, least delayed estimate

@@ -121,7 +121,9 @@ int16_t packAngle(float degrees) {
     double d = std::fmod(static_cast<double>(degrees), 360.0);
     if (d >= 180.0) d -= 360.0;
     if (d < -180.0) d += 360.0;
-    const long v = std::lround(d * 16.0);
+    long v = std::lround(d * 16.0);
+    // Just under a half turn rounds up to it: that is the half turn the other way.
+    if (v >= 180 * 16) v -= 360 * 16;
     return static_cast<int16_t>(std::clamp(v, -32768L, 32767L));
 }
 // A packed angle is within a half turn either way; anything else was not written by packAngle.
@@ -205,6 +207,33 @@ void readShipPose(Reader& r, NetShipPose& p) {
     p.done = flags & 2;
 }
 
+// A racer's combat state as its own game needs it: the shield in hundredths,
+// what it carries, the hit timers in 20 ms steps (none is longer than a
+// knock-out) and the low bytes of the counts its sounds follow.
+constexpr uint32_t kNetMostCombatSteps = kKnockOutMs / 20;
+bool nearAnchor(const Vec3f& anchor, const Vec3f& p) {
+    return std::fabs(double(p.x) - anchor.x) <= kNetObjectReach && std::fabs(double(p.y) - anchor.y) <= kNetObjectReach &&
+           std::fabs(double(p.z) - anchor.z) <= kNetObjectReach;
+}
+
+void writeCombat(Writer& w, const RacerCombat& c) {
+    w.u16(static_cast<uint32_t>(std::lround(std::clamp(static_cast<double>(c.energy), 0.0, double(kFullEnergy)) * 100.0)));
+    w.u8(static_cast<uint32_t>(std::clamp(c.rockets, 0, kCarryMax)));
+    w.u8(static_cast<uint32_t>(std::clamp(c.mines, 0, kCarryMax)));
+    // Rounded up: a timer still running stays so.
+    for (int32_t t : {c.immuneMs, c.wobbleMs, c.knockedOutMs, c.flashMs})
+        w.u8(std::min<uint32_t>(static_cast<uint32_t>(std::max(t, 0) + 19) / 20, kNetMostCombatSteps));
+    for (int32_t f : {c.pickups, c.rocketsFired, c.minesDropped}) w.u8(static_cast<uint32_t>(f) & 0xFF);
+}
+void readCombat(Reader& r, RacerCombat& c) {
+    c.energy = static_cast<float>(r.within<uint32_t>(r.u16(), 0, uint32_t(kFullEnergy) * 100u) / 100.0);
+    c.rockets = static_cast<int32_t>(r.within<uint32_t>(r.u8(), 0, kCarryMax));
+    c.mines = static_cast<int32_t>(r.within<uint32_t>(r.u8(), 0, kCarryMax));
+    for (int32_t* t : {&c.immuneMs, &c.wobbleMs, &c.knockedOutMs, &c.flashMs})
+        *t = static_cast<int32_t>(r.within<uint32_t>(r.u8(), 0, kNetMostCombatSteps)) * 20;
+    for (int32_t* f : {&c.pickups, &c.rocketsFired, &c.minesDropped}) *f = static_cast<int32_t>(r.u8());
+}
+
 NetBytes just(NetMessageType t) {
     Writer w;
     w.u8(static_cast<uint8_t>(t));
@@ -222,6 +251,8 @@ bool validName(const std::string& s) {
 ShipControls controlsFromNet(const NetControls& c) {
     ShipControls s;
     for (int a = 0; a < kShipControlAxes; ++a) s.axis[a] = unpackUnit(c.axis[a]);
+    s.fire = c.fire ? 1.0f : 0.0f;
+    s.mine = c.mine ? 1.0f : 0.0f;
     return s;
 }
 
@@ -229,6 +260,9 @@ NetControls netFromControls(const ShipControls& c, bool recover) {
     NetControls n;
     for (int a = 0; a < kShipControlAxes; ++a) n.axis[a] = packUnit(c.axis[a]);
     n.recover = recover;
+    // As the race reads them: a press is over half way.
+    n.fire = c.fire > 0.5f;
+    n.mine = c.mine > 0.5f;
     return n;
 }
 
@@ -302,6 +336,8 @@ NetBytes encodeRaceStart(const RaceStartMsg& m) {
     w.u8(m.laps);
     w.u8(m.countdown ? 1 : 0);
     w.u8(m.recovery ? 1 : 0);
+    w.u8(m.weapons);
+    w.u32(m.seed);
     w.u8(static_cast<uint8_t>(m.yourRacer));
     const size_t n = std::min<size_t>(m.racers.size(), kMaxRacers);
     w.u8(static_cast<uint32_t>(n));
@@ -321,13 +357,17 @@ NetBytes encodeInput(const InputMsg& m) {
     const int n = std::clamp<int>(m.count, 1, kInputsPerPacket);
     w.u8(static_cast<uint32_t>(n));
     // Held keys repeat from step to step: a step like the one after it is one bit.
-    uint32_t same = 0, recover = 0;
+    uint32_t same = 0, recover = 0, fire = 0, mine = 0;
     for (int k = 0; k < n; ++k) {
         if (k > 0 && std::memcmp(m.controls[k].axis, m.controls[k - 1].axis, kShipControlAxes) == 0) same |= 1u << k;
         if (m.controls[k].recover) recover |= 1u << k;
+        if (m.controls[k].fire) fire |= 1u << k;
+        if (m.controls[k].mine) mine |= 1u << k;
     }
     w.u8(same);
     w.u8(recover);
+    w.u8(fire);
+    w.u8(mine);
     for (int k = 0; k < n; ++k)
         if (!(same & (1u << k)))
             for (uint8_t a : m.controls[k].axis) w.u8(a);
@@ -342,7 +382,8 @@ NetBytes encodeSnapshot(const SnapshotMsg& m) {
     w.u16(m.heldMs);
     w.u8(m.lateSteps);
     w.u8(static_cast<uint8_t>(m.yourRacer));
-    w.u8((m.finished ? 1u : 0u) | (m.over ? 2u : 0u) | (m.recentContact ? 4u : 0u) | (m.hasOwn ? 8u : 0u));
+    w.u8((m.finished ? 1u : 0u) | (m.over ? 2u : 0u) | (m.recentContact ? 4u : 0u) | (m.hasOwn ? 8u : 0u) |
+         (m.hasCombat ? 16u : 0u));
     w.u8(m.finishPlace);
     w.i32(m.lapStartMs);
     w.i32(m.bestLapMs);
@@ -360,6 +401,51 @@ NetBytes encodeSnapshot(const SnapshotMsg& m) {
         w.i32(o.offRoadMs);
         w.i32(o.stuckMs);
         w.f32(o.fade);
+    }
+    if (m.hasCombat) {
+        writeCombat(w, m.ownCombat);
+        w.u16(m.darkPads & ((1u << kPadCount) - 1u));
+        // The objects' places are written from the receiver's own ship, or from a point given.
+        const Vec3f anchor = m.hasOwn ? m.own.ship.position : m.anchor;
+        if (!m.hasOwn) w.vec(anchor);
+        auto near = [&](const Vec3f& p) { return nearAnchor(anchor, p); };
+        auto place = [&](const Vec3f& p) {
+            for (double d : {double(p.x) - anchor.x, double(p.y) - anchor.y, double(p.z) - anchor.z})
+                w.u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(d * kNetObjectUnits))));
+        };
+        int rockets = 0;
+        for (int k = 0; k < std::min<int>(m.rocketCount, kRocketSlots); ++k) rockets += near(m.rockets[k].position);
+        w.u8(static_cast<uint32_t>(rockets));
+        for (int k = 0; k < std::min<int>(m.rocketCount, kRocketSlots); ++k) {
+            const NetRocket& r = m.rockets[k];
+            if (!near(r.position)) continue;
+            w.u8(r.owner);
+            place(r.position);
+            // Where it was a step ago, to a hundred-thousandth of a unit.
+            for (double d : {double(r.position.x) - r.before.x, double(r.position.y) - r.before.y,
+                             double(r.position.z) - r.before.z})
+                w.u16(static_cast<uint16_t>(static_cast<int16_t>(
+                    std::clamp(std::lround(d * 1e5), -long(kNetMostRocketStep * 1e5), long(kNetMostRocketStep * 1e5)))));
+        }
+        int mines = 0;
+        for (int k = 0; k < std::min<int>(m.mineCount, kMineSlots); ++k) mines += near(m.mines[k].position);
+        w.u8(static_cast<uint32_t>(mines));
+        for (int k = 0; k < std::min<int>(m.mineCount, kMineSlots); ++k) {
+            if (!near(m.mines[k].position)) continue;
+            w.u8(m.mines[k].owner | (m.mines[k].armed ? 0x80u : 0u));
+            place(m.mines[k].position);
+        }
+        int bursts = 0;
+        for (int k = 0; k < std::min<int>(m.burstCount, kBurstSlots); ++k) bursts += near(m.bursts[k].position);
+        w.u8(static_cast<uint32_t>(bursts));
+        for (int k = 0; k < std::min<int>(m.burstCount, kBurstSlots); ++k) {
+            const NetBurst& b = m.bursts[k];
+            if (!near(b.position)) continue;
+            w.u8(b.kind);
+            w.u16(std::min(b.ageMs, kNetMostBurstMs));
+            w.u32(b.serial & 0x7FFFFFFFu);
+            place(b.position);
+        }
     }
     const int n = std::min<int>(m.racerCount, kMaxRacers);
     w.u8(static_cast<uint32_t>(n));
@@ -400,6 +486,7 @@ NetBytes encodeResults(const ResultsMsg& m) {
         w.i32(r.gapMs);
         w.u8(r.lapsDown);
         w.u8(r.completed ? 1 : 0);
+        for (uint16_t f : r.combat) w.u16(std::min(f, kNetMostCombatFigure));
     }
     return w.out;
 }
@@ -485,6 +572,8 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
         m.laps = static_cast<uint8_t>(r.u8());
         m.countdown = r.flag();
         m.recovery = r.flag();
+        m.weapons = static_cast<uint8_t>(r.within<uint32_t>(r.u8(), kWeaponsNone, kWeaponsMines));
+        m.seed = r.u32();
         m.yourRacer = static_cast<int8_t>(r.u8());
         const uint32_t n = r.u8();
         if (n < 1 || n > kMaxRacers || m.laps < 1 || m.laps > kNetMostLaps || m.yourRacer < -1 ||
@@ -506,9 +595,9 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
         m.newestStep = r.u32();
         m.count = static_cast<uint8_t>(r.u8());
         if (m.count < 1 || m.count > kInputsPerPacket) return false;
-        const uint32_t same = r.u8(), recover = r.u8();
+        const uint32_t same = r.u8(), recover = r.u8(), fire = r.u8(), mine = r.u8();
         const uint32_t unused = ~((1u << m.count) - 1u);
-        if ((same & 1u) || (same & unused) || (recover & unused)) return false;
+        if ((same & 1u) || (same & unused) || (recover & unused) || (fire & unused) || (mine & unused)) return false;
         for (int k = 0; k < m.count; ++k) {
             NetControls& c = m.controls[k];
             if (same & (1u << k)) {
@@ -519,6 +608,8 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
                 if (k > 0 && std::memcmp(c.axis, m.controls[k - 1].axis, kShipControlAxes) == 0) return false;
             }
             c.recover = recover & (1u << k);
+            c.fire = fire & (1u << k);
+            c.mine = mine & (1u << k);
         }
         break;
     }
@@ -530,11 +621,12 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
         m.lateSteps = static_cast<uint8_t>(r.u8());
         m.yourRacer = static_cast<int8_t>(r.u8());
         const uint32_t flags = r.u8();
-        if (flags > 15) return false;
+        if (flags > 31) return false;
         m.finished = flags & 1;
         m.over = flags & 2;
         m.recentContact = flags & 4;
         m.hasOwn = flags & 8;
+        m.hasCombat = flags & 16;
         m.finishPlace = static_cast<uint8_t>(r.within<uint32_t>(r.u8(), 0, kMaxRacers));
         m.lapStartMs = r.i32(0, kNetMostRaceMs);
         m.bestLapMs = r.i32(0, kNetMostRaceMs);
@@ -554,6 +646,53 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
             o.offRoadMs = r.i32(0, kNetMostRaceMs);
             o.stuckMs = r.i32(0, kNetMostRaceMs);
             o.fade = r.f32(0.0f, 1.0f);
+        }
+        if (m.hasCombat) {
+            readCombat(r, m.ownCombat);
+            m.darkPads = static_cast<uint16_t>(r.within<uint32_t>(r.u16(), 0, (1u << kPadCount) - 1u));
+            m.anchor = m.hasOwn ? m.own.ship.position : r.vec(kNetWorldReach);
+            auto place = [&]() {
+                Vec3f p;
+                p.x = static_cast<float>(m.anchor.x + static_cast<int16_t>(r.u16()) / kNetObjectUnits);
+                p.y = static_cast<float>(m.anchor.y + static_cast<int16_t>(r.u16()) / kNetObjectUnits);
+                p.z = static_cast<float>(m.anchor.z + static_cast<int16_t>(r.u16()) / kNetObjectUnits);
+                return p;
+            };
+            const uint32_t rockets = r.u8();
+            if (rockets > kRocketSlots) return false;
+            m.rocketCount = static_cast<uint8_t>(rockets);
+            for (uint32_t k = 0; k < rockets && r.ok; ++k) {
+                NetRocket& o = m.rockets[k];
+                o.owner = static_cast<uint8_t>(r.within<uint32_t>(r.u8(), 0, kMaxRacers - 1));
+                o.position = place();
+                const int most = static_cast<int>(kNetMostRocketStep * 1e5);
+                float* back[3] = {&o.before.x, &o.before.y, &o.before.z};
+                const float from[3] = {o.position.x, o.position.y, o.position.z};
+                for (int a = 0; a < 3; ++a) {
+                    const int d = r.within<int>(static_cast<int16_t>(r.u16()), -most, most);
+                    *back[a] = static_cast<float>(double(from[a]) - d / 1e5);
+                }
+            }
+            const uint32_t mines = r.u8();
+            if (mines > kMineSlots) return false;
+            m.mineCount = static_cast<uint8_t>(mines);
+            for (uint32_t k = 0; k < mines && r.ok; ++k) {
+                const uint32_t b = r.u8();
+                if ((b & 0x7Fu) >= kMaxRacers) return false;
+                m.mines[k].owner = static_cast<uint8_t>(b & 0x7Fu);
+                m.mines[k].armed = b & 0x80u;
+                m.mines[k].position = place();
+            }
+            const uint32_t bursts = r.u8();
+            if (bursts > kBurstSlots) return false;
+            m.burstCount = static_cast<uint8_t>(bursts);
+            for (uint32_t k = 0; k < bursts && r.ok; ++k) {
+                NetBurst& b = m.bursts[k];
+                b.kind = static_cast<uint8_t>(r.within<uint32_t>(r.u8(), kBurstRocket, kBurstWall));
+                b.ageMs = static_cast<uint16_t>(r.within<uint32_t>(r.u16(), 0, kNetMostBurstMs));
+                b.serial = r.within<uint32_t>(r.u32(), 0, 0x7FFFFFFFu);
+                b.position = place();
+            }
         }
         const uint32_t n = r.u8();
         if (n > kMaxRacers) return false;
@@ -587,6 +726,7 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
             row.gapMs = r.i32(-1, kNetMostRaceMs);
             row.lapsDown = static_cast<uint8_t>(r.within<uint32_t>(r.u8(), 0, kNetMostLaps));
             row.completed = r.flag();
+            for (uint16_t& f : row.combat) f = static_cast<uint16_t>(r.within<uint32_t>(r.u16(), 0, kNetMostCombatFigure));
             if (row.racer >= kMaxRacers || row.place > kMaxRacers || !validName(row.name)) return false;
         }
         break;

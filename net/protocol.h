@@ -11,11 +11,12 @@
 
 #include "session/pilotname.h"
 #include "session/race.h"
+#include "session/weapons.h"
 #include "ship/ship.h"
 
 // Bump on any change to a message's layout. Hello keeps its first fields
 // (type, magic, version) forever, so every version can tell another one so.
-constexpr uint16_t kNetProtocolVersion = 2;
+constexpr uint16_t kNetProtocolVersion = 3;
 constexpr uint32_t kNetMagic = 0x4E524B53u;  // "SKRN" read as little-endian bytes
 constexpr uint16_t kDefaultNetPort = 41230;
 constexpr int kMostNetPlayers = kMaxRacers;
@@ -128,6 +129,8 @@ struct RaceStartMsg {
     uint8_t laps = 0;
     bool countdown = true;
     bool recovery = false;
+    uint8_t weapons = 0;     // the race's weapons, a WeaponsChoice (0 to 3)
+    uint32_t seed = 0;       // the pads' draw, so a client foresees its own pickups
     int8_t yourRacer = -1;   // the receiving client's racer, -1 when it only watches
     std::vector<NetRacerInfo> racers;
 };
@@ -136,6 +139,8 @@ struct RaceStartMsg {
 struct NetControls {
     uint8_t axis[kShipControlAxes] = {};
     bool recover = false;
+    bool fire = false;   // the fire and mine keys, held or not
+    bool mine = false;
 };
 ShipControls controlsFromNet(const NetControls& c);
 NetControls netFromControls(const ShipControls& c, bool recover);
@@ -171,6 +176,33 @@ struct NetShipPose {
     bool done = false;
 };
 
+// A rocket, a mine and a burst as they are drawn.
+struct NetRocket {
+    uint8_t owner = 0;   // its racer's number
+    Vec3f position;
+    Vec3f before;        // a step ago: the trail and the warning's way
+};
+struct NetMine {
+    uint8_t owner = 0;
+    bool armed = false;
+    Vec3f position;
+};
+struct NetBurst {
+    uint8_t kind = 0;    // a BurstKind
+    uint16_t ageMs = 0;
+    uint32_t serial = 0; // grows with each burst, so a frame knows which are new
+    Vec3f position;
+};
+// A burst is drawn this long; an older one never travels.
+constexpr uint16_t kNetMostBurstMs = 1000;
+// A rocket's step is at most this long in each axis (it flies about 0.05 a step).
+constexpr float kNetMostRocketStep = 0.3f;
+// Rockets, mines and bursts travel as where they are from the receiver's ship,
+// to 1/2048 of a unit; one further off than this in any axis is too small to
+// see (a mine is under a pixel there) and is left out.
+constexpr double kNetObjectUnits = 2048.0;
+constexpr float kNetObjectReach = 15.99f;
+
 struct SnapshotMsg {
     uint32_t step = 0;        // the server step just run
     uint32_t echoTime = 0;    // the newest clientTime the server had from this client
@@ -186,6 +218,20 @@ struct SnapshotMsg {
     int32_t gapAheadMs = -1, gapBehindMs = -1;
     bool hasOwn = false;
     OwnShipState own;
+    // The receiver's combat state, when the race has weapons: what its
+    // prediction reads (the shield, what it carries, its timers) and its figures.
+    bool hasCombat = false;
+    RacerCombat ownCombat;
+    // And what every ship sees of combat: the dark pads (a bit each), the
+    // rockets in flight, the mines lying and the bursts lately seen.
+    uint16_t darkPads = 0;
+    Vec3f anchor;  // the receiver's ship, which the objects' places are written from
+    uint8_t rocketCount = 0;
+    NetRocket rockets[kRocketSlots];
+    uint8_t mineCount = 0;
+    NetMine mines[kMineSlots];
+    uint8_t burstCount = 0;
+    NetBurst bursts[kBurstSlots];
     uint8_t racerCount = 0;
     NetShipPose racers[kMaxRacers];
 };
@@ -202,6 +248,10 @@ struct FinishedMsg {
     int32_t totalMs = 0;
 };
 
+constexpr int kNetCombatFigures = 6;
+// A figure beyond this no race reaches (a pickup at most every 3 s of a day).
+constexpr uint16_t kNetMostCombatFigure = 60000;
+
 struct NetResultRow {
     uint8_t place = 0;
     uint8_t racer = 0;   // its number in RaceStart
@@ -209,6 +259,8 @@ struct NetResultRow {
     int32_t totalMs = 0, bestLapMs = 0, gapMs = -1;
     uint8_t lapsDown = 0;
     bool completed = false;
+    // Combat figures: pickups, rockets fired, mines dropped, hits given, hits taken, knock-outs.
+    uint16_t combat[kNetCombatFigures] = {};
 };
 
 struct ResultsMsg {

@@ -429,6 +429,8 @@ bool NetServer::startRace(int64_t) {
     rules.recovery = options_.recovery;
     rules.rivalLevel = static_cast<int>(options_.rivalLevel);
     rules.solidWalls = true;  // a network race always has them: its clients predict with the same
+    rules.weapons = weaponsChoiceOf(options_.weapons);
+    rules.seed = options_.rivalSeed * 2654435761u + static_cast<uint32_t>(racesFinished_);
     beginRaceRules(race_, rules);
     race_.starting = true;
     race_.clock = SteadyClock();
@@ -439,6 +441,8 @@ bool NetServer::startRace(int64_t) {
     start.laps = static_cast<uint8_t>(rules.laps);
     start.countdown = true;
     start.recovery = rules.recovery;
+    start.weapons = static_cast<uint8_t>(rules.weapons);
+    start.seed = rules.seed;
     for (int i = 0; i < static_cast<int>(racing.size()); ++i) {
         ServerPilot& p = *racing[static_cast<size_t>(i)];
         p.racer = i;
@@ -537,11 +541,30 @@ void NetServer::runStep(int64_t nowMs) {
     if (snapshotDue(step_)) sendSnapshots(nowMs);
 }
 
+// What every client draws of combat, the same for each of them.
+void netCombatObjects(const RaceCombat& c, SnapshotMsg& m) {
+    m.darkPads = 0;
+    m.rocketCount = m.mineCount = m.burstCount = 0;
+    if (c.weapons == kWeaponsNone) return;
+    for (int p = 0; p < kPadCount; ++p)
+        if (c.pads[p].darkMs > 0) m.darkPads = static_cast<uint16_t>(m.darkPads | (1u << p));
+    for (const Rocket& r : c.rockets)
+        if (r.live && m.rocketCount < kRocketSlots) m.rockets[m.rocketCount++] = {static_cast<uint8_t>(r.owner), r.position, r.before};
+    for (const Mine& k : c.mines)
+        if (k.live && m.mineCount < kMineSlots)
+            m.mines[m.mineCount++] = {static_cast<uint8_t>(k.owner), k.ageMs >= kMineArmMs, k.position};
+    for (const Burst& b : c.bursts)
+        if (b.live && m.burstCount < kBurstSlots)
+            m.bursts[m.burstCount++] = {static_cast<uint8_t>(b.kind), static_cast<uint16_t>(std::clamp(b.ageMs, 0, 1000)),
+                                        static_cast<uint32_t>(std::max(b.serial, 0)), b.position};
+}
+
 void NetServer::sendSnapshots(int64_t nowMs) {
     const Race& race = race_;
     SnapshotMsg m;
     m.step = step_;
     m.over = race.over;
+    netCombatObjects(race.combat, m);
     m.racerCount = static_cast<uint8_t>(race.racerCount);
     for (int i = 0; i < race.racerCount; ++i) {
         const Racer& r = race.racers[i];
@@ -587,7 +610,12 @@ void NetServer::sendSnapshots(int64_t nowMs) {
             o.offRoadMs = r.offRoadMs;
             o.stuckMs = r.stuckMs;
             o.fade = r.fade;
+            m.hasCombat = race.combat.weapons != kWeaponsNone;
+            m.ownCombat = r.combat;
         } else {
+            m.hasCombat = race.combat.weapons != kWeaponsNone;
+            m.ownCombat = RacerCombat();
+            m.anchor = race.racerCount > 0 ? race.racers[0].ship.position : Vec3f();
             m.yourRacer = -1;
             m.finished = m.recentContact = false;
         }
@@ -611,6 +639,10 @@ void NetServer::finishRace(int64_t nowMs) {
         out.gapMs = row.gapMs;
         out.lapsDown = static_cast<uint8_t>(std::clamp(row.lapsDown, 0, 255));
         out.completed = row.completed;
+        const RacerCombat& c = race_.racers[row.racer].combat;
+        int f = 0;
+        for (int32_t figure : {c.pickups, c.rocketsFired, c.minesDropped, c.hitsGiven, c.hitsTaken, c.knockouts})
+            out.combat[f++] = static_cast<uint16_t>(std::clamp<int32_t>(figure, 0, kNetMostCombatFigure));
         results_.rows.push_back(out);
         text += (text.empty() ? "" : ", ") + std::to_string(row.place) + " " + row.pilot + " " +
                 (row.completed ? seconds3(row.totalMs) : "+" + std::to_string(std::max(row.lapsDown, 1)) + " lap");

@@ -29,8 +29,12 @@ struct NetServerOptions {
     int autostart = 0;              // start the countdown once this many pilots wait; 0 never
     int maxPerAddress = kDefaultMostPerAddress;  // pilots welcomed from one address; 0 no limit
     bool recovery = true;           // lost and stuck ships are put back
+    int weapons = 0;                // a WeaponsChoice: 0 none (the default), 1 all, 2 rockets, 3 mines
     bool loadTrack = true;          // false: the track tables already hold the track (tests)
 };
+
+// The pads, rockets, mines and bursts of a race as its snapshots carry them.
+void netCombatObjects(const RaceCombat& combat, SnapshotMsg& m);
 
 // A client that keeps sending what the decoder refuses is disconnected.
 constexpr int kMostMalformedPerClient = 20;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "session/weapons.h"
 #include "track/track.h"
 
 namespace {
@@ -67,6 +68,18 @@ ServerArguments parseServerArguments(int argc, const char* const* argv) {
                 o.rivalLevel = RivalLevel::Hard;
             else
                 a.problem = "--level takes easy, normal or hard";
+        } else if (name == "--weapons") {
+            const std::string w = value ? value : "";
+            if (w == "all")
+                o.weapons = kWeaponsAll;
+            else if (w == "rockets")
+                o.weapons = kWeaponsRockets;
+            else if (w == "mines")
+                o.weapons = kWeaponsMines;
+            else if (w == "off")
+                o.weapons = kWeaponsNone;
+            else
+                a.problem = "--weapons takes all, rockets, mines or off";
         } else if (name == "--seed") {
             if (!readNumber(value, 0, 2147483647L, n)) a.problem = "--seed takes a whole number from 0";
             o.rivalSeed = static_cast<uint32_t>(n);
@@ -84,5 +97,5 @@ ServerArguments parseServerArguments(int argc, const char* const* argv) {
 
 const char* serverUsage() {
     return "usage: skarn-server [--port P] [--track T] [--laps L] [--rivals N] [--max-players M] "
-           "[--max-per-address N] [--autostart N] [--bind ADDR] [--level easy|normal|hard] [--seed S]";
+           "[--max-per-address N] [--autostart N] [--bind ADDR] [--level easy|normal|hard] [--seed S] [--weapons all|rockets|mines|off]";
 }

@@ -12,7 +12,8 @@ struct ServerArguments {
 
 // --port P (0-65535; 0 takes any free port), --track T (0-99), --laps L
 // (1-99), --rivals N (0-7), --max-players M (1-8), --autostart N (0-8, at
-// most M), --bind ADDR, --level easy|normal|hard, --seed S. Anything else, a
+// most M), --bind ADDR, --level easy|normal|hard, --seed S, --weapons
+// all|rockets|mines|off (default off). Anything else, a
 // missing value, or a value out of range, is a problem.
 ServerArguments parseServerArguments(int argc, const char* const* argv);
 

@@ -106,6 +106,17 @@ std::string netResultsText(const ResultsMsg& results) {
     return text;
 }
 
+std::string netCombatText(const ResultsMsg& results) {
+    std::string text = "combat=";
+    for (size_t i = 0; i < results.rows.size(); ++i) {
+        const NetResultRow& row = results.rows[i];
+        if (i > 0) text += ",";
+        text += row.name;
+        for (uint16_t figure : row.combat) text += ":" + std::to_string(figure);
+    }
+    return text;
+}
+
 namespace {
 
 // The racers in finishing order: those who flew all laps by their time over

@@ -35,3 +35,5 @@ std::string raceCombatText(const Race& race, int laps, const std::string& ownNam
 // The same from a network race's final table: "results=1:PILOT:total_ms:best_ms,...".
 struct ResultsMsg;
 std::string netResultsText(const ResultsMsg& results);
+// "combat=PILOT:pickups:rockets:mines:hits_given:hits_taken:knockouts,..." from the server's figures.
+std::string netCombatText(const ResultsMsg& results);

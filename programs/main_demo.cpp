@@ -199,7 +199,11 @@ void runJoin() {
     const NetRaceEnd end = runNetRace(client, hooks);
     if (end == NetRaceEnd::Lost) endJoin(client.problem());
     std::printf("\n%s\n", netSummaryLine(client).c_str());
-    if (client.raceOver()) std::printf("skarn-demo %s\n", netResultsText(client.results()).c_str());
+    if (client.raceOver()) {
+        std::printf("skarn-demo %s\n", netResultsText(client.results()).c_str());
+        if (client.race().rules.weapons != kWeaponsNone)
+            std::printf("skarn-demo %s\n", netCombatText(client.results()).c_str());
+    }
     std::fflush(stdout);
     client.leave();
     quitWithStatus(client.raceOver() ? 0 : 1);

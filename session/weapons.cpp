@@ -245,15 +245,8 @@ void takePads(Race& race, const TrackView& track) {
         for (int i = 0; i < race.racerCount; ++i) {
             Racer& r = race.racers[i];
             if (r.combat.knockedOutMs > 0) continue;
-            double apart = 0;
-            const double d = shipPassDistance(r.ship, pad.position, apart);
-            if (d > static_cast<double>(kPadReach) * kPadReach || apart > kVerticalReach) continue;
-            RacerCombat& c = r.combat;
-            if (padGivesRockets(combat.seed, p, r.lap.lapCount, combat.weapons))
-                c.rockets = c.rockets + kPickupRockets > kCarryMax ? kCarryMax : c.rockets + kPickupRockets;
-            else
-                c.mines = c.mines + kPickupMines > kCarryMax ? kCarryMax : c.mines + kPickupMines;
-            c.pickups += 1;
+            if (!overPad(r.ship, pad)) continue;
+            takePad(r.combat, combat, p, r.lap.lapCount);
             pad.darkMs = kPadDarkMs;
             break;
         }
@@ -356,6 +349,20 @@ void layMines(Race& race, int32_t dt) {
 }
 
 }  // namespace
+
+bool overPad(const ShipState& ship, const WeaponPad& pad) {
+    double apart = 0;
+    const double d = shipPassDistance(ship, pad.position, apart);
+    return d <= static_cast<double>(kPadReach) * kPadReach && apart <= kVerticalReach;
+}
+
+void takePad(RacerCombat& c, const RaceCombat& combat, int pad, int lap) {
+    if (padGivesRockets(combat.seed, pad, lap, combat.weapons))
+        c.rockets = c.rockets + kPickupRockets > kCarryMax ? kCarryMax : c.rockets + kPickupRockets;
+    else
+        c.mines = c.mines + kPickupMines > kCarryMax ? kCarryMax : c.mines + kPickupMines;
+    c.pickups += 1;
+}
 
 int weaponsChoiceOf(int value) { return value >= kWeaponsAll && value <= kWeaponsMines ? value : kWeaponsNone; }
 

@@ -158,6 +158,10 @@ void placePads(RaceCombat& combat, const TrackView& track);
 // What pad p gives a ship on its lap-th lap: true rockets, false mines. The
 // same for the same pad, lap and seed, on every machine.
 bool padGivesRockets(uint32_t seed, int pad, int lap, int weapons);
+// A ship's centre passes over the pad (its pickup; a client foresees its own with it).
+bool overPad(const ShipState& ship, const WeaponPad& pad);
+// What pad p gives a ship on its lap-th lap, into its load, with the pickup counted.
+void takePad(RacerCombat& c, const RaceCombat& combat, int pad, int lap);
 // The controls a racer's state leaves it: none while knocked out, the
 // steering wobbling after a hit.
 void combatControls(const RacerCombat& combat, ShipControls& controls);

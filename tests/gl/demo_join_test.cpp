@@ -115,6 +115,7 @@ TEST_F(DemoJoin, RacesTheServersLapAndPrintsItsResults) {
         << run.output;
     EXPECT_EQ(lineStarting(run.output, "skarn-demo results="),
               "skarn-demo results=1:TESTER:" + std::to_string(row.totalMs) + ":" + std::to_string(row.bestLapMs));
+    EXPECT_EQ(lineStarting(run.output, "skarn-demo combat="), "") << "a race without weapons has no combat line";
     // A race of one has no contact: the prediction is the server's step, so hardly a snapshot replays.
     unsigned long snapshots = 0, replays = 0, corrections = 0;
     const size_t at = summary.find(" net_snapshots=");
@@ -126,6 +127,37 @@ TEST_F(DemoJoin, RacesTheServersLapAndPrintsItsResults) {
     EXPECT_GT(snapshots, 500u) << summary;
     EXPECT_LE(replays, snapshots / 100) << summary;
     EXPECT_LE(corrections, replays) << summary;
+}
+
+// With weapons the server's figures follow the table, in its order.
+TEST_F(DemoJoin, PrintsTheServersCombatFigures) {
+    NetServer server;
+    NetServerOptions options;
+    options.bindHost = "127.0.0.1";
+    options.port = 0;
+    options.trackPath = "data\\tracks\\0.trk";
+    options.laps = 1;
+    options.rivals = 2;
+    options.autostart = 1;
+    options.weapons = 1;  // rockets and mines
+    std::string problem;
+    ASSERT_TRUE(server.start(options, clockMs(), problem)) << problem;
+    const JoinRun run = runJoin(server, nullptr, 240);
+    server.stop();
+
+    EXPECT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(server.racesFinished(), 1) << run.output;
+    const ResultsMsg& results = server.lastResults();
+    ASSERT_EQ(results.rows.size(), 3u);
+    std::string expected = "skarn-demo combat=";
+    int figures = 0;
+    for (size_t i = 0; i < results.rows.size(); ++i) {
+        const NetResultRow& row = results.rows[i];
+        expected += (i ? "," : "") + row.name;
+        for (uint16_t f : row.combat) expected += ":" + std::to_string(f), figures += f;
+    }
+    EXPECT_GT(figures, 0) << "nobody took a pad: " << expected;
+    EXPECT_EQ(lineStarting(run.output, "skarn-demo combat="), expected) << run.output;
 }
 
 TEST_F(DemoJoin, AFullServerRefusesItInOneLine) {

@@ -19,11 +19,19 @@ struct AutopilotClient {
     std::string name;
     bool active = true;  // polled; false once it has left
     bool idle = false;   // its pilot never touches the controls
+    bool trigger = false;  // presses fire now and then, and mine less often
+    int asked = 0;         // steps its pilot was asked for
     NetPilot pilot() {
         return [this](const ShipState& ship, bool& recover) {
             recover = false;
             if (idle) return ShipControls();
-            return autopilot.controls(ship, currentTrack(), 1.0);
+            ShipControls c = autopilot.controls(ship, currentTrack(), 1.0);
+            if (trigger) {
+                asked += 1;
+                c.fire = (asked / 10) % 4 == 0 ? 1.0f : 0.0f;
+                c.mine = (asked / 15) % 6 == 3 ? 1.0f : 0.0f;
+            }
+            return c;
         };
     }
 };

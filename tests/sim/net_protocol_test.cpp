@@ -118,7 +118,7 @@ TEST(NetProtocol, EveryMessageReadsBackAsWritten) {
     EXPECT_EQ(m.input.controls[2].axis[0], 0);
     EXPECT_TRUE(m.input.controls[2].recover);
     EXPECT_FALSE(m.input.controls[3].recover);
-    EXPECT_EQ(in.size(), 1u + 4 + 4 + 1 + 2 + 3 * kShipControlAxes);  // entry 1 repeats entry 0
+    EXPECT_EQ(in.size(), 1u + 4 + 4 + 1 + 4 + 3 * kShipControlAxes);  // entry 1 repeats entry 0
 
     const NetBytes snap = encodeSnapshot(sampleSnapshot());
     ASSERT_TRUE(decodeMessage(snap.data(), snap.size(), m));
@@ -172,7 +172,7 @@ TEST(NetProtocol, FieldsOutOfRangeAreRefused) {
     const int32_t farNode = kNodeSlots;
     std::memcpy(&node[ownX + 6 * 4 + 4 * 4], &farNode, 4);  // currentNode, after position, velocity and four angles
     NetBytes badFlags = snap;
-    badFlags[1 + 4 + 4 + 2 + 1 + 1] = 0x10;
+    badFlags[1 + 4 + 4 + 2 + 1 + 1] = 0x20;
     RaceStartMsg start;
     start.laps = 2;
     start.racers = {{1, 0, "ARLO"}};
@@ -383,6 +383,179 @@ TEST(NetProtocol, ControlsTravelAsBytes) {
     EXPECT_TRUE(n.recover);
     EXPECT_FLOAT_EQ(controlsFromNet(n).axis[0], 1.0f);
     EXPECT_NEAR(controlsFromNet(n).axis[1], 128.0 / 255.0, 1e-7);
+}
+
+// A heading a hair under a half turn rounds to the half turn: it still reads,
+// as the half turn the other way, so the snapshot holding it is not lost.
+TEST(NetProtocol, AnglesNextToAHalfTurnReadBack) {
+    for (const float heading : {179.97f, 179.999f, 180.0f, -179.97f, 539.99f}) {
+        SnapshotMsg s;
+        s.racerCount = 1;
+        s.racers[0].heading = heading;
+        const NetBytes bytes = encodeSnapshot(s);
+        NetMessage m;
+        ASSERT_TRUE(decodeMessage(bytes.data(), bytes.size(), m)) << heading;
+        const double turned = std::remainder(double(m.snapshot.racers[0].heading) - heading, 360.0);
+        EXPECT_NEAR(turned, 0.0, 1.0 / 32) << heading;
+    }
+}
+
+// Combat on the wire: the race's weapons and the pads' seed at the start, the
+// fire and mine keys with each step, the own ship's shield and timers in the
+// snapshot, the figures in the results; each field held to what a race reaches.
+TEST(NetProtocol, CombatTravelsWholeAndWithinWhatARaceReaches) {
+    auto decodes = [](const NetBytes& bytes, NetMessage& m) { return decodeMessage(bytes.data(), bytes.size(), m); };
+    NetMessage m;
+
+    RaceStartMsg start;
+    start.laps = 2;
+    start.weapons = kWeaponsMines;
+    start.seed = 0xDEADBEEFu;
+    start.racers = {{1, 0, "ARLO"}};
+    ASSERT_TRUE(decodes(encodeRaceStart(start), m));
+    EXPECT_EQ(m.raceStart.weapons, kWeaponsMines);
+    EXPECT_EQ(m.raceStart.seed, 0xDEADBEEFu);
+
+    InputMsg input;
+    input.count = 3;
+    input.controls[0].fire = true;
+    input.controls[1].mine = true;  // its axes as the step before's: the keys still travel
+    input.controls[2].fire = input.controls[2].mine = true;
+    input.controls[2].axis[0] = 7;
+    ASSERT_TRUE(decodes(encodeInput(input), m));
+    EXPECT_TRUE(m.input.controls[0].fire && !m.input.controls[0].mine);
+    EXPECT_TRUE(!m.input.controls[1].fire && m.input.controls[1].mine);
+    EXPECT_TRUE(m.input.controls[2].fire && m.input.controls[2].mine);
+    const ShipControls pressed = controlsFromNet(m.input.controls[2]);
+    EXPECT_EQ(pressed.fire, 1.0f);
+    EXPECT_EQ(pressed.mine, 1.0f);
+    EXPECT_FALSE(netFromControls(ShipControls(), false).fire);
+
+    SnapshotMsg snap;
+    snap.hasCombat = true;
+    RacerCombat& c = snap.ownCombat;
+    c.energy = 37.5f;
+    c.rockets = 9;
+    c.mines = 4;
+    c.immuneMs = 1980;
+    c.wobbleMs = 960;
+    c.knockedOutMs = 3000;
+    c.flashMs = 390;  // travels in whole steps, rounded up
+    c.pickups = 12;
+    c.minesDropped = 300;  // the sounds follow changes: the low byte is enough
+    ASSERT_TRUE(decodes(encodeSnapshot(snap), m));
+    const RacerCombat& got = m.snapshot.ownCombat;
+    ASSERT_TRUE(m.snapshot.hasCombat);
+    EXPECT_FLOAT_EQ(got.energy, 37.5f);
+    EXPECT_EQ(got.rockets, 9);
+    EXPECT_EQ(got.mines, 4);
+    EXPECT_EQ(got.immuneMs, 1980);
+    EXPECT_EQ(got.wobbleMs, 960);
+    EXPECT_EQ(got.knockedOutMs, 3000);
+    EXPECT_EQ(got.flashMs, 400);
+    EXPECT_EQ(got.pickups, 12);
+    EXPECT_EQ(got.minesDropped, 300 - 256);
+
+    ResultsMsg results;
+    NetResultRow row{1, 0, "A", 1000, 900, 0, 0, true};
+    for (int f = 0; f < kNetCombatFigures; ++f) row.combat[f] = static_cast<uint16_t>(f + 1);
+    results.rows = {row};
+    ASSERT_TRUE(decodes(encodeResults(results), m));
+    for (int f = 0; f < kNetCombatFigures; ++f) EXPECT_EQ(m.results.rows[0].combat[f], f + 1);
+
+    // One past each limit: the limit itself taken, one more refused.
+    struct Limit {
+        const char* what;
+        NetBytes bytes;
+        size_t at;       // the field's first byte
+        int bytesWide;   // 1 or 2
+        uint32_t most;
+    };
+    const size_t combatAt = 35;  // after a snapshot's head, with no own ship
+    const size_t figuresAt = 1 + 1 + 1 + 1 + 2 + 3 * 4 + 1 + 1;  // type, count, place, racer, "A", times, laps down, completed
+    const Limit limits[] = {
+        {"weapons", encodeRaceStart(start), 1 + 4 + 1 + 1 + 1, 1, kWeaponsMines},
+        {"energy", encodeSnapshot(snap), combatAt, 2, 10000},
+        {"rockets carried", encodeSnapshot(snap), combatAt + 2, 1, kCarryMax},
+        {"mines carried", encodeSnapshot(snap), combatAt + 3, 1, kCarryMax},
+        {"immunity", encodeSnapshot(snap), combatAt + 4, 1, kKnockOutMs / kStepMs},
+        {"knock-out", encodeSnapshot(snap), combatAt + 6, 1, kKnockOutMs / kStepMs},
+        {"the flash", encodeSnapshot(snap), combatAt + 7, 1, kKnockOutMs / kStepMs},
+        {"a figure in the results", encodeResults(results), figuresAt + 2 * 3, 2, kNetMostCombatFigure},
+    };
+    for (const Limit& l : limits) {
+        for (const uint32_t v : {l.most, l.most + 1}) {
+            NetBytes bytes = l.bytes;
+            bytes[l.at] = static_cast<uint8_t>(v & 0xFF);
+            if (l.bytesWide == 2) bytes[l.at + 1] = static_cast<uint8_t>(v >> 8);
+            EXPECT_EQ(decodes(bytes, m), v == l.most) << l.what << " at " << v;
+        }
+    }
+    // The rockets, mines and bursts every ship sees: counts to the fixed
+    // arrays' sizes, owners to the racers, each field to what a race makes.
+    SnapshotMsg objects;
+    objects.hasCombat = true;
+    objects.darkPads = (1u << kPadCount) - 1u;
+    objects.rocketCount = 1;
+    objects.rockets[0] = {7, Vec3f{1, 2, 3}, Vec3f{1.0f - kNetMostRocketStep, 2, 3}};
+    objects.mineCount = 1;
+    objects.mines[0] = {7, true, Vec3f{4, 5, 6}};
+    objects.burstCount = 1;
+    objects.bursts[0] = {kBurstWall, kNetMostBurstMs, 5, Vec3f{7, 8, 9}};
+    ASSERT_TRUE(decodes(encodeSnapshot(objects), m));
+    EXPECT_EQ(m.snapshot.darkPads, (1u << kPadCount) - 1u);
+    EXPECT_EQ(m.snapshot.rockets[0].owner, 7);
+    EXPECT_NEAR(m.snapshot.rockets[0].before.x, 1.0f - kNetMostRocketStep, 1e-5);
+    EXPECT_TRUE(m.snapshot.mines[0].armed);
+    EXPECT_EQ(m.snapshot.mines[0].owner, 7);
+    EXPECT_EQ(m.snapshot.bursts[0].kind, kBurstWall);
+    EXPECT_EQ(m.snapshot.bursts[0].serial, 5u);
+    // After the own state and the pads, the point the places are written from (12 bytes), then the objects.
+    const size_t padsAt = combatAt + 11, rocketAt = padsAt + 2 + 12 + 1, mineAt = rocketAt + 1 + 12 + 1,
+                 burstAt = mineAt + 7 + 1;
+    const int mostStep = static_cast<int>(kNetMostRocketStep * 1e5);
+    const Limit objectLimits[] = {
+        {"dark pads", encodeSnapshot(objects), padsAt, 2, (1u << kPadCount) - 1u},
+        {"a rocket's owner", encodeSnapshot(objects), rocketAt, 1, kMaxRacers - 1},
+        {"a rocket's step", encodeSnapshot(objects), rocketAt + 7, 2, static_cast<uint32_t>(mostStep)},
+        {"a mine's owner", encodeSnapshot(objects), mineAt, 1, 0x80u | (kMaxRacers - 1)},
+        {"a burst's kind", encodeSnapshot(objects), burstAt, 1, kBurstWall},
+        {"a burst's age", encodeSnapshot(objects), burstAt + 1, 2, kNetMostBurstMs},
+    };
+    for (const Limit& l : objectLimits) {
+        for (const uint32_t v : {l.most, l.most + 1}) {
+            NetBytes bytes = l.bytes;
+            bytes[l.at] = static_cast<uint8_t>(v & 0xFF);
+            if (l.bytesWide == 2) bytes[l.at + 1] = static_cast<uint8_t>(v >> 8);
+            EXPECT_EQ(decodes(bytes, m), v == l.most) << l.what << " at " << v;
+        }
+    }
+    // Counts: the fixed arrays' sizes, and one more.
+    const std::pair<const char*, int> counts[] = {{"rockets", kRocketSlots}, {"mines", kMineSlots}, {"bursts", kBurstSlots}};
+    for (const auto& [what, most] : counts) {
+        for (const int n : {most, most + 1}) {
+            SnapshotMsg full;
+            full.hasCombat = true;
+            const std::string kind = what;
+            NetBytes bytes = encodeSnapshot(full);
+            // Each object of zeros reads, so only the count can refuse it.
+            const size_t countAt = padsAt + 2 + 12 + (kind == "rockets" ? 0 : kind == "mines" ? 1 : 2);
+            const size_t each = kind == "rockets" ? 13 : kind == "mines" ? 7 : 13;
+            bytes[countAt] = static_cast<uint8_t>(n);
+            bytes.insert(bytes.begin() + static_cast<long>(countAt) + 1, size_t(n) * each, uint8_t(0));
+            EXPECT_EQ(decodes(bytes, m), n == most) << n << " " << what;
+        }
+    }
+    // A fire or mine key for a step the packet does not hold.
+    InputMsg one;
+    one.count = 1;
+    for (const size_t keys : {size_t(1 + 4 + 4 + 1 + 2), size_t(1 + 4 + 4 + 1 + 3)}) {
+        NetBytes bytes = encodeInput(one);
+        bytes[keys] = 1;
+        EXPECT_TRUE(decodes(bytes, m)) << "its one step's key";
+        bytes[keys] = 2;
+        EXPECT_FALSE(decodes(bytes, m)) << "a key past its steps at " << keys;
+    }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ void expectSameResults(const ResultsMsg& server, const ResultsMsg& client, const
         EXPECT_EQ(a.totalMs, b.totalMs) << who << " row " << i;
         EXPECT_EQ(a.bestLapMs, b.bestLapMs) << who << " row " << i;
         EXPECT_EQ(a.completed, b.completed) << who << " row " << i;
+        for (int f = 0; f < kNetCombatFigures; ++f) EXPECT_EQ(a.combat[f], b.combat[f]) << who << " row " << i << " figure " << f;
     }
 }
 
@@ -333,6 +334,99 @@ TEST(NetRacePrediction, AgreesWithTheServerBitForBit) {
     const size_t snapshots = c.client.predictionSamples().size();
     ASSERT_GT(snapshots, 500u);
     EXPECT_LE(c.client.replays(), snapshots / 100) << c.client.replays() << " replays in " << snapshots << " snapshots";
+}
+
+}  // namespace
+
+namespace {
+
+// Weapons through 5% loss and 100 ms each way: the server decides every
+// pickup, launch and hit from the keys that reach it, and every client's
+// table, figures and all, is the server's.
+TEST(NetRaceWeapons, EveryClientsFiguresAreTheServersThroughLoss) {
+    Harness h;
+    NetServerOptions options;
+    options.laps = 1;
+    options.rivals = 2;
+    options.autostart = 2;
+    options.weapons = kWeaponsAll;
+    ASSERT_EQ(h.begin(options), "");
+    nettest::LossyRelay relay;
+    nettest::RelayRules rules;
+    rules.loss = 0;  // until the race is under way
+    ASSERT_TRUE(relay.open(h.server.port(), rules, 2031));
+    h.relay = &relay;
+    h.join("ARLO", relay.port()).trigger = true;
+    h.join("BETH", relay.port()).trigger = true;
+    ASSERT_TRUE(h.runUntil(
+        [&] {
+            for (auto& c : h.clients)
+                if (c->client.state() != NetClientState::Racing) return false;
+            return true;
+        },
+        10000))
+        << h.describe();
+    for (auto& c : h.clients) EXPECT_EQ(c->client.race().rules.weapons, kWeaponsAll) << c->name;
+    EXPECT_EQ(h.server.race().combat.weapons, kWeaponsAll);
+    relay.setLoss(0.05);
+    // What a client draws of combat comes from the snapshots: rockets, mines, dark pads.
+    int rocketsDrawn = 0, minesDrawn = 0, darkPadsDrawn = 0;
+    const uint32_t halfway = h.server.raceStartStep() + 150 + 1000;
+    int64_t firstOwn[2] = {-1, -1}, firstServer[2] = {-1, -1};
+    const bool finished = h.runUntil(
+        [&] {
+            // A client foresees its own pickups: it has each one no later than the server.
+            for (size_t k = 0; k < h.clients.size(); ++k) {
+                const NetClient& c = h.clients[k]->client;
+                if (c.ownRacer() < 0) continue;
+                if (firstOwn[k] < 0 && c.ownCombat().pickups > 0) firstOwn[k] = h.now;
+                if (firstServer[k] < 0 && h.server.race().racers[c.ownRacer()].combat.pickups > 0) firstServer[k] = h.now;
+            }
+            if (h.server.step() == halfway) {
+                // Each client's own shield and load are what the server holds, a snapshot or so behind.
+                for (auto& c : h.clients) {
+                    const RacerCombat& server = h.server.race().racers[c->client.ownRacer()].combat;
+                    const RacerCombat& client = c->client.ownCombat();
+                    EXPECT_NEAR(client.energy, server.energy, 25.0f) << c->name;
+                    EXPECT_LE(std::abs(client.pickups - server.pickups), 1) << c->name;
+                }
+            }
+            if (h.now % 10 == 0) {
+                RaceView view;
+                h.clients[0]->client.makeView(view, h.now);
+                EXPECT_TRUE(view.combat.armed);
+                EXPECT_EQ(view.combat.padCount, kPadCount);
+                rocketsDrawn = std::max(rocketsDrawn, view.combat.rocketCount);
+                minesDrawn = std::max(minesDrawn, view.combat.mineCount);
+                for (int p = 0; p < view.combat.padCount; ++p) darkPadsDrawn += view.combat.padLit[p] ? 0 : 1;
+            }
+            for (auto& c : h.clients)
+                if (!c->client.raceOver()) return false;
+            return true;
+        },
+        240000);
+    ASSERT_TRUE(finished) << "the race did not finish through the lossy relay, " << h.describe();
+    EXPECT_GT(relay.lost(), 20);
+    for (auto& c : h.clients) EXPECT_EQ(c->client.malformedCount(), 0u) << c->name;
+    ASSERT_GE(firstServer[0], 0) << "ARLO took no pad";
+    for (int k = 0; k < 2; ++k)
+        if (firstServer[k] >= 0) {
+            EXPECT_GE(firstOwn[k], 0) << h.clients[k]->name;
+            EXPECT_LE(firstOwn[k], firstServer[k]) << h.clients[k]->name << " saw its first pickup after the server";
+        }
+    EXPECT_GT(rocketsDrawn, 0);
+    EXPECT_GT(minesDrawn, 0);
+    EXPECT_GT(darkPadsDrawn, 0);
+    const ResultsMsg& results = h.server.lastResults();
+    ASSERT_EQ(results.rows.size(), 4u);
+    int pickups = 0, launched = 0;
+    for (const NetResultRow& row : results.rows) {
+        const bool pilot = row.name == "ARLO" || row.name == "BETH";
+        if (pilot) pickups += row.combat[0], launched += row.combat[1] + row.combat[2];
+    }
+    EXPECT_GT(pickups, 0) << "the pilots took no pad";
+    EXPECT_GT(launched, 0) << "no pilot's fire or mine reached the server";
+    for (auto& c : h.clients) expectSameResults(results, c->client.results(), c->name);
 }
 
 }  // namespace

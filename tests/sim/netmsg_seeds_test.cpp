@@ -113,6 +113,9 @@ std::map<std::string, NetBytes> seeds() {
         start.racers.push_back(r);
     }
     out["race-start"] = encodeRaceStart(start);
+    start.weapons = 1;  // rockets and mines
+    start.seed = 0x5EED1234u;
+    out["race-start-weapons"] = encodeRaceStart(start);
 
     InputMsg input;
     input.clientTime = 987654;
@@ -125,6 +128,10 @@ std::map<std::string, NetBytes> seeds() {
     one.count = 1;
     one.controls[0] = controls(255, 0);
     out["input-one"] = encodeInput(one);
+    // Fire held over three steps, a mine on the last.
+    for (int k = 0; k < kInputsPerPacket; ++k) input.controls[k].fire = k < 3;
+    input.controls[0].mine = true;
+    out["input-firing"] = encodeInput(input);
 
     SnapshotMsg snap;
     snap.step = 1301;
@@ -156,6 +163,28 @@ std::map<std::string, NetBytes> seeds() {
     snap.racerCount = 4;
     for (int i = 0; i < 4; ++i) snap.racers[i] = pose(i);
     out["snapshot"] = encodeSnapshot(snap);
+    // The own ship hit: shield down, wobbling and immune, carrying some of each.
+    snap.hasCombat = true;
+    snap.ownCombat.energy = 60.0f;
+    snap.ownCombat.rockets = 2;
+    snap.ownCombat.mines = 5;
+    snap.ownCombat.immuneMs = 1500;
+    snap.ownCombat.wobbleMs = 500;
+    snap.ownCombat.quietMs = 500;
+    snap.ownCombat.flashMs = 100;
+    snap.ownCombat.fireHeld = 1;
+    snap.ownCombat.pickups = 3;
+    snap.ownCombat.rocketsFired = 1;
+    snap.ownCombat.hitsTaken = 2;
+    snap.darkPads = 0x0805;
+    snap.rocketCount = 2;
+    snap.rockets[0] = {0, Vec3f{12.0f, 3.1f, -251.0f}, Vec3f{12.0f, 3.1f, -250.95f}};
+    snap.rockets[1] = {3, Vec3f{-4.0f, 2.0f, 80.0f}, Vec3f{-4.03f, 2.0f, 80.04f}};
+    snap.mineCount = 3;
+    for (int k = 0; k < 3; ++k) snap.mines[k] = {static_cast<uint8_t>(k), k > 0, Vec3f{1.0f * k, 2.0f, -3.0f * k}};
+    snap.burstCount = 1;
+    snap.bursts[0] = {kBurstMine, 120, 17, Vec3f{5.0f, 2.0f, -6.0f}};
+    out["snapshot-combat"] = encodeSnapshot(snap);
     SnapshotMsg watching;
     watching.step = 9;
     watching.racerCount = kMaxRacers;
@@ -196,6 +225,7 @@ std::map<std::string, NetBytes> seeds() {
         r.bestLapMs = 39870 + 100 * i;
         r.gapMs = i == 0 ? -1 : 900 * i;
         r.lapsDown = r.completed ? 0 : 1;
+        for (int f = 0; f < kNetCombatFigures; ++f) r.combat[f] = static_cast<uint16_t>((i + f) % 4);
         results.rows.push_back(r);
     }
     out["results"] = encodeResults(results);

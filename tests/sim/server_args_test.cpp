@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "net/serverargs.h"
+#include "session/weapons.h"
 
 namespace {
 
@@ -77,6 +78,17 @@ TEST(ServerArgs, BindLevelAndSeedAreKept) {
     EXPECT_EQ(parse({"--max-per-address", "8"}).options.maxPerAddress, 8);
 }
 
+TEST(ServerArgs, WeaponsByNameOffUnlessAsked) {
+    EXPECT_EQ(parse({}).options.weapons, kWeaponsNone);
+    const std::pair<const char*, int> names[] = {
+        {"all", kWeaponsAll}, {"rockets", kWeaponsRockets}, {"mines", kWeaponsMines}, {"off", kWeaponsNone}};
+    for (const auto& [name, choice] : names) {
+        const ServerArguments a = parse({"--weapons", "mines", "--weapons", name});
+        ASSERT_EQ(a.problem, "") << name;
+        EXPECT_EQ(a.options.weapons, choice) << name;
+    }
+}
+
 // Each refusal names the option at fault.
 TEST(ServerArgs, OutOfRangeMissingOrUnknownIsAProblem) {
     struct Case {
@@ -113,6 +125,9 @@ TEST(ServerArgs, OutOfRangeMissingOrUnknownIsAProblem) {
         {{"--level"}, "--level"},
         {{"--seed", "2147483648"}, "--seed"},
         {{"--seed", "-3"}, "--seed"},
+        {{"--weapons"}, "--weapons"},
+        {{"--weapons", "1"}, "--weapons"},
+        {{"--weapons", "ALL"}, "--weapons"},
         {{"--players", "4"}, "--players"},
         {{"41230"}, "41230"},
         {{"--laps", "2", "--help"}, "--help"},
@@ -126,7 +141,7 @@ TEST(ServerArgs, OutOfRangeMissingOrUnknownIsAProblem) {
 TEST(ServerArgs, UsageNamesEveryOption) {
     const std::string usage = serverUsage();
     for (const char* option : {"--port", "--track", "--laps", "--rivals", "--max-players", "--max-per-address", "--autostart", "--bind",
-                               "--level", "--seed"})
+                               "--level", "--seed", "--weapons"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
