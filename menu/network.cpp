@@ -8,6 +8,7 @@
 #include "menu/choices.h"
 #include "menu/menu.h"
 #include "net/hosted.h"
+#include "session/weapons.h"
 #include "net/netloop.h"
 
 
@@ -51,7 +52,8 @@ bool hostNetworkRace() {
     std::string problem;
     if (binary.empty() ||
         !hostedServer().start(binary,
-                              hostedServerArguments(playerChoices.track, raceLapsOption(), rivals, rivalLevelOption(), kHostPort),
+                              hostedServerArguments(playerChoices.track, raceLapsOption(), rivals, rivalLevelOption(),
+                                                    weaponsChoiceOf(configVars.option[kOptionWeapons]), kHostPort),
                               problem)) {
         leaveNetworkGame(problem.empty() ? "cannot find skarn-server beside the game" : problem);
         return false;

@@ -44,11 +44,15 @@ std::string serverBesideThisProgram() {
     return self.substr(0, slash + 1) + "skarn-server";
 }
 
-std::vector<std::string> hostedServerArguments(int track, int laps, int rivals, int level, int port) {
+std::vector<std::string> hostedServerArguments(int track, int laps, int rivals, int level, int weapons, int port) {
     const char* const levels[] = {"easy", "normal", "hard"};
     const char* named = level >= 0 && level <= 2 ? levels[level] : "normal";
-    return {"skarn-server", "--track", std::to_string(track), "--laps",  std::to_string(laps),
-            "--rivals",     std::to_string(rivals), "--level", named, "--port", std::to_string(port)};
+    // In option 20's order: none, all, rockets, mines.
+    const char* const arms[] = {"off", "all", "rockets", "mines"};
+    const char* armed = weapons >= 0 && weapons <= 3 ? arms[weapons] : "off";
+    return {"skarn-server", "--track", std::to_string(track), "--laps",    std::to_string(laps),
+            "--rivals",     std::to_string(rivals), "--level", named, "--weapons", armed,
+            "--port",       std::to_string(port)};
 }
 
 std::vector<std::string> lanAddresses() {

@@ -12,7 +12,7 @@
 std::string serverBesideThisProgram();
 // The server's arguments for a hosted race (the program's name first); level
 // is the rivals' (0 EASY, 1 NORMAL, 2 HARD, as option 15).
-std::vector<std::string> hostedServerArguments(int track, int laps, int rivals, int level, int port);
+std::vector<std::string> hostedServerArguments(int track, int laps, int rivals, int level, int weapons, int port);
 
 // This machine's own IPv4 addresses on its networks (no loopback), as a
 // friend on the LAN would type them; at most four.

@@ -15,14 +15,17 @@
 
 namespace {
 
-TEST(HostedServer, ArgumentsNameTheTrackLapsRivalsLevelAndPort) {
-    EXPECT_EQ(hostedServerArguments(3, 5, 0, 1, 41230),
+TEST(HostedServer, ArgumentsNameTheTrackLapsRivalsLevelWeaponsAndPort) {
+    EXPECT_EQ(hostedServerArguments(3, 5, 0, 1, 0, 41230),
               (std::vector<std::string>{"skarn-server", "--track", "3", "--laps", "5", "--rivals", "0", "--level",
-                                        "normal", "--port", "41230"}));
-    EXPECT_EQ(hostedServerArguments(0, 1, 7, 2, 5000),
+                                        "normal", "--weapons", "off", "--port", "41230"}));
+    EXPECT_EQ(hostedServerArguments(0, 1, 7, 2, 1, 5000),
               (std::vector<std::string>{"skarn-server", "--track", "0", "--laps", "1", "--rivals", "7", "--level",
-                                        "hard", "--port", "5000"}));
-    EXPECT_EQ(hostedServerArguments(0, 1, 7, 0, 5000)[8], "easy");
+                                        "hard", "--weapons", "all", "--port", "5000"}));
+    EXPECT_EQ(hostedServerArguments(0, 1, 7, 0, 2, 5000)[8], "easy");
+    EXPECT_EQ(hostedServerArguments(0, 1, 7, 0, 2, 5000)[10], "rockets");
+    EXPECT_EQ(hostedServerArguments(0, 1, 7, 0, 3, 5000)[10], "mines");
+    EXPECT_EQ(hostedServerArguments(0, 1, 7, 0, 9, 5000)[10], "off");
 }
 
 // HOST's lobby shows the addresses a friend on the LAN would type, with the port.
@@ -134,7 +137,7 @@ TEST(HostedServer, ArgumentsArriveWithoutAShell) {
 TEST(HostedServer, AMissingProgramIsOneLine) {
     HostedServer server;
     std::string problem;
-    EXPECT_FALSE(server.start("/nonexistent/skarn-server", hostedServerArguments(0, 3, 0, 1, 41230), problem));
+    EXPECT_FALSE(server.start("/nonexistent/skarn-server", hostedServerArguments(0, 3, 0, 1, 0, 41230), problem));
     EXPECT_EQ(problem.rfind("/nonexistent/skarn-server: ", 0), 0u) << problem;
     EXPECT_EQ(problem.find('\n'), std::string::npos);
     EXPECT_FALSE(server.started());
