@@ -13,6 +13,8 @@ int wrapNode(int n) { return ((n % kNodeSlots) + kNodeSlots) % kNodeSlots; }
 constexpr double kRoadHalfWidth = 1.2;
 constexpr double kLineShare = 0.45;
 constexpr double kPassShare = 0.6;
+// Steps (10 s) a rival carries a weapon unused before it takes rougher chances.
+constexpr int kRivalPatientSteps = 500;
 // A bend whose road runs this many world units per degree or fewer counts fully.
 constexpr double kFullBend = 0.03;
 constexpr double kTopSpeed = kShipTopSpeed;
@@ -348,6 +350,10 @@ void rivalWeapons(RivalPilot& pilot, const ShipState& ship, const TrackView& tra
     const double drift = std::max(-arms.driftShare, std::min(arms.driftShare, across)) * arms.rocketSpeed;
     const double here = lateralPlace(ship, track);
 
+    // Carrying and not using it, it grows less choosy: a rival that waits for
+    // the perfect shot all race never takes one.
+    m.holdSteps = arms.rocket || arms.mine ? m.holdSteps + 1 : 0;
+    const double slack = aim.slack * (1.0 + std::min(2.0, static_cast<double>(m.holdSteps) / kRivalPatientSteps));
     bool linedUp = false, behind = false;
     for (int i = 0; i < traffic.count; ++i) {
         if (!traffic.open[i]) continue;
@@ -360,21 +366,25 @@ void rivalWeapons(RivalPilot& pilot, const ShipState& ship, const TrackView& tra
             const double closing = std::max(arms.rocketSpeed - other.speed, 0.3 * arms.rocketSpeed);
             const double steps = std::sqrt(dx * dx + dz * dz) / closing;
             if (steps < 0.8 * arms.rocketLifeSteps &&
-                std::fabs(here + drift * steps - theirs) < aim.slack * arms.rocketReach)
+                std::fabs(here + drift * steps - theirs) < slack * arms.rocketReach)
                 linedUp = true;
         }
         const int back = nodesAhead(other.currentNode, ship.currentNode, track);
         if (arms.mine && back >= 1 && back <= 12 && std::fabs(here - theirs) < 4.0 * arms.rocketReach) behind = true;
+        // Long carried, a mine is dropped on the line for whoever comes next.
+        if (arms.mine && m.holdSteps > kRivalPatientSteps && back >= 1 && back <= 60) behind = true;
     }
     m.aimSteps = linedUp ? m.aimSteps + 1 : 0;
     m.dropSteps = behind ? m.dropSteps + 1 : 0;
     if (m.aimSteps > aim.waitSteps) {
         c.fire = 1.0f;
         m.aimSteps = 0;
+        m.holdSteps = 0;
         m.keyDown = 1;
     } else if (m.dropSteps > aim.waitSteps) {
         c.mine = 1.0f;
         m.dropSteps = 0;
+        m.holdSteps = 0;
         m.keyDown = 1;
     }
 }
