@@ -483,6 +483,10 @@ void wantPad(const Race& race, int i, const TrackView& track, RivalTraffic& traf
     const RaceCombat& c = race.combat;
     if (c.weapons == kWeaponsNone || !c.padsPlaced) return;
     const ShipState& ship = race.racers[i].ship;
+    // An armed rival leaves the pads to those with nothing: a front pack that
+    // takes every row leaves the tail of the field unarmed all race.
+    const RacerCombat& mine = race.racers[i].combat;
+    if ((rocketsAllowed(c.weapons) && mine.rockets > 0) || (minesAllowed(c.weapons) && mine.mines > 0)) return;
     const double here = lateralPlace(ship, track);
     int nearestRow = -1, nearestAhead = 1 << 30;
     for (int place = 0; place < kPadPlaces; ++place) {
