@@ -1,5 +1,6 @@
 #include "session/weapons.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "session/grid.h"
@@ -489,6 +490,10 @@ void wantPad(const Race& race, int i, const TrackView& track, RivalTraffic& traf
     const RaceCombat& c = race.combat;
     if (c.weapons == kWeaponsNone || !c.padsPlaced) return;
     const ShipState& ship = race.racers[i].ship;
+    // An armed rival leaves the pads to those with nothing: a front pack that
+    // takes every row leaves the tail of the field unarmed all race.
+    const RacerCombat& mine = race.racers[i].combat;
+    if ((rocketsAllowed(c.weapons) && mine.rockets > 0) || (minesAllowed(c.weapons) && mine.mines > 0)) return;
     const double here = lateralPlace(ship, track);
     int nearestRow = -1, nearestAhead = 1 << 30;
     for (int place = 0; place < kPadPlaces; ++place) {
@@ -501,7 +506,12 @@ void wantPad(const Race& race, int i, const TrackView& track, RivalTraffic& traf
     double best = 1e9;
     for (int j = 0; j < kPadsPerPlace && nearestRow >= 0; ++j) {
         const WeaponPad& pad = c.pads[nearestRow * kPadsPerPlace + j];
-        if (pad.darkMs > 0) continue;
+        // A pad a pack ahead just took is lit again by the time a ship behind
+        // gets there: it is worth steering for if it will be.
+        const double dx = static_cast<double>(pad.position.x) - ship.position.x;
+        const double dz = static_cast<double>(pad.position.z) - ship.position.z;
+        const double arrivalMs = std::sqrt(dx * dx + dz * dz) / std::max(static_cast<double>(ship.speed), 1e-4) * kStepMs;
+        if (pad.darkMs > arrivalMs) continue;
         const double across = (j - 1) * static_cast<double>(kPadLateral);
         if (std::fabs(across - here) < best) {
             best = std::fabs(across - here);

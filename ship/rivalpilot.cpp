@@ -13,6 +13,10 @@ int wrapNode(int n) { return ((n % kNodeSlots) + kNodeSlots) % kNodeSlots; }
 constexpr double kRoadHalfWidth = 1.2;
 constexpr double kLineShare = 0.45;
 constexpr double kPassShare = 0.6;
+// Steps (5 s) a rival carries a weapon unused before it takes rougher chances.
+constexpr int kRivalPatientSteps = 250;
+// Nodes ahead a lit pad starts to draw a rival across.
+constexpr int kPadSightNodes = 80;
 // A bend whose road runs this many world units per degree or fewer counts fully.
 constexpr double kFullBend = 0.03;
 constexpr double kTopSpeed = kShipTopSpeed;
@@ -244,7 +248,7 @@ ShipControls rivalControls(RivalPilot& pilot, const Autopilot& base, const ShipS
     // A lit pad close ahead draws it across, as far as the road allows passing.
     if (traffic.padWanted) {
         const int toPad = nodesAhead(ship.currentNode, traffic.padNode, track);
-        if (toPad <= 40) line = std::max(-kPassShare * kRoadHalfWidth * sideLength,
+        if (toPad <= kPadSightNodes) line = std::max(-kPassShare * kRoadHalfWidth * sideLength,
                                          std::min(kPassShare * kRoadHalfWidth * sideLength, traffic.padLateral));
     }
     m.line += (line - m.line) * 0.08 * tf;
@@ -348,33 +352,42 @@ void rivalWeapons(RivalPilot& pilot, const ShipState& ship, const TrackView& tra
     const double drift = std::max(-arms.driftShare, std::min(arms.driftShare, across)) * arms.rocketSpeed;
     const double here = lateralPlace(ship, track);
 
+    // Carrying and not using it, it grows less choosy: a rival that waits for
+    // the perfect shot all race never takes one.
+    m.holdSteps = arms.rocket || arms.mine ? m.holdSteps + 1 : 0;
+    const double slack = aim.slack * (1.0 + std::min(2.0, static_cast<double>(m.holdSteps) / kRivalPatientSteps));
     bool linedUp = false, behind = false;
     for (int i = 0; i < traffic.count; ++i) {
         if (!traffic.open[i]) continue;
         const ShipState& other = *traffic.ships[i];
         const double theirs = lateralPlace(other, track);
         const int ahead = nodesAhead(ship.currentNode, other.currentNode, track);
-        if (arms.rocket && ahead >= 1 && ahead <= 45) {
+        if (arms.rocket && ahead >= 1 && ahead <= (m.holdSteps > kRivalPatientSteps ? 90 : 45)) {
             const double dx = static_cast<double>(other.position.x) - ship.position.x;
             const double dz = static_cast<double>(other.position.z) - ship.position.z;
             const double closing = std::max(arms.rocketSpeed - other.speed, 0.3 * arms.rocketSpeed);
             const double steps = std::sqrt(dx * dx + dz * dz) / closing;
             if (steps < 0.8 * arms.rocketLifeSteps &&
-                std::fabs(here + drift * steps - theirs) < aim.slack * arms.rocketReach)
+                std::fabs(here + drift * steps - theirs) < slack * arms.rocketReach)
                 linedUp = true;
         }
         const int back = nodesAhead(other.currentNode, ship.currentNode, track);
         if (arms.mine && back >= 1 && back <= 12 && std::fabs(here - theirs) < 4.0 * arms.rocketReach) behind = true;
+        // Long carried, a mine is dropped on the line for whoever comes next:
+        // it lies long enough for most of a lap's field to reach it.
+        if (arms.mine && m.holdSteps > kRivalPatientSteps && back >= 1) behind = true;
     }
     m.aimSteps = linedUp ? m.aimSteps + 1 : 0;
     m.dropSteps = behind ? m.dropSteps + 1 : 0;
     if (m.aimSteps > aim.waitSteps) {
         c.fire = 1.0f;
         m.aimSteps = 0;
+        m.holdSteps = 0;
         m.keyDown = 1;
     } else if (m.dropSteps > aim.waitSteps) {
         c.mine = 1.0f;
         m.dropSteps = 0;
+        m.holdSteps = 0;
         m.keyDown = 1;
     }
 }

@@ -41,6 +41,7 @@ struct RivalMemory {
     int aimSteps = 0;
     int dropSteps = 0;
     int keyDown = 0;
+    int holdSteps = 0;  // steps it has carried a weapon since it last used one
 };
 
 struct RivalPilot {
