@@ -216,6 +216,26 @@ bool nearAnchor(const Vec3f& anchor, const Vec3f& p) {
            std::fabs(double(p.z) - anchor.z) <= kNetObjectReach;
 }
 
+// A small place travels as an offset from a point, in steps of 1/units. Far
+// from the origin a float cannot hold every step, so two offsets could read
+// back as one place: the writer sends the one that reads back to itself, and
+// the reader takes no other, so each place has one packet.
+long wireOffset(double from, float to, double units, long most) {
+    long off = std::clamp(std::lround((double(to) - from) * units), -most, most);
+    for (int k = 0; k < 4; ++k) {
+        const float back = static_cast<float>(from + off / units);
+        const long again = std::clamp(std::lround((double(back) - from) * units), -most, most);
+        if (again == off) break;
+        off = again;
+    }
+    return off;
+}
+float fromWireOffset(double from, long off, double units) { return static_cast<float>(from + off / units); }
+bool wireOffsetCanonical(double from, long off, double units, long most) {
+    return std::clamp(std::lround((double(fromWireOffset(from, off, units)) - from) * units), -most, most) == off;
+}
+constexpr long kMostPlaceOffset = 32767;
+
 void writeCombat(Writer& w, const RacerCombat& c) {
     w.u16(static_cast<uint32_t>(std::lround(std::clamp(static_cast<double>(c.energy), 0.0, double(kFullEnergy)) * 100.0)));
     w.u8(static_cast<uint32_t>(std::clamp(c.rockets, 0, kCarryMax)));
@@ -410,8 +430,11 @@ NetBytes encodeSnapshot(const SnapshotMsg& m) {
         if (!m.hasOwn) w.vec(anchor);
         auto near = [&](const Vec3f& p) { return nearAnchor(anchor, p); };
         auto place = [&](const Vec3f& p) {
-            for (double d : {double(p.x) - anchor.x, double(p.y) - anchor.y, double(p.z) - anchor.z})
-                w.u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(d * kNetObjectUnits))));
+            const double from[3] = {anchor.x, anchor.y, anchor.z};
+            const float to[3] = {p.x, p.y, p.z};
+            for (int a = 0; a < 3; ++a)
+                w.u16(static_cast<uint16_t>(
+                    static_cast<int16_t>(wireOffset(from[a], to[a], kNetObjectUnits, kMostPlaceOffset))));
         };
         int rockets = 0;
         for (int k = 0; k < std::min<int>(m.rocketCount, kRocketSlots); ++k) rockets += near(m.rockets[k].position);
@@ -422,10 +445,11 @@ NetBytes encodeSnapshot(const SnapshotMsg& m) {
             w.u8(r.owner);
             place(r.position);
             // Where it was a step ago, to a hundred-thousandth of a unit.
-            for (double d : {double(r.position.x) - r.before.x, double(r.position.y) - r.before.y,
-                             double(r.position.z) - r.before.z})
-                w.u16(static_cast<uint16_t>(static_cast<int16_t>(
-                    std::clamp(std::lround(d * 1e5), -long(kNetMostRocketStep * 1e5), long(kNetMostRocketStep * 1e5)))));
+            const long most = static_cast<long>(kNetMostRocketStep * 1e5);
+            const float at[3] = {r.position.x, r.position.y, r.position.z};
+            const float was[3] = {r.before.x, r.before.y, r.before.z};
+            for (int a = 0; a < 3; ++a)
+                w.u16(static_cast<uint16_t>(static_cast<int16_t>(-wireOffset(at[a], was[a], 1e5, most))));
         }
         int mines = 0;
         for (int k = 0; k < std::min<int>(m.mineCount, kMineSlots); ++k) mines += near(m.mines[k].position);
@@ -652,11 +676,14 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
             m.darkPads = static_cast<uint16_t>(r.within<uint32_t>(r.u16(), 0, (1u << kPadCount) - 1u));
             m.anchor = m.hasOwn ? m.own.ship.position : r.vec(kNetWorldReach);
             auto place = [&]() {
-                Vec3f p;
-                p.x = static_cast<float>(m.anchor.x + static_cast<int16_t>(r.u16()) / kNetObjectUnits);
-                p.y = static_cast<float>(m.anchor.y + static_cast<int16_t>(r.u16()) / kNetObjectUnits);
-                p.z = static_cast<float>(m.anchor.z + static_cast<int16_t>(r.u16()) / kNetObjectUnits);
-                return p;
+                const double from[3] = {m.anchor.x, m.anchor.y, m.anchor.z};
+                float to[3];
+                for (int a = 0; a < 3; ++a) {
+                    const long off = static_cast<int16_t>(r.u16());
+                    if (!wireOffsetCanonical(from[a], off, kNetObjectUnits, kMostPlaceOffset)) r.ok = false;
+                    to[a] = fromWireOffset(from[a], off, kNetObjectUnits);
+                }
+                return Vec3f{to[0], to[1], to[2]};
             };
             const uint32_t rockets = r.u8();
             if (rockets > kRocketSlots) return false;
@@ -670,7 +697,8 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
                 const float from[3] = {o.position.x, o.position.y, o.position.z};
                 for (int a = 0; a < 3; ++a) {
                     const int d = r.within<int>(static_cast<int16_t>(r.u16()), -most, most);
-                    *back[a] = static_cast<float>(double(from[a]) - d / 1e5);
+                    if (!wireOffsetCanonical(from[a], -d, 1e5, most)) r.ok = false;
+                    *back[a] = fromWireOffset(from[a], -d, 1e5);
                 }
             }
             const uint32_t mines = r.u8();

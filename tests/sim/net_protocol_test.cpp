@@ -387,6 +387,39 @@ TEST(NetProtocol, ControlsTravelAsBytes) {
 
 // A heading a hair under a half turn rounds to the half turn: it still reads,
 // as the half turn the other way, so the snapshot holding it is not lost.
+// Far from the origin a float cannot hold every step of an object's offset:
+// every place the writer sends reads back to the very same bytes, and an
+// offset a step off either reads as a place of its own or is refused, so no
+// two packets mean one snapshot.
+TEST(NetProtocol, FarPlacesHaveOnePacketEach) {
+    SnapshotMsg far;
+    far.hasCombat = true;
+    far.anchor = Vec3f{9000.25f, -40.5f, -61000.75f};
+    far.mineCount = 1;
+    int refused = 0;
+    for (int k = 0; k < 200; ++k) {
+        far.mines[0] = {1, false, Vec3f{far.anchor.x + 0.0137f * k, far.anchor.y + 0.5f, far.anchor.z - 0.0071f * k}};
+        const NetBytes bytes = encodeSnapshot(far);
+        NetMessage m;
+        ASSERT_TRUE(decodeMessage(bytes.data(), bytes.size(), m)) << k;
+        EXPECT_EQ(encodeSnapshot(m.snapshot), bytes) << k;
+        // The mine's z offset stands just before the bursts' and racers' counts.
+        for (int step : {-1, 1}) {
+            NetBytes bumped = bytes;
+            const size_t at = bumped.size() - 4;
+            const uint16_t z = static_cast<uint16_t>(bumped[at] | bumped[at + 1] << 8) + step;
+            bumped[at] = static_cast<uint8_t>(z), bumped[at + 1] = static_cast<uint8_t>(z >> 8);
+            NetMessage b;
+            if (!decodeMessage(bumped.data(), bumped.size(), b)) {
+                ++refused;
+                continue;
+            }
+            EXPECT_EQ(encodeSnapshot(b.snapshot), bumped) << k << " " << step;
+        }
+    }
+    EXPECT_GT(refused, 100);  // at z = -61000 a float steps 8 of the wire's
+}
+
 TEST(NetProtocol, AnglesNextToAHalfTurnReadBack) {
     for (const float heading : {179.97f, 179.999f, 180.0f, -179.97f, 539.99f}) {
         SnapshotMsg s;
