@@ -222,6 +222,8 @@ void stepTimers(Race& race, const TrackView& track, int32_t dt, RaceStepNote& no
         // Five whole seconds quiet before the step: the step's own time counts toward them.
         const bool regen = c.quietMs >= kRegenAfterMs;
         c.quietMs = c.quietMs + dt < 2 * kRegenAfterMs ? c.quietMs + dt : 2 * kRegenAfterMs;
+        c.earlierHitMs = static_cast<int16_t>(c.earlierHitMs + dt < 2 * kRegenAfterMs ? c.earlierHitMs + dt
+                                                                                       : 2 * kRegenAfterMs);
         if (c.knockedOutMs > 0) {
             down(c.knockedOutMs);
             if (c.knockedOutMs == 0) {
@@ -456,6 +458,7 @@ void hitRacer(Race& race, int victim, int owner, float cost) {
     r.ship.speed *= kHitSpeedKept;
     c.wobbleMs = kWobbleMs;
     c.immuneMs = kImmuneMs;
+    c.earlierHitMs = static_cast<int16_t>(c.quietMs);
     c.quietMs = 0;
     c.flashMs = kHitFlashMs;
     c.hitsTaken += 1;
@@ -492,8 +495,11 @@ void wantPad(const Race& race, int i, const TrackView& track, RivalTraffic& traf
     const ShipState& ship = race.racers[i].ship;
     // An armed rival leaves the pads to those with nothing: a front pack that
     // takes every row leaves the tail of the field unarmed all race.
+    // Unless what it carries has found no use for a while (rockets with
+    // nobody ahead): then another pad may give it something that has.
     const RacerCombat& mine = race.racers[i].combat;
-    if ((rocketsAllowed(c.weapons) && mine.rockets > 0) || (minesAllowed(c.weapons) && mine.mines > 0)) return;
+    const bool armed = (rocketsAllowed(c.weapons) && mine.rockets > 0) || (minesAllowed(c.weapons) && mine.mines > 0);
+    if (armed && race.racers[i].rival.memory.holdSteps <= kRivalPatientSteps) return;
     const double here = lateralPlace(ship, track);
     int nearestRow = -1, nearestAhead = 1 << 30;
     for (int place = 0; place < kPadPlaces; ++place) {

@@ -128,7 +128,7 @@ struct RacerCombat {
     int32_t launchGapMs = 0;  // till it may fire or drop again
     int32_t flashMs = 0;      // the HUD's edge flash after a hit
     int8_t fireHeld = 0, mineHeld = 0;
-    int16_t spare = 0;
+    int16_t earlierHitMs = 2 * kRegenAfterMs;  // since the hit before its last (held at this)
     // Figures for the results and the demo's combat line.
     int32_t pickups = 0;
     int32_t rocketsFired = 0;
@@ -140,10 +140,14 @@ struct RacerCombat {
 
 // Can be hit now.
 inline bool hittable(const RacerCombat& c) { return c.immuneMs <= 0 && c.knockedOutMs <= 0; }
-// The rivals leave a hit ship alone a while longer than its immunity, so no
-// one is hit again and again by a whole field.
+// The rivals leave a hit ship alone a while longer than its immunity, and
+// one hit twice in the last 10 s longer still, so no one is hit again and
+// again by a whole field.
 constexpr int32_t kSparedMs = 4500;
-inline bool openToAim(const RacerCombat& c) { return hittable(c) && c.quietMs >= kSparedMs; }
+constexpr int32_t kTwiceSparedMs = 2 * kRegenAfterMs;
+inline bool openToAim(const RacerCombat& c) {
+    return hittable(c) && c.quietMs >= kSparedMs && c.earlierHitMs >= kTwiceSparedMs;
+}
 // What racer i may fire or drop this step, for its rival pilot.
 struct Race;
 struct RivalArms;

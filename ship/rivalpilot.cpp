@@ -13,8 +13,8 @@ int wrapNode(int n) { return ((n % kNodeSlots) + kNodeSlots) % kNodeSlots; }
 constexpr double kRoadHalfWidth = 1.2;
 constexpr double kLineShare = 0.45;
 constexpr double kPassShare = 0.6;
-// Steps (5 s) a rival carries a weapon unused before it takes rougher chances.
-constexpr int kRivalPatientSteps = 250;
+// Nodes behind a ship may be for a long-carried mine to be dropped for it.
+constexpr int kRivalMineBehindNodes = 90;
 // Nodes ahead a lit pad starts to draw a rival across.
 constexpr int kPadSightNodes = 80;
 // A bend whose road runs this many world units per degree or fewer counts fully.
@@ -373,9 +373,13 @@ void rivalWeapons(RivalPilot& pilot, const ShipState& ship, const TrackView& tra
         }
         const int back = nodesAhead(other.currentNode, ship.currentNode, track);
         if (arms.mine && back >= 1 && back <= 12 && std::fabs(here - theirs) < 4.0 * arms.rocketReach) behind = true;
-        // Long carried, a mine is dropped on the line for whoever comes next:
-        // it lies long enough for most of a lap's field to reach it.
-        if (arms.mine && m.holdSteps > kRivalPatientSteps && back >= 1) behind = true;
+        // Long carried, a mine is dropped on the line for a ship not far
+        // behind that may be hit now: one left for the far tail of the field
+        // would find whoever comes by, however often hit already. Only much
+        // later (a last ship has nobody near behind) for whoever comes next.
+        if (arms.mine && m.holdSteps > kRivalPatientSteps && back >= 1 &&
+            (back <= kRivalMineBehindNodes || m.holdSteps > 3 * kRivalPatientSteps))
+            behind = true;
     }
     m.aimSteps = linedUp ? m.aimSteps + 1 : 0;
     m.dropSteps = behind ? m.dropSteps + 1 : 0;

@@ -24,6 +24,9 @@ struct RivalCharacter {
     double mistakesPerLap = 0;  // small slips (a lift, a drift off the line), on average
 };
 
+// Steps (5 s) a rival carries a weapon unused before it takes rougher chances.
+constexpr int kRivalPatientSteps = 250;
+
 // Its memory between steps, kept in the racer: no globals.
 constexpr int kRivalMaxDelay = 6;
 struct RivalMemory {

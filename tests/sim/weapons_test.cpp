@@ -486,20 +486,23 @@ TEST_F(WeaponsTest, WithoutWeaponsTheKeysChangeNothing) {
 }
 
 // A rival with rockets behind another rival parked on its line: it fires at
-// it at every level, and not while the one ahead cannot be hit or was just hit.
+// it at every level, and not while the one ahead cannot be hit, was just hit,
+// or was hit twice in the last 10 s.
 TEST_F(WeaponsTest, RivalsFireAtRivalsAndNeverAtAShipThatCannotBeHit) {
     const struct {
         const char* name;
         RivalLevel level;
-        int32_t immuneMs, knockedOutMs, quietMs;
+        int32_t immuneMs, knockedOutMs, quietMs, earlierHitMs;
         bool fires;
     } cases[] = {
-        {"EASY at an open rival", RivalLevel::Easy, 0, 0, 10000, true},
-        {"NORMAL at an open rival", RivalLevel::Normal, 0, 0, 10000, true},
-        {"HARD at an open rival", RivalLevel::Hard, 0, 0, 10000, true},
-        {"HARD at an immune rival", RivalLevel::Hard, 100000, 0, 10000, false},
-        {"HARD at a knocked-out rival", RivalLevel::Hard, 0, 100000, 10000, false},
-        {"HARD at one just hit", RivalLevel::Hard, 0, 0, 0, false},
+        {"EASY at an open rival", RivalLevel::Easy, 0, 0, 10000, 10000, true},
+        {"NORMAL at an open rival", RivalLevel::Normal, 0, 0, 10000, 10000, true},
+        {"HARD at an open rival", RivalLevel::Hard, 0, 0, 10000, 10000, true},
+        {"HARD at an immune rival", RivalLevel::Hard, 100000, 0, 10000, 10000, false},
+        {"HARD at a knocked-out rival", RivalLevel::Hard, 0, 100000, 10000, 10000, false},
+        {"HARD at one just hit", RivalLevel::Hard, 0, 0, 0, 10000, false},
+        {"HARD at one hit once 6 s ago", RivalLevel::Hard, 0, 0, 6000, 10000, true},
+        {"HARD at one hit twice in the last 9 s", RivalLevel::Hard, 0, 0, 6000, 9000, false},
     };
     for (const auto& c : cases) {
         const int at[] = {0, 14};
@@ -517,6 +520,7 @@ TEST_F(WeaponsTest, RivalsFireAtRivalsAndNeverAtAShipThatCannotBeHit) {
             ahead.immuneMs = c.immuneMs;
             ahead.knockedOutMs = c.knockedOutMs;
             ahead.quietMs = c.quietMs;
+            ahead.earlierHitMs = static_cast<int16_t>(c.earlierHitMs);
             readRaceControls(race, controls, 1.0);
             controls[1] = ShipControls();  // the one ahead stays put
             step(race, controls);
