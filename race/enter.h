@@ -28,6 +28,8 @@ void enterRaceOn(const std::string& trackPath, const RaceSetup& setup = RaceSetu
 void readyRaceDisplay();
 // Ship model, its list, the rivals' liveries and the HUD textures; once per run (GL layer).
 void loadRaceAssets();
+// The pad, rocket and mine models as lists, once; an armed race's entry calls it.
+void loadWeaponModels();
 // Livery n's material library beside the ship's files ("...\\livery3.mtl").
 std::string liveryLibrary(int n);
 // The ship model's list with the materials of that library, the model's own
