@@ -96,13 +96,13 @@ int32_t weaponModelList(const std::string& path, int32_t* darkList = nullptr) {
 
 }  // namespace
 
-void loadWeaponModels() {
+void loadWeaponModels(const std::string& directory) {
     RaceAssets& s = raceAssets;
     if (s.weaponModelsLoaded != 0) return;
     s.weaponModelsLoaded = 1;
-    s.padList = weaponModelList("data\\weapons\\pad.obj", &s.padDarkList);
-    s.rocketList = weaponModelList("data\\weapons\\rocket.obj");
-    s.mineList = weaponModelList("data\\weapons\\mine.obj");
+    s.padList = weaponModelList(directory + "pad.obj", &s.padDarkList);
+    s.rocketList = weaponModelList(directory + "rocket.obj");
+    s.mineList = weaponModelList(directory + "mine.obj");
 }
 
 void enterRace(const RaceSetup& setup) { enterRaceOn(kTrackFilePath, setup); }
