@@ -40,8 +40,8 @@ void crossedQuads(const Vec3f& c, float s) {
     glVertex3f(c.x + s, c.y, c.z + s), glVertex3f(c.x - s, c.y, c.z + s);
 }
 
-// A model at a point, its +x turned to lie along `across` (pads) or its +z
-// along `ahead` (rockets); a zero direction leaves it unturned.
+// A model at a point, turned about y (a pad's +x along its row, a rocket's
+// +z along its flight) and pitched (a rocket climbing or diving).
 void callModelAt(int32_t list, const Vec3f& at, double yawDegrees, double pitchDegrees) {
     glPushMatrix();
     glTranslatef(at.x, at.y, at.z);
