@@ -69,14 +69,15 @@ constexpr float kWeaponModelReach = 60.0f;
 
 // One model's list, or 0 with one line saying why when the file is unfit.
 int32_t weaponModelList(const std::string& path, int32_t* darkList = nullptr) {
-    const int model = loadModel(path);  // a missing file has said so
+    const int reportedBefore = reportedLineCount();
+    const int model = loadModel(path);
     if (!modelTable.has(model)) return 0;
     const Model& m = modelTable.models[static_cast<size_t>(model)];
-    if (m.vertices.empty()) return 0;
     size_t faces = 0;
     for (const ModelObject& object : m.objects) faces += object.faces.size();
     if (faces == 0) {
-        reportProblem(path, "model has no faces; the flat shape is drawn");
+        // A missing or unreadable file has said so already: one line a file.
+        if (reportedLineCount() == reportedBefore) reportProblem(path, "model has no faces; the flat shape is drawn");
         return 0;
     }
     for (const Vec3f& v : m.vertices)

@@ -227,27 +227,31 @@ TEST_F(CombatModels, EachWeaponIsDrawnAsItsModelWhereItIs) {
     }
 }
 
-// A directory with the pad and the mine but no rocket: one line names the
-// missing file, the rocket keeps its flat shape and the others their models.
-TEST_F(CombatModels, AMissingModelFileFallsBackToTheFlatShapeWithOneLine) {
+// A directory with the pad, a mine file with nothing in it and no rocket:
+// one line names each unfit file, those keep their flat shapes, the pad its model.
+TEST_F(CombatModels, AMissingOrEmptyModelFileFallsBackToTheFlatShapeWithOneLineEach) {
     const std::string dir = std::string(GAME_DIR) + "/data/test-weapons-" + std::to_string(getpid());
     const std::string copy = "mkdir -p '" + dir + "' && cd '" + std::string(GAME_DIR) +
-                             "/data/weapons' && cp pad.obj pad.mtl pad.png mine.obj mine.mtl mine.png '" + dir + "'";
+                             "/data/weapons' && cp pad.obj pad.mtl pad.png '" + dir + "' && echo nothing > '" + dir +
+                             "/mine.obj'";
     ASSERT_EQ(std::system(copy.c_str()), 0);
     const std::string gameDir = "data\\test-weapons-" + std::to_string(getpid()) + "\\";
     const std::string said = modeltest::captureStderr([&] { load(gameDir); });
     EXPECT_EQ(std::system(("rm -r '" + dir + "'").c_str()), 0);
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
     EXPECT_NE(said.find(gameDir + "rocket.obj"), std::string::npos) << said;
+    EXPECT_NE(said.find(gameDir + "mine.obj"), std::string::npos) << said;
     EXPECT_EQ(raceAssets.rocketList, 0);
+    EXPECT_EQ(raceAssets.mineList, 0);
     EXPECT_NE(raceAssets.padList, 0);
-    EXPECT_NE(raceAssets.mineList, 0);
     const RaceAssets loaded = raceAssets;
-    place(1);
-    const Frame fallback = renderFrame();
-    withoutModels();
-    EXPECT_EQ(fallback.rgb, renderFrame().rgb) << "the rocket is not its flat shape";
-    raceAssets = loaded;
+    for (int kind : {1, 2}) {
+        place(kind);
+        const Frame fallback = renderFrame();
+        withoutModels();
+        EXPECT_EQ(fallback.rgb, renderFrame().rgb) << (kind == 1 ? "the rocket" : "the mine") << " is not its flat shape";
+        raceAssets = loaded;
+    }
 }
 
 }  // namespace
