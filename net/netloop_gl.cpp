@@ -48,6 +48,7 @@ struct NetSound {
 
 NetRaceEnd runNetRace(NetClient& client, const NetRaceHooks& hooks) {
     readyNetRace();
+    if (client.race().combat.weapons != kWeaponsNone) loadWeaponModels();
     KeysPilot keys;
     const NetPilot pilot = hooks.pilot ? hooks.pilot : keys.pilot();
     NetSound sound;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "race/render.h"
+#include "ship/ship.h"
 
 namespace {
 
@@ -13,6 +14,9 @@ constexpr float kPadHalf = 0.018f;
 constexpr float kMineSize = 0.003f;
 constexpr float kRocketSize = 0.0016f;
 constexpr float kBurstSize = 0.02f;
+// The generated models are in thousandths of a world unit.
+constexpr float kWeaponModelScale = 0.001f;
+constexpr double kDegrees = 57.29577951308232;
 // Directions the sparks fly in, spread round a sphere.
 constexpr int kSparks = 12;
 const float kSparkDir[kSparks][3] = {{1, 0.4f, 0},   {-1, 0.5f, 0}, {0, 0.6f, 1},      {0, 0.3f, -1},
@@ -36,6 +40,50 @@ void crossedQuads(const Vec3f& c, float s) {
     glVertex3f(c.x + s, c.y, c.z + s), glVertex3f(c.x - s, c.y, c.z + s);
 }
 
+// A model at a point, turned about y (a pad's +x along its row, a rocket's
+// +z along its flight) and pitched (a rocket climbing or diving).
+void callModelAt(int32_t list, const Vec3f& at, double yawDegrees, double pitchDegrees) {
+    glPushMatrix();
+    glTranslatef(at.x, at.y, at.z);
+    glRotatef(static_cast<float>(yawDegrees), 0, 1, 0);
+    glRotatef(static_cast<float>(-pitchDegrees), 1, 0, 0);
+    glScalef(kWeaponModelScale, kWeaponModelScale, kWeaponModelScale);
+    glCallList(static_cast<GLuint>(list));
+    glPopMatrix();
+}
+
+// The models first, opaque: pad plates along their row, rockets along their
+// flight, mines on the road. What has no model keeps its flat shape below.
+void drawModels(const CombatView& c) {
+    const RaceAssets& a = raceAssets;
+    glDisable(GL_BLEND);
+    if (a.padList != 0)
+        for (int p = 0; p < c.padCount; ++p) {
+            const int row = p - p % kPadsPerPlace;
+            double yaw = 0;
+            if (row + kPadsPerPlace - 1 < c.padCount) {
+                const Vec3f& l = c.pads[row];
+                const Vec3f& r = c.pads[row + kPadsPerPlace - 1];
+                const double dx = static_cast<double>(r.x) - l.x, dz = static_cast<double>(r.z) - l.z;
+                if (dx != 0 || dz != 0) yaw = std::atan2(-dz, dx) * kDegrees;
+            }
+            callModelAt(c.padLit[p] ? a.padList : a.padDarkList, c.pads[p], yaw, 0);
+        }
+    if (a.rocketList != 0)
+        for (int r = 0; r < c.rocketCount; ++r) {
+            const double dx = static_cast<double>(c.rocketAt[r].x) - c.rocketFrom[r].x;
+            const double dy = static_cast<double>(c.rocketAt[r].y) - c.rocketFrom[r].y;
+            const double dz = static_cast<double>(c.rocketAt[r].z) - c.rocketFrom[r].z;
+            const double flat = std::sqrt(dx * dx + dz * dz);
+            const double yaw = flat > 0 ? std::atan2(dx, dz) * kDegrees : 0;
+            const double pitch = flat > 0 || dy != 0 ? std::atan2(dy, flat) * kDegrees : 0;
+            callModelAt(a.rocketList, c.rocketAt[r], yaw, pitch);
+        }
+    if (a.mineList != 0)
+        for (int m = 0; m < c.mineCount; ++m) callModelAt(a.mineList, c.mineAt[m], 0, 0);
+    glEnable(GL_BLEND);
+}
+
 }  // namespace
 
 void drawCombat(const RaceView& view) {
@@ -46,12 +94,14 @@ void drawCombat(const RaceView& view) {
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_CULL_FACE);
+    drawModels(c);
     glEnable(GL_BLEND);
+    const RaceAssets& models = raceAssets;
 
-    // Pads: a dark plate each, and over the lit ones an additive glow that pulses.
+    // Pads: a dark plate each (unless modelled), and over the lit ones an additive glow that pulses.
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glBegin(GL_QUADS);
-    for (int p = 0; p < c.padCount; ++p) {
+    for (int p = 0; p < c.padCount && models.padList == 0; ++p) {
         glColor4f(0.1f, 0.12f, 0.18f, 0.85f);
         flatSquare(c.pads[p], kPadHalf, 0.0010f);
     }
@@ -75,7 +125,8 @@ void drawCombat(const RaceView& view) {
     glEnd();
     glDepthMask(GL_TRUE);
 
-    // Mines: red once armed, blinking; grey while they arm.
+    // Mines: red once armed, blinking; grey while they arm. A modelled mine
+    // keeps only a small blinking light on its top spike.
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     const bool blinkOn = (view.clock / 250) % 2 == 0;
     glBegin(GL_QUADS);
@@ -85,12 +136,18 @@ void drawCombat(const RaceView& view) {
         else
             glColor4f(0.5f, 0.5f, 0.55f, 1);
         Vec3f at = c.mineAt[m];
+        if (models.mineList != 0) {
+            if (!c.mineArmed[m]) continue;
+            at.y += kMineSize;
+            crossedQuads(at, kMineSize * 0.3f);
+            continue;
+        }
         at.y += kMineSize;
         crossedQuads(at, kMineSize);
     }
     // Rockets: a bright body.
     glColor4f(1, 0.95f, 0.8f, 1);
-    for (int r = 0; r < c.rocketCount; ++r) crossedQuads(c.rocketAt[r], kRocketSize);
+    for (int r = 0; r < c.rocketCount && models.rocketList == 0; ++r) crossedQuads(c.rocketAt[r], kRocketSize);
     glEnd();
 
     // Additive from here: rocket trails, burst flashes and sparks.

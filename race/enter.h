@@ -28,6 +28,9 @@ void enterRaceOn(const std::string& trackPath, const RaceSetup& setup = RaceSetu
 void readyRaceDisplay();
 // Ship model, its list, the rivals' liveries and the HUD textures; once per run (GL layer).
 void loadRaceAssets();
+// The pad, rocket and mine models as lists, once; an armed race's entry calls it.
+// directory holds pad.obj, rocket.obj and mine.obj.
+void loadWeaponModels(const std::string& directory = "data\\weapons\\");
 // Livery n's material library beside the ship's files ("...\\livery3.mtl").
 std::string liveryLibrary(int n);
 // The ship model's list with the materials of that library, the model's own

@@ -1,5 +1,6 @@
 #include <GL/gl.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -60,6 +61,51 @@ void loadRaceAssets() {
     s.hudOpacity = 1.0f;
 }
 
+namespace {
+
+// Beyond this (thousandths of a world unit) from its origin a file is no
+// pad, rocket or mine: it would cover the road.
+constexpr float kWeaponModelReach = 60.0f;
+
+// One model's list, or 0 with one line saying why when the file is unfit.
+int32_t weaponModelList(const std::string& path, int32_t* darkList = nullptr) {
+    const int reportedBefore = reportedLineCount();
+    const int model = loadModel(path);
+    if (!modelTable.has(model)) return 0;
+    const Model& m = modelTable.models[static_cast<size_t>(model)];
+    size_t faces = 0;
+    for (const ModelObject& object : m.objects) faces += object.faces.size();
+    if (faces == 0) {
+        // A missing or unreadable file has said so already: one line a file.
+        if (reportedLineCount() == reportedBefore) reportProblem(path, "model has no faces; the flat shape is drawn");
+        return 0;
+    }
+    for (const Vec3f& v : m.vertices)
+        if (!(std::fabs(v.x) <= kWeaponModelReach && std::fabs(v.y) <= kWeaponModelReach &&
+              std::fabs(v.z) <= kWeaponModelReach)) {
+            reportProblem(path, "model reaches too far from its centre; the flat shape is drawn");
+            return 0;
+        }
+    const int32_t list = static_cast<int32_t>(glGenLists(1));
+    buildModelList(model, static_cast<uint32_t>(list));
+    if (darkList) {
+        *darkList = static_cast<int32_t>(glGenLists(1));
+        buildModelListHalfBright(model, static_cast<uint32_t>(*darkList));
+    }
+    return list;
+}
+
+}  // namespace
+
+void loadWeaponModels(const std::string& directory) {
+    RaceAssets& s = raceAssets;
+    if (s.weaponModelsLoaded != 0) return;
+    s.weaponModelsLoaded = 1;
+    s.padList = weaponModelList(directory + "pad.obj", &s.padDarkList);
+    s.rocketList = weaponModelList(directory + "rocket.obj");
+    s.mineList = weaponModelList(directory + "mine.obj");
+}
+
 void enterRace(const RaceSetup& setup) { enterRaceOn(kTrackFilePath, setup); }
 
 void readyRaceDisplay() {
@@ -86,6 +132,7 @@ void enterRaceOn(const std::string& trackPath, const RaceSetup& setup) {
     buildTrackLists();
     buildDomeList();
     prepareRaceState(gameRace, setup);
+    if (gameRace.combat.weapons != kWeaponsNone) loadWeaponModels();
     raceLoop(&setup);
     // Nothing is written while the race runs.
     finishRaceRecords(gameRace.records);

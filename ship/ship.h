@@ -58,6 +58,12 @@ struct RaceAssets {
     int32_t rocketsTexture = 0;
     int32_t minesTexture = 0;
     int32_t glowTexture = 0;
+    // Combat's models, read at the first armed race's entry: 0 where a file
+    // was missing or bad, and the flat shape is drawn instead.
+    int32_t weaponModelsLoaded = 0;
+    int32_t padList = 0, padDarkList = 0;
+    int32_t rocketList = 0;
+    int32_t mineList = 0;
 };
 extern RaceAssets raceAssets;
 

@@ -34,6 +34,9 @@ bool writeModels(const std::string& data) {
         ok = writeMesh(data + "buildings/", name, buildingMesh(name)) && ok;
     for (const char* name : {"ring", "middleGear", "innerGear", "outterGear", "centerGear"})
         ok = writeMesh(data + "gear/", name, gearMesh(name)) && ok;
+    ok = writeMesh(data + "weapons/", "pad", padMesh()) && ok;
+    ok = writeMesh(data + "weapons/", "rocket", rocketMesh()) && ok;
+    ok = writeMesh(data + "weapons/", "mine", mineMesh()) && ok;
     return ok;
 }
 

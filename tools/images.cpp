@@ -283,6 +283,46 @@ Image liveryPaint(const Livery& livery) {
     return shipPaint(c);
 }
 
+// A pad's top: a dark plate, a bright rim and a chevron pointing up the road (+z is v = 0).
+Image padTexture() {
+    Image image(64, 64, 3);
+    paint(image, [](double u, double v) {
+        Rgba c{0.16, 0.18, 0.24, 1};
+        const double x = std::fabs(u - 0.5), edge = std::max(x, std::fabs(v - 0.5));
+        if (edge > 0.42) c = Rgba{0.3, 0.85, 1.0, 1};
+        const double chevron = v - 0.25 - x * 0.9;  // a V opening down the texture
+        if (x < 0.32 && chevron > 0 && chevron < 0.2) c = Rgba{1.0, 0.8, 0.2, 1};
+        return c;
+    });
+    return image;
+}
+
+// A rocket's skin round its body: white with a red band and a dark seam.
+Image rocketTexture() {
+    Image image(64, 64, 3);
+    paint(image, [](double u, double v) {
+        Rgba c{0.92, 0.92, 0.9, 1};
+        if (v > 0.12 && v < 0.22) c = Rgba{0.9, 0.2, 0.12, 1};
+        if (std::fabs(u - 0.5) < 0.03) c = Rgba{0.3, 0.3, 0.35, 1};
+        return c;
+    });
+    return image;
+}
+
+// A mine's top: a dark shell with warning wedges round a red eye.
+Image mineTexture() {
+    Image image(64, 64, 3);
+    paint(image, [](double u, double v) {
+        const double x = u - 0.5, y = v - 0.5, r = std::sqrt(x * x + y * y);
+        Rgba c{0.22, 0.22, 0.25, 1};
+        const double turn = std::atan2(y, x) / (2 * 3.14159265358979) * 8;
+        if (r > 0.3 && r < 0.46 && static_cast<int>(std::floor(turn)) % 2 == 0) c = Rgba{1.0, 0.8, 0.1, 1};
+        if (r < 0.12) c = Rgba{0.95, 0.15, 0.1, 1};
+        return c;
+    });
+    return image;
+}
+
 }  // namespace
 
 std::vector<NamedImage> buildImages() {
@@ -294,6 +334,9 @@ std::vector<NamedImage> buildImages() {
     images.push_back({"data/overlay.png", overlay()});
     images.push_back({"data/rockets.png", rocketsIcon()});
     images.push_back({"data/mines.png", minesIcon()});
+    images.push_back({"data/weapons/pad.png", padTexture()});
+    images.push_back({"data/weapons/rocket.png", rocketTexture()});
+    images.push_back({"data/weapons/mine.png", mineTexture()});
     images.push_back({"data/menuMap.png", menuMap()});
     images.push_back({"data/menuMapS.png", sphereMap({0.55, 0.62, 0.75, 1}, {0.95, 0.97, 1.0, 1},
                                                      {0.10, 0.11, 0.14, 1}, {1, 1, 1, 1}, 23)});

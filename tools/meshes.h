@@ -22,3 +22,12 @@ Mesh buildingMesh(const std::string& name);  // "two-towers", "sandwich", "i-sha
 
 // Menu gears, turning about y, centred on the scene origin.
 Mesh gearMesh(const std::string& name);  // ring, middleGear, innerGear, outterGear, centerGear
+
+// Combat: a pad plate (marked top at y = 0.8, 36 across), a rocket (nose
+// toward +z) and a mine (a disc on y = 0), in thousandths of a world unit.
+Mesh padMesh();
+Mesh rocketMesh();
+Mesh mineMesh();
+extern const char* const kPadTextureName;     // "pad.png", beside its MTL
+extern const char* const kRocketTextureName;  // "rocket.png"
+extern const char* const kMineTextureName;    // "mine.png"

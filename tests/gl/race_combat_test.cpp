@@ -4,6 +4,14 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "race/enter.h"
 #include "race/render.h"
 #include "session/weapons.h"
 #include "tests/gl/race_scene.h"
@@ -114,6 +122,136 @@ TEST_F(CombatPicture, TheHudCountsWhatTheShipCarriesAndFlashesOnAHit) {
     const int x = displayState.width / 2, y = displayState.viewport[1] + displayState.viewportHeight - 5;
     const auto redness = [&](const Frame& f) { return f.at(x, y)[0] - f.at(x, y)[1]; };
     EXPECT_GT(redness(flash), redness(fives) + 60);
+}
+
+// The weapons' models, loaded as an armed race's entry loads them; the lists
+// go back to none afterwards, as a race without weapons has them.
+class CombatModels : public CombatPicture {
+protected:
+    void SetUp() override {
+        CombatPicture::SetUp();
+        savedAssets_ = raceAssets;
+        gameRace.combat.weapons = kWeaponsAll;
+    }
+    void TearDown() override {
+        raceAssets = savedAssets_;
+        CombatPicture::TearDown();
+    }
+    void load(const std::string& directory) {
+        racescene::InGameDir in;
+        ASSERT_TRUE(in.ok());
+        raceAssets.weaponModelsLoaded = 0;
+        loadWeaponModels(directory);
+    }
+    void withoutModels() {
+        raceAssets.padList = raceAssets.padDarkList = raceAssets.rocketList = raceAssets.mineList = 0;
+    }
+    // One pad, rocket or mine just ahead; returns where it is.
+    Vec3f place(int kind) {
+        RaceCombat& c = gameRace.combat;
+        c = RaceCombat();
+        c.weapons = kWeaponsAll;
+        const Vec3f at = ahead(4);
+        if (kind == 0) {
+            c.padsPlaced = 1;
+            for (WeaponPad& pad : c.pads) pad.position = at;
+        } else if (kind == 1) {
+            Rocket& r = c.rockets[0];
+            r.live = 1;
+            r.owner = 1;
+            r.node = gameRace.racers[0].ship.currentNode - 4;
+            r.height = 0.002f;
+            r.position = rocketPoint(currentTrack(), r.node, 0.0, 0.0, r.height);
+            r.before = rocketPoint(currentTrack(), r.node + 1, 0.0, 0.0, r.height);
+        } else {
+            Mine& m = c.mines[0];
+            m.live = 1;
+            m.owner = 1;
+            m.ageMs = 0;  // not yet armed: no blinking light over it
+            m.position = at;
+        }
+        return kind == 1 ? c.rockets[0].position : at;
+    }
+    RaceAssets savedAssets_;
+};
+
+// Pixels that differ between two frames, near a window point and far from it.
+struct Difference {
+    int near = 0, far = 0;
+    double x = 0, y = 0;  // the centre of all that differs
+};
+Difference differenceAround(const Frame& a, const Frame& b, double wx, double wy, int nearRadius, int farRadius) {
+    Difference d;
+    int count = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const unsigned char *p = a.at(x, y), *q = b.at(x, y);
+            if (p[0] == q[0] && p[1] == q[1] && p[2] == q[2]) continue;
+            const double r = std::max(std::fabs(x - wx), std::fabs(y - wy));
+            if (r <= nearRadius) ++d.near;
+            else if (r > farRadius) ++d.far;
+            d.x += x, d.y += y, ++count;
+        }
+    if (count > 0) d.x /= count, d.y /= count;
+    return d;
+}
+
+TEST_F(CombatModels, EachWeaponIsDrawnAsItsModelWhereItIs) {
+    load("data\\weapons\\");
+    ASSERT_NE(raceAssets.padList, 0);
+    ASSERT_NE(raceAssets.padDarkList, 0);
+    ASSERT_NE(raceAssets.rocketList, 0);
+    ASSERT_NE(raceAssets.mineList, 0);
+    const RaceAssets loaded = raceAssets;
+    const char* names[] = {"pad", "rocket", "mine"};
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(names[kind]);
+        gameRace.combat = RaceCombat();
+        gameRace.combat.weapons = kWeaponsAll;
+        const Frame empty = renderFrame();
+        const Vec3f at = place(kind);
+        double wx, wy;
+        ASSERT_TRUE(worldToWindow(at, wx, wy));
+        const Frame modelled = renderFrame();
+        saveFrame(modelled, std::string("race_combat_model_") + names[kind]);
+        withoutModels();
+        const Frame flat = renderFrame();
+        raceAssets = loaded;
+        // The model shows at its place and nowhere else, and it is not the flat shape.
+        const Difference shown = differenceAround(empty, modelled, wx, wy, 60, 120);
+        EXPECT_GT(shown.near, 4);
+        EXPECT_EQ(shown.far, 0);
+        EXPECT_NEAR(shown.x, wx, 6);
+        EXPECT_NEAR(shown.y, wy, 6);
+        EXPECT_GT(differenceAround(flat, modelled, wx, wy, 60, 120).near, 4);
+    }
+}
+
+// A directory with the pad, a mine file with nothing in it and no rocket:
+// one line names each unfit file, those keep their flat shapes, the pad its model.
+TEST_F(CombatModels, AMissingOrEmptyModelFileFallsBackToTheFlatShapeWithOneLineEach) {
+    const std::string dir = std::string(GAME_DIR) + "/data/test-weapons-" + std::to_string(getpid());
+    const std::string copy = "mkdir -p '" + dir + "' && cd '" + std::string(GAME_DIR) +
+                             "/data/weapons' && cp pad.obj pad.mtl pad.png '" + dir + "' && echo nothing > '" + dir +
+                             "/mine.obj'";
+    ASSERT_EQ(std::system(copy.c_str()), 0);
+    const std::string gameDir = "data\\test-weapons-" + std::to_string(getpid()) + "\\";
+    const std::string said = modeltest::captureStderr([&] { load(gameDir); });
+    EXPECT_EQ(std::system(("rm -r '" + dir + "'").c_str()), 0);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+    EXPECT_NE(said.find(gameDir + "rocket.obj"), std::string::npos) << said;
+    EXPECT_NE(said.find(gameDir + "mine.obj"), std::string::npos) << said;
+    EXPECT_EQ(raceAssets.rocketList, 0);
+    EXPECT_EQ(raceAssets.mineList, 0);
+    EXPECT_NE(raceAssets.padList, 0);
+    const RaceAssets loaded = raceAssets;
+    for (int kind : {1, 2}) {
+        place(kind);
+        const Frame fallback = renderFrame();
+        withoutModels();
+        EXPECT_EQ(fallback.rgb, renderFrame().rgb) << (kind == 1 ? "the rocket" : "the mine") << " is not its flat shape";
+        raceAssets = loaded;
+    }
 }
 
 }  // namespace

@@ -135,6 +135,8 @@ TEST_F(GeneratedData, ImagesHaveTheChannelsAndSizesTheirLoadersNeed) {
         {"data/seven.png", 4, true, 1},            {"data/sevenBlur0.png", 4, true, 1},
         {"data/sevenBlur1.png", 4, true, 1},       {"data/menuOptions.png", 4, true, 1},
         {"data/menuLogin.png", 4, true, 1},        {"data/ships/pigeon4/body.png", 3, false, 1},
+        {"data/weapons/pad.png", 3, false, 32},    {"data/weapons/rocket.png", 3, false, 32},
+        {"data/weapons/mine.png", 3, false, 32},
     };
     for (int i = 0; i < 4; ++i) table.push_back({"data/logoBlur/logoBlur" + std::to_string(i) + ".png", 4, true, 1});
     for (const char* logo : {"1", "1blur0", "1blur1", "2", "2blur0", "2blur1"})
@@ -362,6 +364,67 @@ TEST_F(GeneratedData, EveryModelLoadsWithDrawableFaces) {
     bool textured = false;
     for (const Material& material : modelTable.models[ship].materials) textured = textured || material.hasTexture;
     EXPECT_TRUE(textured);
+    EXPECT_EQ(fakeReportText(), "");
+}
+
+// The combat models: small, closed and facing outward (their faces enclose a
+// positive volume, as a closed mesh wound outward does), shaped as the race
+// draws them in thousandths of a world unit, each with its texture.
+TEST_F(GeneratedData, WeaponModelsAreSmallClosedAndFaceOutward) {
+    InGameDirectory in(dirs_[0]);
+    fakeReportText().clear();
+    struct Expected {
+        const char* path;
+        float minX, maxX, minY, maxY, minZ, maxZ;  // the bounds, to a tolerance
+    };
+    const Expected table[] = {
+        {"data\\weapons\\pad.obj", -18, 18, 0, 0.8f, -18, 18},
+        {"data\\weapons\\rocket.obj", -1.4f, 1.4f, -1.4f, 1.4f, -3, 4.2f},
+        {"data\\weapons\\mine.obj", -4.44f, 4.44f, 0, 2.8f, -4.44f, 4.44f},
+    };
+    for (const Expected& e : table) {
+        SCOPED_TRACE(e.path);
+        const int index = loadChecked(e.path);
+        const Model& m = modelTable.models[index];
+        Vec3f lo = m.vertices[0], hi = m.vertices[0];
+        for (const Vec3f& v : m.vertices) {
+            lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+            hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+        }
+        EXPECT_NEAR(lo.x, e.minX, 0.05f);
+        EXPECT_NEAR(hi.x, e.maxX, 0.05f);
+        EXPECT_NEAR(lo.y, e.minY, 0.05f);
+        EXPECT_NEAR(hi.y, e.maxY, 0.05f);
+        EXPECT_NEAR(lo.z, e.minZ, 0.05f);
+        EXPECT_NEAR(hi.z, e.maxZ, 0.05f);
+        int triangles = 0;
+        double volume = 0;
+        bool textured = false;
+        for (const ModelObject& object : m.objects)
+            for (const Face& face : object.faces) {
+                triangles += face.cornerCount - 2;
+                textured = textured || m.materials[face.material].hasTexture;
+                const Vec3f& a = m.vertices[face.vertexIndex[0]];
+                for (int k = 1; k + 1 < face.cornerCount; ++k) {
+                    const Vec3f& b = m.vertices[face.vertexIndex[k]];
+                    const Vec3f& c = m.vertices[face.vertexIndex[k + 1]];
+                    volume += (a.x * (static_cast<double>(b.y) * c.z - static_cast<double>(b.z) * c.y) +
+                               a.y * (static_cast<double>(b.z) * c.x - static_cast<double>(b.x) * c.z) +
+                               a.z * (static_cast<double>(b.x) * c.y - static_cast<double>(b.y) * c.x)) / 6.0;
+                }
+                // Each face's stored normal agrees with its winding.
+                const Vec3f n = faceNormal(a, m.vertices[face.vertexIndex[1]], m.vertices[face.vertexIndex[2]]);
+                const Vec3f& stored = m.normals[face.normalIndex[0]];
+                EXPECT_GT(n.x * stored.x + n.y * stored.y + n.z * stored.z, 0.99f);
+            }
+        EXPECT_GT(triangles, 4);
+        EXPECT_LE(triangles, 300);
+        EXPECT_TRUE(textured);
+        // Outward winding gives the box-like volume of the shape, inward its negative.
+        const double box = (static_cast<double>(hi.x) - lo.x) * (hi.y - lo.y) * (hi.z - lo.z);
+        EXPECT_GT(volume, box * 0.1);
+        EXPECT_LE(volume, box * 1.001);
+    }
     EXPECT_EQ(fakeReportText(), "");
 }
 
