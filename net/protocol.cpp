@@ -211,10 +211,6 @@ void readShipPose(Reader& r, NetShipPose& p) {
 // what it carries, the hit timers in 20 ms steps (none is longer than a
 // knock-out) and the low bytes of the counts its sounds follow.
 constexpr uint32_t kNetMostCombatSteps = kKnockOutMs / 20;
-bool nearAnchor(const Vec3f& anchor, const Vec3f& p) {
-    return std::fabs(double(p.x) - anchor.x) <= kNetObjectReach && std::fabs(double(p.y) - anchor.y) <= kNetObjectReach &&
-           std::fabs(double(p.z) - anchor.z) <= kNetObjectReach;
-}
 
 // A small place travels as an offset from a point, in steps of 1/units. Far
 // from the origin a float cannot hold every step, so two offsets could read
@@ -234,7 +230,17 @@ float fromWireOffset(double from, long off, double units) { return static_cast<f
 bool wireOffsetCanonical(double from, long off, double units, long most) {
     return std::clamp(std::lround((double(fromWireOffset(from, off, units)) - from) * units), -most, most) == off;
 }
-constexpr long kMostPlaceOffset = 32767;
+// An object's place from the anchor, in the wire's steps, before any bound.
+constexpr long kFarPlaceOffset = 1L << 30;
+// Objects further than this from the anchor are not sent; the reader takes no further.
+constexpr long kMostPlaceOffset = static_cast<long>(kNetObjectReach * kNetObjectUnits);
+long placeOffset(double from, float to) { return wireOffset(from, to, kNetObjectUnits, kFarPlaceOffset); }
+// Near is judged on the offsets the wire would hold, so a place read back is near again.
+bool nearAnchor(const Vec3f& anchor, const Vec3f& p) {
+    return std::labs(placeOffset(anchor.x, p.x)) <= kMostPlaceOffset &&
+           std::labs(placeOffset(anchor.y, p.y)) <= kMostPlaceOffset &&
+           std::labs(placeOffset(anchor.z, p.z)) <= kMostPlaceOffset;
+}
 
 void writeCombat(Writer& w, const RacerCombat& c) {
     w.u16(static_cast<uint32_t>(std::lround(std::clamp(static_cast<double>(c.energy), 0.0, double(kFullEnergy)) * 100.0)));
@@ -433,8 +439,7 @@ NetBytes encodeSnapshot(const SnapshotMsg& m) {
             const double from[3] = {anchor.x, anchor.y, anchor.z};
             const float to[3] = {p.x, p.y, p.z};
             for (int a = 0; a < 3; ++a)
-                w.u16(static_cast<uint16_t>(
-                    static_cast<int16_t>(wireOffset(from[a], to[a], kNetObjectUnits, kMostPlaceOffset))));
+                w.u16(static_cast<uint16_t>(static_cast<int16_t>(placeOffset(from[a], to[a]))));
         };
         int rockets = 0;
         for (int k = 0; k < std::min<int>(m.rocketCount, kRocketSlots); ++k) rockets += near(m.rockets[k].position);
@@ -680,7 +685,8 @@ bool decodeMessage(const uint8_t* data, size_t size, NetMessage& out) {
                 float to[3];
                 for (int a = 0; a < 3; ++a) {
                     const long off = static_cast<int16_t>(r.u16());
-                    if (!wireOffsetCanonical(from[a], off, kNetObjectUnits, kMostPlaceOffset)) r.ok = false;
+                    if (std::labs(off) > kMostPlaceOffset || !wireOffsetCanonical(from[a], off, kNetObjectUnits, kFarPlaceOffset))
+                        r.ok = false;
                     to[a] = fromWireOffset(from[a], off, kNetObjectUnits);
                 }
                 return Vec3f{to[0], to[1], to[2]};

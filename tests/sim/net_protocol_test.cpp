@@ -418,6 +418,20 @@ TEST(NetProtocol, FarPlacesHaveOnePacketEach) {
         }
     }
     EXPECT_GT(refused, 100);  // at z = -61000 a float steps 8 of the wire's
+
+    // Near the origin every step is a place; the writer sends nothing beyond
+    // 15.99 units (32747 steps), and the reader takes nothing beyond either.
+    SnapshotMsg near;
+    near.hasCombat = true;
+    near.mineCount = 1;
+    near.mines[0] = {1, false, Vec3f{0, 0, 15.98f}};
+    NetBytes bytes = encodeSnapshot(near);
+    for (int z : {32747, 32748, -32747, -32748, 32767}) {
+        const size_t at = bytes.size() - 4;
+        bytes[at] = static_cast<uint8_t>(z), bytes[at + 1] = static_cast<uint8_t>(z >> 8);
+        NetMessage m;
+        EXPECT_EQ(decodeMessage(bytes.data(), bytes.size(), m), std::abs(z) <= 32747) << z;
+    }
 }
 
 TEST(NetProtocol, AnglesNextToAHalfTurnReadBack) {
