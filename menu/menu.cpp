@@ -69,7 +69,7 @@ bool pilotNameKey(const TypedKey& typed) {
     stopMenuTyping();
     if (name != playerChoices.pilot) {
         playerChoices.pilot = name;
-        writePlayerChoices(playerChoices);
+        writePlayerChoices(playerChoices, mainMenu.playerFileFailureSaid);
     }
     return false;
 }
@@ -97,14 +97,14 @@ int steppedTrack(int current, int direction) {
 // The time trial, then 1 to 7 rivals, round again.
 void chooseMode(int direction) {
     playerChoices.rivals = (playerChoices.rivals + direction + kMostRivals + 1) % (kMostRivals + 1);
-    writePlayerChoices(playerChoices);
+    writePlayerChoices(playerChoices, mainMenu.playerFileFailureSaid);
 }
 
 void chooseTrack(int direction) {
     const int track = steppedTrack(playerChoices.track, direction);
     if (track == playerChoices.track) return;
     playerChoices.track = track;
-    writePlayerChoices(playerChoices);
+    writePlayerChoices(playerChoices, mainMenu.playerFileFailureSaid);
 }
 
 // Tweak values in the console: three rows of two columns, value 6 on row 5.

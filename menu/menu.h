@@ -96,6 +96,7 @@ struct MenuState {
     // Keys that were down when the menu came back from a race, the options
     // or the network race: they act again only once let go and pressed anew.
     uint8_t heldOver[kKeyStateSize] = {};
+    bool playerFileFailureSaid = false;  // player.dat's failed write is said once
 };
 extern MenuState mainMenu;
 

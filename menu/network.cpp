@@ -114,7 +114,7 @@ void networkAddressKeys() {
         stopMenuTyping();
         if (address != playerChoices.netAddress) {
             playerChoices.netAddress = address;
-            writePlayerChoices(playerChoices);
+            writePlayerChoices(playerChoices, mainMenu.playerFileFailureSaid);
         }
         joinNetworkRace(address);
         return;

@@ -85,9 +85,7 @@ bool netAddressTextOk(const std::string& text) {
     return true;
 }
 
-bool playerFileUnwritableSaid = false;
-
-bool writePlayerChoices(const PlayerChoices& choices) {
+bool writePlayerChoices(const PlayerChoices& choices, bool& failureSaid) {
     std::string text = std::to_string(choices.track) + "\n" + choices.pilot + "\n";
     // The time trial's file stays as it has always been, and so does the file
     // of a player who never joined a network race; a file with an address
@@ -96,11 +94,10 @@ bool writePlayerChoices(const PlayerChoices& choices) {
     if (choices.rivals != 0 || address) text += std::to_string(choices.rivals) + "\n";
     if (address) text += choices.netAddress + "\n";
     if (writeGameFileAtomically(kPlayerFilePath, text)) {
-        playerFileUnwritableSaid = false;
+        failureSaid = false;
         return true;
     }
-    if (!playerFileUnwritableSaid)
-        reportProblem(kPlayerFilePath, "could not be written; the choices last only until the program ends");
-    playerFileUnwritableSaid = true;
+    if (!failureSaid) reportProblem(kPlayerFilePath, "could not be written; the choices last only until the program ends");
+    failureSaid = true;
     return false;
 }

@@ -29,7 +29,6 @@ std::vector<int> findTrackFiles();
 // one that will not open, gives one reported line.
 PlayerChoices readPlayerChoices();
 // Replaces player.dat with the choices; false when it fails. The failure is
-// said once, not at every change after it, until a write succeeds again
-// (playerFileUnwritableSaid).
-bool writePlayerChoices(const PlayerChoices& choices);
-extern bool playerFileUnwritableSaid;
+// said once, not at every change after it, until a write succeeds again:
+// `failureSaid` remembers it between writes.
+bool writePlayerChoices(const PlayerChoices& choices, bool& failureSaid);

@@ -206,7 +206,8 @@ const Case kCases[] = {
     {"something in the way of `player.dat`'s temporary file", {},
      [] {
          if (mkdir("player.dat.tmp", 0755) != 0) std::abort();
-         writePlayerChoices(PlayerChoices());
+         bool said = false;
+         writePlayerChoices(PlayerChoices(), said);
      },
      nullptr},
     {"something in the way of `configVars.dat`'s temporary file", {},

@@ -169,7 +169,7 @@ TEST_F(MenuChoices, TrackEntryStepsThroughTheFilesFound) {
 TEST_F(MenuChoices, AnUnwritablePlayerFileIsSaidOnce) {
     makeTracks({0, 1, 2, 3});
     foundTracks = findTrackFiles();
-    playerFileUnwritableSaid = false;
+    mainMenu.playerFileFailureSaid = false;
     ASSERT_EQ(mkdir("player.dat.tmp", 0755), 0);
     ASSERT_EQ(mkdir("player.dat.tmp/keep", 0755), 0);  // so the failed write cannot clear it away
     fakeReportText().clear();
@@ -186,7 +186,7 @@ TEST_F(MenuChoices, AnUnwritablePlayerFileIsSaidOnce) {
     ASSERT_EQ(mkdir("player.dat.tmp/keep", 0755), 0);
     tap(kKeyRight);
     EXPECT_EQ(fakeReportText(), line + line);
-    playerFileUnwritableSaid = false;
+    mainMenu.playerFileFailureSaid = false;
 }
 
 // A held Right steps once every 125 ms, as the arrows move the selection.
@@ -475,7 +475,8 @@ TEST_F(MenuChoices, PlayerFileAddress) {
         c.pilot = "ZED";
         c.rivals = w.rivals;
         c.netAddress = w.address;
-        ASSERT_TRUE(writePlayerChoices(c));
+        bool said = false;
+        ASSERT_TRUE(writePlayerChoices(c, said));
         EXPECT_EQ(fileText("player.dat"), w.file);
         fakeReportText().clear();
         const PlayerChoices read = readPlayerChoices();
