@@ -1,4 +1,5 @@
 #include "net/hosted.h"
+#include "session/weapons.h"
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -47,9 +48,7 @@ std::string serverBesideThisProgram() {
 std::vector<std::string> hostedServerArguments(int track, int laps, int rivals, int level, int weapons, int port) {
     const char* const levels[] = {"easy", "normal", "hard"};
     const char* named = level >= 0 && level <= 2 ? levels[level] : "normal";
-    // In option 20's order: none, all, rockets, mines.
-    const char* const arms[] = {"off", "all", "rockets", "mines"};
-    const char* armed = weapons >= 0 && weapons <= 3 ? arms[weapons] : "off";
+    const char* armed = weaponsChoiceName(weapons);
     return {"skarn-server", "--track", std::to_string(track), "--laps",    std::to_string(laps),
             "--rivals",     std::to_string(rivals), "--level", named, "--weapons", armed,
             "--port",       std::to_string(port)};

@@ -69,17 +69,11 @@ ServerArguments parseServerArguments(int argc, const char* const* argv) {
             else
                 a.problem = "--level takes easy, normal or hard";
         } else if (name == "--weapons") {
-            const std::string w = value ? value : "";
-            if (w == "all")
-                o.weapons = kWeaponsAll;
-            else if (w == "rockets")
-                o.weapons = kWeaponsRockets;
-            else if (w == "mines")
-                o.weapons = kWeaponsMines;
-            else if (w == "off")
-                o.weapons = kWeaponsNone;
-            else
+            const int choice = weaponsChoiceNamed(value ? value : "");
+            if (choice < 0)
                 a.problem = "--weapons takes all, rockets, mines or off";
+            else
+                o.weapons = static_cast<decltype(o.weapons)>(choice);
         } else if (name == "--seed") {
             if (!readNumber(value, 0, 2147483647L, n)) a.problem = "--seed takes a whole number from 0";
             o.rivalSeed = static_cast<uint32_t>(n);

@@ -62,17 +62,11 @@ DemoOptions parseDemoArguments(int argc, const char* const* argv, int defaultLap
             else
                 o.problem = "--level takes easy, normal or hard";
         } else if (name == "--weapons") {
-            const std::string w = value ? value : "";
-            if (w == "all")
-                o.weapons = kWeaponsAll;
-            else if (w == "rockets")
-                o.weapons = kWeaponsRockets;
-            else if (w == "mines")
-                o.weapons = kWeaponsMines;
-            else if (w == "off")
-                o.weapons = kWeaponsNone;
-            else
+            const int choice = weaponsChoiceNamed(value ? value : "");
+            if (choice < 0)
                 o.problem = "--weapons takes all, rockets, mines or off";
+            else
+                o.weapons = choice;
         } else if (name == "--join") {
             if (!value || !netAddressTextOk(value)) o.problem = "--join takes an address, host or host:port";
             else o.join = value;

@@ -369,6 +369,18 @@ void takePad(RacerCombat& c, const RaceCombat& combat, int pad, int lap) {
 
 int weaponsChoiceOf(int value) { return value >= kWeaponsAll && value <= kWeaponsMines ? value : kWeaponsNone; }
 
+namespace {
+const char* const kWeaponsNames[4] = {"off", "all", "rockets", "mines"};  // by WeaponsChoice
+}  // namespace
+
+const char* weaponsChoiceName(int choice) { return kWeaponsNames[weaponsChoiceOf(choice)]; }
+
+int weaponsChoiceNamed(const std::string& name) {
+    for (int c = kWeaponsNone; c <= kWeaponsMines; ++c)
+        if (name == kWeaponsNames[c]) return c;
+    return -1;
+}
+
 void placePads(RaceCombat& combat, const TrackView& track) {
     const int n = usableNodeCount(track);
     const int start = wrappedNode(track.startNode, track);

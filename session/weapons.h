@@ -3,6 +3,7 @@
 // contact; nothing here allocates.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "maths/vec3.h"
 #include "ship/ship.h"
@@ -12,6 +13,10 @@
 enum WeaponsChoice : int8_t { kWeaponsNone = 0, kWeaponsAll = 1, kWeaponsRockets = 2, kWeaponsMines = 3 };
 // Option 20's value as a choice: anything but 1 to 3 is none.
 int weaponsChoiceOf(int value);
+// The choices by the names the command lines take: "off", "all", "rockets", "mines".
+const char* weaponsChoiceName(int choice);
+// The choice a name gives, or -1 for any other name.
+int weaponsChoiceNamed(const std::string& name);
 inline bool rocketsAllowed(int choice) { return choice == kWeaponsAll || choice == kWeaponsRockets; }
 inline bool minesAllowed(int choice) { return choice == kWeaponsAll || choice == kWeaponsMines; }
 
